@@ -32,6 +32,7 @@ class Component : public Object {
 public:
     static const TypeInfo& static_type();
     static const char* static_type_name() { return "Component"; }
+    static void describe(Describe<Component>& d);
 
     Component() = default;
     ~Component() override;
@@ -82,6 +83,7 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class Scene;
+    friend class Scheduler;
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;

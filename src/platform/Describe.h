@@ -186,6 +186,16 @@ TypeDesc make_desc() {
 
 template <class A>
 using plain_t = std::remove_cvref_t<A>;
+template <class... A>
+struct first_arg {
+    using type = void;
+};
+template <class A>
+struct first_arg<A> {
+    using type = plain_t<A>;
+};
+template <class... A>
+using first_t = typename first_arg<A...>::type;
 
 template <class A>
 constexpr ValueKind param_kind() {
@@ -340,7 +350,7 @@ public:
                 (void)arg;
                 out.emplace((self.*fn)());
             } else {
-                std::optional<detail::plain_t<A...>> a;
+                std::optional<detail::first_t<A...>> a;
                 if (auto err = detail::convert_arg<A...>(arg, a); !err.empty()) return err;
                 out.emplace((self.*fn)(*a));
             }
@@ -380,7 +390,7 @@ private:
                 else if (result) *result = detail::to_value((self.*fn)());
                 else (void)(self.*fn)();
             } else {
-                std::optional<detail::plain_t<A...>> a;
+                std::optional<detail::first_t<A...>> a;
                 if (auto err = detail::convert_arg<A...>(arg, a); !err.empty()) return err;
                 if constexpr (std::is_void_v<R>) (self.*fn)(*a);
                 else if (result) *result = detail::to_value((self.*fn)(*a));

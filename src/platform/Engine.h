@@ -140,14 +140,25 @@ public:
 
     // Runs a callback of `c`, turning a missing reference into a logged
     // error that names the component and the step.
-    void guarded(const Component* c, const char* step, const std::function<void()>& fn);
+    template <class Fn>
+    void guarded(const Component* c, const char* step, Fn&& fn) {
+        try {
+            fn();
+        } catch (const MissingReference& e) {
+            report_failure(c, step, e.what);
+        } catch (const std::exception& e) {
+            report_failure(c, step, e.what());
+        }
+    }
+    void report_failure(const Component* c, std::string_view step, std::string_view what);
+    // "LevelManager on \"Canvas/Manager\""
     static std::string describe(const Component* c);
 
     // Internal entry points of objects and components.
     void on_attach(Component& c);
     void on_enabled_changed(Component& c);
     void on_active_changed(GameObject& o, bool now_active);
-    void on_component_destroyed(Component& c);
+    void forget(Component& c);  // a component freed outside the engine's own paths
 
 private:
     void add_service(std::type_index t, std::unique_ptr<Service> s);

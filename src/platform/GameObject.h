@@ -14,6 +14,8 @@ namespace uw {
 class Component;
 class Scene;
 class GameObject;
+template <class T>
+class Describe;
 
 // Position, rotation and scale of a scene object, local to its parent.
 // World values are computed through the parent chain on demand.
@@ -66,6 +68,7 @@ class GameObject final : public Object {
 public:
     static const TypeInfo& static_type();
     static const char* static_type_name() { return "GameObject"; }
+    static void describe(Describe<GameObject>& d);
     const TypeInfo& type() const override { return static_type(); }
 
     GameObject(Scene& scene, std::string name);

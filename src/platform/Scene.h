@@ -82,7 +82,7 @@ private:
     }
     void adopt_root(GameObject* o);
     void drop_root(GameObject* o);
-    void release(GameObject* o);  // frees the object's memory
+    std::unique_ptr<GameObject> take(GameObject* o);  // hands the object's memory over
 
     int build_index_;
     std::string name_;

@@ -98,6 +98,8 @@ public:
     void resume_due();
     void resume_end_of_frame();
     void load_finished(SceneLoad* load);
+    // A sequence ended by an exception: logged as an error naming its owner.
+    void report_failure(uint32_t record, std::string_view what);
 
 private:
     struct Record;
@@ -110,7 +112,7 @@ private:
     void kill(uint32_t slot);
     void push_time(uint32_t slot, uint32_t gen, uint8_t what, double due, bool real_time);
     void dispatch(const TimerEntry& e);
-    void run_invoke(uint32_t slot, uint32_t gen);
+    void run_invoke(uint32_t slot, uint32_t gen, double due);
 
     std::vector<Record> records_;
     std::vector<uint32_t> free_records_;
