@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/RunCommand.h"
 #include "content/Content.h"
 #include "platform/Engine.h"
 
@@ -12,7 +13,9 @@ namespace {
 int usage(std::FILE* out) {
     std::fputs(
         "usage: underworld play [--seconds S] [--seed N]\n"
-        "  play    start the game at the loading scene and run it\n",
+        "       underworld run [--junit FILE] [--data-dir DIR] SCRIPT...\n"
+        "  play    start the game at the loading scene and run it\n"
+        "  run     run scenario scripts and check what they expect\n",
         out);
     return out == stderr ? 2 : 0;
 }
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage(stderr);
     const std::string_view cmd = argv[1];
     if (cmd == "play") return play(argc, argv);
+    if (cmd == "run") return run_command(argc, argv);
     if (cmd == "--help" || cmd == "-h" || cmd == "help") return usage(stdout);
     std::fprintf(stderr, "underworld: unknown command '%s'\n", argv[1]);
     return usage(stderr);
