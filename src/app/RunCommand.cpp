@@ -128,8 +128,9 @@ scenario::RunResult run_isolated(const scenario::Script& script, const scenario:
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && decode(data, r)) return r;
     r = {};
     r.failed = 1;
-    const std::string why = WIFSIGNALED(status) ? "the run crashed (signal " + std::to_string(WTERMSIG(status)) + ")"
-                                                : "the run ended without a result";
+    const std::string why = WIFSIGNALED(status)
+                                ? "the run crashed (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                : "the run ended without a result";
     r.failures.push_back(script.file + ": " + why);
     r.output = why + "\n";
     return r;
@@ -139,14 +140,24 @@ std::string xml(const std::string& s) {
     std::string out;
     for (const char c : s) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
             default:
                 // XML 1.0 has no place for other control characters.
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t' && c != '\r') out += '?';
-                else out += c;
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t' && c != '\r')
+                    out += '?';
+                else
+                    out += c;
         }
     }
     return out;
@@ -164,19 +175,21 @@ bool write_junit(const std::string& path, const std::vector<scenario::Script>& s
     char head[256];
     std::snprintf(head, sizeof head, "<testsuites tests=\"%zu\" failures=\"%d\">\n", results.size(), failed);
     out += head;
-    std::snprintf(head, sizeof head, "  <testsuite name=\"scenarios\" tests=\"%zu\" failures=\"%d\" time=\"%.3f\">\n",
+    std::snprintf(head, sizeof head,
+                  "  <testsuite name=\"scenarios\" tests=\"%zu\" failures=\"%d\" time=\"%.3f\">\n",
                   results.size(), failed, seconds);
     out += head;
     for (size_t i = 0; i < results.size(); ++i) {
         const auto& r = results[i];
         char t[64];
         std::snprintf(t, sizeof t, "%.3f", r.seconds);
-        out += "    <testcase classname=\"scenarios\" name=\"" + xml(scripts[i].file) + "\" time=\"" + t + "\">\n";
+        out += "    <testcase classname=\"scenarios\" name=\"" + xml(scripts[i].file) + "\" time=\"" + t +
+               "\">\n";
         if (r.failed > 0) {
             std::string text;
             for (const auto& f : r.failures) text += f + "\n";
-            out += "      <failure message=\"" + xml(std::to_string(r.passed) + " passed, " + std::to_string(r.failed) +
-                                                 " failed") +
+            out += "      <failure message=\"" +
+                   xml(std::to_string(r.passed) + " passed, " + std::to_string(r.failed) + " failed") +
                    "\">" + xml(text) + "</failure>\n";
         }
         out += "      <system-out>" + xml(r.output) + "</system-out>\n";
@@ -239,7 +252,8 @@ int run_command(int argc, char** argv) {
         passed += r.passed;
         failed += r.failed;
     }
-    if (scripts.size() > 1) std::printf("%d passed, %d failed in %zu scenarios\n", passed, failed, scripts.size());
+    if (scripts.size() > 1)
+        std::printf("%d passed, %d failed in %zu scenarios\n", passed, failed, scripts.size());
     std::fflush(stdout);
     if (!junit.empty() && !write_junit(junit, scripts, results)) {
         std::fprintf(stderr, "underworld run: cannot write %s\n", junit.c_str());

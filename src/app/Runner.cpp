@@ -61,10 +61,12 @@ bool matches(const uw::Value& found_raw, const Literal& want) {
     switch (want.kind) {
         case K::None:
             return found.is_none() || (found.kind() == uw::ValueKind::Text && found.as_text().empty());
-        case K::Bool: return found.kind() == uw::ValueKind::Bool && found.as_bool() == want.boolean;
+        case K::Bool:
+            return found.kind() == uw::ValueKind::Bool && found.as_bool() == want.boolean;
         case K::Int:
         case K::Float:
-            if (found.is_number()) return std::fabs(static_cast<double>(found.as_float()) - want.number) <= kNumberTolerance;
+            if (found.is_number())
+                return std::fabs(static_cast<double>(found.as_float()) - want.number) <= kNumberTolerance;
             return found.kind() == uw::ValueKind::Text && found.as_text() == want.text;
         case K::Vector: {
             float got[3] = {0, 0, 0};
@@ -112,7 +114,9 @@ public:
 private:
     // ---- set-up
     void make_engine();
-    uw::RecordingAdService* ads() { return dynamic_cast<uw::RecordingAdService*>(&engine_->service<uw::AdService>()); }
+    uw::RecordingAdService* ads() {
+        return dynamic_cast<uw::RecordingAdService*>(&engine_->service<uw::AdService>());
+    }
     uw::RecordingAnalytics* analytics() {
         return dynamic_cast<uw::RecordingAnalytics*>(&engine_->service<uw::AnalyticsService>());
     }
@@ -212,14 +216,16 @@ RunResult Runner::run() {
     const auto& lines = engine_->log().lines();
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].level != uw::LogLevel::Error || matched_errors_.count(i)) continue;
-        const std::string f = script_.file + ":" + std::to_string(i < log_line_of_.size() ? log_line_of_[i] : 0) +
+        const std::string f = script_.file + ":" +
+                              std::to_string(i < log_line_of_.size() ? log_line_of_[i] : 0) +
                               ": error logged during this step and not expected: " + lines[i].text;
         result_.output += f + "\n";
         result_.failures.push_back(f);
         ++result_.failed;
     }
     result_.seconds = engine_->real_time();
-    result_.output += std::to_string(result_.passed) + " passed, " + std::to_string(result_.failed) + " failed\n";
+    result_.output +=
+        std::to_string(result_.passed) + " passed, " + std::to_string(result_.failed) + " failed\n";
     engine_.reset();
     return std::move(result_);
 }
@@ -229,29 +235,39 @@ bool Runner::run_step(const Step& s) {
     switch (s.kind) {
         case StepKind::Seed:
         case StepKind::FrameTime:
-        case StepKind::LoadTime: break;  // taken into the engine's options
-        case StepKind::Platform: e.service<uw::Application>().set_platform(s.name); break;
+        case StepKind::LoadTime:
+            break;  // taken into the engine's options
+        case StepKind::Platform:
+            e.service<uw::Application>().set_platform(s.name);
+            break;
         case StepKind::AdsComplete:
             if (auto* a = ads()) a->set_rewarded(uw::RecordingAdService::Rewarded::Complete, s.number);
             break;
         case StepKind::AdsUnavailable:
             if (auto* a = ads()) a->set_rewarded(uw::RecordingAdService::Rewarded::Unavailable);
             break;
-        case StepKind::StoreSet: store_set(s); break;
+        case StepKind::StoreSet:
+            store_set(s);
+            break;
         case StepKind::Start: {
             const int index = static_cast<int>(s.number);
             if (!e.scenes().has(index)) {
                 std::string known;
                 for (int i : e.scenes().indices()) known += (known.empty() ? "" : ", ") + std::to_string(i);
-                fail(s, "no scene with build index " + std::to_string(index) + " (the build has " + known + ")");
+                fail(s,
+                     "no scene with build index " + std::to_string(index) + " (the build has " + known + ")");
                 return false;
             }
             e.load_scene(index);
             e.step();
             break;
         }
-        case StepKind::Wait: e.run_for(s.number); break;
-        case StepKind::Frames: e.run_frames(static_cast<int>(s.number)); break;
+        case StepKind::Wait:
+            e.run_for(s.number);
+            break;
+        case StepKind::Frames:
+            e.run_frames(static_cast<int>(s.number));
+            break;
         case StepKind::Until: {
             const double end = e.real_time() + s.within - uw::kTimeEpsilon;
             Eval r = evaluate(s.cond, true);
@@ -260,14 +276,23 @@ bool Runner::run_step(const Step& s) {
                 r = evaluate(s.cond, true);
             }
             if (!r.holds)
-                fail(s, "still not " + s.cond.source + " after " + uw::format_float(static_cast<float>(s.within)) +
+                fail(s, "still not " + s.cond.source + " after " +
+                            uw::format_float(static_cast<float>(s.within)) +
                             " s: " + (r.error.empty() ? "found " + r.found : r.error));
             break;
         }
-        case StepKind::Press: e.service<uw::Input>().press(s.name); break;
-        case StepKind::Release: e.service<uw::Input>().release(s.name); break;
-        case StepKind::KeyDown: e.service<uw::Input>().key_down(s.name); break;
-        case StepKind::KeyUp: e.service<uw::Input>().key_up(s.name); break;
+        case StepKind::Press:
+            e.service<uw::Input>().press(s.name);
+            break;
+        case StepKind::Release:
+            e.service<uw::Input>().release(s.name);
+            break;
+        case StepKind::KeyDown:
+            e.service<uw::Input>().key_down(s.name);
+            break;
+        case StepKind::KeyUp:
+            e.service<uw::Input>().key_up(s.name);
+            break;
         case StepKind::Click:
             if (auto err = click(s.name); !err.empty()) fail(s, err);
             break;
@@ -289,9 +314,12 @@ bool Runner::run_step(const Step& s) {
             break;
         case StepKind::Expect: {
             const Eval r = evaluate(s.cond, true);
-            if (r.holds) ++result_.passed;
-            else if (!r.error.empty()) fail(s, "expected " + s.cond.source + ": " + r.error);
-            else fail(s, "expected " + s.cond.source + ", found " + r.found);
+            if (r.holds)
+                ++result_.passed;
+            else if (!r.error.empty())
+                fail(s, "expected " + s.cond.source + ": " + r.error);
+            else
+                fail(s, "expected " + s.cond.source + ", found " + r.found);
             break;
         }
     }
@@ -301,9 +329,15 @@ bool Runner::run_step(const Step& s) {
 void Runner::store_set(const Step& s) {
     auto& store = engine_->service<uw::SettingsStore>();
     switch (s.store_kind) {
-        case StoreKind::Int: store.set_int(s.name, static_cast<int32_t>(s.value.integer)); break;
-        case StoreKind::Float: store.set_float(s.name, static_cast<float>(s.value.number)); break;
-        case StoreKind::Text: store.set_string(s.name, s.value.text); break;
+        case StoreKind::Int:
+            store.set_int(s.name, static_cast<int32_t>(s.value.integer));
+            break;
+        case StoreKind::Float:
+            store.set_float(s.name, static_cast<float>(s.value.number));
+            break;
+        case StoreKind::Text:
+            store.set_string(s.name, s.value.text);
+            break;
     }
     store.flush();
 }
@@ -335,7 +369,8 @@ std::string Runner::find_owner(const std::string& type_name, const std::string& 
     }
     // A static field needs no instance.
     std::string first;
-    for (size_t i = 1; i < rest.size() && rest[0] == '.' && rest[i] != '.' && rest[i] != '['; ++i) first += rest[i];
+    for (size_t i = 1; i < rest.size() && rest[0] == '.' && rest[i] != '.' && rest[i] != '['; ++i)
+        first += rest[i];
     const uw::FieldInfo* f = t->find_field(first);
     if (f && f->is_static) return {};
     return "no " + type_name + " in the active scene";
@@ -360,7 +395,8 @@ std::string Runner::resolve_ref(const std::string& ref, uw::Place& out) {
         return "'" + ref + "' is not a field reference (TYPE.field)";
     const std::string head = ref.substr(0, cut), rest = ref.substr(cut);
     Owner o;
-    std::string err = head.find('/') == std::string::npos ? find_owner(head, rest, o) : "no object '" + head + "'";
+    std::string err =
+        head.find('/') == std::string::npos ? find_owner(head, rest, o) : "no object '" + head + "'";
     if (err.empty()) {
         if (auto e = uw::resolve_path(o.ptr, *o.type, rest, out); !e.empty()) return ref + ": " + e;
         return {};
@@ -371,7 +407,8 @@ std::string Runner::resolve_ref(const std::string& ref, uw::Place& out) {
     uw::GameObject* go = scene ? scene->find_path(head) : nullptr;
     if (!go) return err;
     std::string first;
-    for (size_t i = 1; i < rest.size() && rest[0] == '.' && rest[i] != '.' && rest[i] != '['; ++i) first += rest[i];
+    for (size_t i = 1; i < rest.size() && rest[0] == '.' && rest[i] != '.' && rest[i] != '['; ++i)
+        first += rest[i];
     void* owner = go;
     const uw::TypeInfo* type = &uw::GameObject::static_type();
     if (!type->find_field(first)) {
@@ -408,12 +445,21 @@ std::string Runner::resolve_object(const std::string& word, uw::Object*& out) {
 std::string Runner::to_value(const Literal& l, bool wants_text, bool wants_object, uw::Value& out) {
     using K = Literal::Kind;
     switch (l.kind) {
-        case K::None: out = uw::Value(); return {};
-        case K::Bool: out = uw::Value(l.boolean); return {};
-        case K::Int: out = uw::Value(static_cast<int32_t>(l.integer)); return {};
-        case K::Float: out = uw::Value(l.number); return {};
+        case K::None:
+            out = uw::Value();
+            return {};
+        case K::Bool:
+            out = uw::Value(l.boolean);
+            return {};
+        case K::Int:
+            out = uw::Value(static_cast<int32_t>(l.integer));
+            return {};
+        case K::Float:
+            out = uw::Value(l.number);
+            return {};
         case K::Vector:
-            out = l.dims == 2 ? uw::Value(uw::Vec2{l.vec[0], l.vec[1]}) : uw::Value(uw::Vec3{l.vec[0], l.vec[1], l.vec[2]});
+            out = l.dims == 2 ? uw::Value(uw::Vec2{l.vec[0], l.vec[1]})
+                              : uw::Value(uw::Vec3{l.vec[0], l.vec[1], l.vec[2]});
             return {};
         case K::Text:
             if (!wants_object) {
@@ -459,7 +505,8 @@ std::string Runner::call(const Step& s) {
         return "operation \"" + s.name2 + "\" of " + o.type->name + " takes no argument";
     uw::Value arg;
     if (s.has_value) {
-        if (auto err = to_value(s.value, param == uw::ValueKind::Text, param == uw::ValueKind::Object, arg); !err.empty())
+        if (auto err = to_value(s.value, param == uw::ValueKind::Text, param == uw::ValueKind::Object, arg);
+            !err.empty())
             return err;
     }
     const bool is_component = o.type->category == uw::TypeCategory::Component;
@@ -467,7 +514,8 @@ std::string Runner::call(const Step& s) {
         if (!is_component) return s.name + " cannot run sequences";
         auto* c = static_cast<uw::Component*>(static_cast<uw::Object*>(o.ptr));
         if (param != uw::ValueKind::None && !s.has_value)
-            return "sequence \"" + s.name2 + "\" of " + o.type->name + " needs a " + seq->param_type + " argument";
+            return "sequence \"" + s.name2 + "\" of " + o.type->name + " needs a " + seq->param_type +
+                   " argument";
         std::optional<uw::Sequence> made;
         if (auto err = seq->make(c, arg, made); !err.empty()) return "sequence \"" + s.name2 + "\": " + err;
         c->start_sequence(std::move(*made), s.name2);
@@ -476,7 +524,8 @@ std::string Runner::call(const Step& s) {
     if (is_component)
         return engine_->call_operation(*static_cast<uw::Object*>(o.ptr), s.name2, arg, nullptr, s.has_value);
     if (op->param != uw::ValueKind::None && !s.has_value)
-        return "operation \"" + s.name2 + "\" of " + o.type->name + " needs a " + op->param_type + " argument";
+        return "operation \"" + s.name2 + "\" of " + o.type->name + " needs a " + op->param_type +
+               " argument";
     std::string err;
     try {
         err = op->call(o.ptr, arg, nullptr);
@@ -493,7 +542,8 @@ std::string Runner::set(const Step& s) {
     if (!t) return s.name + " is an object and cannot be written";
     using K = uw::TypeDesc::Kind;
     uw::Value v;
-    if (auto err = to_value(s.value, t->kind == K::Text || t->kind == K::OptText, t->kind == K::Ref, v); !err.empty())
+    if (auto err = to_value(s.value, t->kind == K::Text || t->kind == K::OptText, t->kind == K::Ref, v);
+        !err.empty())
         return err;
     if (auto err = p.set(v); !err.empty()) return s.name + ": " + err;
     return {};
@@ -595,9 +645,12 @@ Eval Runner::evaluate(const Condition& c, bool positive) {
                 return r;
             }
             uw::Value v;
-            if (auto* i = std::get_if<int32_t>(&entry)) v = uw::Value(*i);
-            else if (auto* f = std::get_if<float>(&entry)) v = uw::Value(*f);
-            else v = uw::Value(std::get<std::string>(entry));
+            if (auto* i = std::get_if<int32_t>(&entry))
+                v = uw::Value(*i);
+            else if (auto* f = std::get_if<float>(&entry))
+                v = uw::Value(*f);
+            else
+                v = uw::Value(std::get<std::string>(entry));
             r.found = c.subject + " = " + show(v);
             r.holds = c.kind == CondKind::StoreEquals && matches(v, c.value);
             return r;
@@ -608,7 +661,8 @@ Eval Runner::evaluate(const Condition& c, bool positive) {
                 r.error = err;
                 return r;
             }
-            if (p.type && (p.type->kind == uw::TypeDesc::Kind::Array || p.type->kind == uw::TypeDesc::Kind::Record)) {
+            if (p.type &&
+                (p.type->kind == uw::TypeDesc::Kind::Array || p.type->kind == uw::TypeDesc::Kind::Record)) {
                 r.error = c.subject + " is a " + p.type->name + "; name one of its fields or elements";
                 return r;
             }
@@ -624,7 +678,8 @@ Eval Runner::evaluate(const Condition& c, bool positive) {
                 r.error = err;
                 return r;
             }
-            auto* go = static_cast<uw::GameObject*>(uw::detail::coerce_object(o, uw::GameObject::static_type()));
+            auto* go =
+                static_cast<uw::GameObject*>(uw::detail::coerce_object(o, uw::GameObject::static_type()));
             if (!go) {
                 r.error = c.subject + " is not a scene object";
                 return r;
@@ -720,6 +775,8 @@ Eval Runner::evaluate(const Condition& c, bool positive) {
 
 }  // namespace
 
-RunResult run_script(const Script& script, const RunOptions& options) { return Runner(script, options).run(); }
+RunResult run_script(const Script& script, const RunOptions& options) {
+    return Runner(script, options).run();
+}
 
 }  // namespace scenario

@@ -46,7 +46,8 @@ bool parse_double(const std::string& s, double& out) {
     if (s.empty()) return false;
     // Plain decimal numbers only: no hex, no "inf", no "nan".
     for (char c : s)
-        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E')) return false;
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
+            return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end == s.c_str() + s.size() && std::isfinite(out);
@@ -73,15 +74,15 @@ private:
     double seconds(size_t i, const char* what, bool allow_zero = true) const {
         double d = 0;
         if (!has(i) || w_[i].quoted || !parse_double(w_[i].text, d) || d < 0 || (!allow_zero && d == 0))
-            throw Bad{std::string(what) + " needs a number of seconds" + (allow_zero ? "" : " above 0") + ", got " +
-                      got(i)};
+            throw Bad{std::string(what) + " needs a number of seconds" + (allow_zero ? "" : " above 0") +
+                      ", got " + got(i)};
         return d;
     }
     long long whole(size_t i, const char* what, long long lo = 0, long long hi = INT_MAX) const {
         long long n = 0;
         if (!has(i) || w_[i].quoted || !parse_int(w_[i].text, n) || n < lo || n > hi)
-            throw Bad{std::string(what) + " needs a whole number" + (lo == 0 ? " of 0 or more" : "") + ", got " +
-                      got(i)};
+            throw Bad{std::string(what) + " needs a whole number" + (lo == 0 ? " of 0 or more" : "") +
+                      ", got " + got(i)};
         return n;
     }
     std::string got(size_t i) const { return has(i) ? "'" + w_[i].text + "'" : "nothing"; }
@@ -103,8 +104,9 @@ private:
     std::string source_;
 };
 
-const char* const kAdCalls[] = {"banner show",    "banner hide", "bigbanner left", "bigbanner right", "bigbanner hide",
-                                "rewarded",       "init granted", "init refused",  "storepage",       "mail"};
+const char* const kAdCalls[] = {"banner show",    "banner hide", "bigbanner left", "bigbanner right",
+                                "bigbanner hide", "rewarded",    "init granted",   "init refused",
+                                "storepage",      "mail"};
 
 Condition LineParser::condition(size_t from, size_t to, const char* step) const {
     if (from >= to) throw Bad{std::string(step) + " needs a condition"};
@@ -168,7 +170,8 @@ Condition LineParser::condition(size_t from, size_t to, const char* step) const 
         c.kind = CondKind::Analytics;
         c.subject = name(need(from + 1, "analytics needs an event name"), "analytics needs an event name");
         if (from + 2 < to) {
-            if (!bare(from + 2, "count")) throw Bad{"unexpected '" + at(from + 2).text + "' after '" + join(w_, from, from + 2) + "'"};
+            if (!bare(from + 2, "count"))
+                throw Bad{"unexpected '" + at(from + 2).text + "' after '" + join(w_, from, from + 2) + "'"};
             need(from + 3, "count needs a whole number of 0 or more, got nothing");
             c.count = whole(from + 3, "count");
             require_end(from + 4);
@@ -184,12 +187,15 @@ Condition LineParser::condition(size_t from, size_t to, const char* step) const 
         for (const char* a : kAdCalls) ok = ok || what == a;
         long long n = 0;
         if (to - from == 3 && bare(from + 1, "interstitial") && parse_int(at(from + 2).text, n)) ok = true;
-        if (to - from == 4 && bare(from + 1, "rewarded") && bare(from + 2, "load") && parse_int(at(from + 3).text, n))
+        if (to - from == 4 && bare(from + 1, "rewarded") && bare(from + 2, "load") &&
+            parse_int(at(from + 3).text, n))
             ok = true;
         if (!ok)
-            throw Bad{"ad needs one of: banner show, banner hide, bigbanner left, bigbanner right, bigbanner hide, "
-                      "interstitial N, rewarded, rewarded load N, init granted, init refused, storepage, mail; got '" +
-                      what + "'"};
+            throw Bad{
+                "ad needs one of: banner show, banner hide, bigbanner left, bigbanner right, bigbanner hide, "
+                "interstitial N, rewarded, rewarded load N, init granted, init refused, storepage, mail; got "
+                "'" +
+                what + "'"};
         c.subject = what;
     } else {
         throw Bad{"unknown condition '" + head.text + "'"};
@@ -215,7 +221,8 @@ Step LineParser::store_set(size_t i) const {
     } else if (kind == "float") {
         s.store_kind = StoreKind::Float;
         double d = 0;
-        if (v.quoted || !parse_double(v.text, d)) throw Bad{"store set float needs a number, got '" + v.text + "'"};
+        if (v.quoted || !parse_double(v.text, d))
+            throw Bad{"store set float needs a number, got '" + v.text + "'"};
         s.value.kind = Literal::Kind::Float;
         s.value.number = d;
     } else if (kind == "text") {
@@ -238,8 +245,8 @@ Step LineParser::parse(bool started) {
     const std::string k = head.quoted ? "\"" : head.text;
     if (is_setup(k) && started) throw Bad{"'" + k + "' must come before 'start'"};
     const bool anytime = is_setup(k) || k == "store" || k == "start" || k == "mark";
-    static const char* const running[] = {"wait", "frames", "until", "press", "release", "key",
-                                          "click", "call", "set", "dump", "expect"};
+    static const char* const running[] = {"wait",  "frames", "until", "press", "release", "key",
+                                          "click", "call",   "set",   "dump",  "expect"};
     bool known_running = false;
     for (const char* r : running) known_running = known_running || k == r;
     if (known_running && !started) throw Bad{"'" + k + "' needs a 'start' before it"};
@@ -267,7 +274,8 @@ Step LineParser::parse(bool started) {
             s.kind = StepKind::AdsComplete;
             s.number = 1;
             if (has(3)) {
-                if (!bare(3, "after")) throw Bad{"unexpected '" + at(3).text + "' after 'ads rewarded complete'"};
+                if (!bare(3, "after"))
+                    throw Bad{"unexpected '" + at(3).text + "' after 'ads rewarded complete'"};
                 s.number = seconds(4, "after");
                 no_more(5);
             }
@@ -420,7 +428,8 @@ bool split_words(const std::string& line, std::vector<Word>& out, std::string& e
                 }
                 if (d == '\\') {
                     if (i + 1 >= line.size() || (line[i + 1] != '"' && line[i + 1] != '\\')) {
-                        error = "unknown escape '\\" + (i + 1 < line.size() ? std::string(1, line[i + 1]) : "") +
+                        error = "unknown escape '\\" +
+                                (i + 1 < line.size() ? std::string(1, line[i + 1]) : "") +
                                 "' in a quoted word (only \\\" and \\\\)";
                         return false;
                     }
@@ -493,7 +502,8 @@ bool parse_script(const std::string& file, const std::string& text, Script& out,
         }
     }
     if (!start_line) {
-        error = file + ":" + std::to_string(number == 0 ? 1 : number) + ": the script never starts (no 'start N' step)";
+        error = file + ":" + std::to_string(number == 0 ? 1 : number) +
+                ": the script never starts (no 'start N' step)";
         return false;
     }
     return true;

@@ -29,20 +29,53 @@ struct Literal {
     bool is_number() const { return kind == Kind::Int || kind == Kind::Float; }
 };
 
-enum class CondKind { Scene, Timescale, StoreEquals, StoreMissing, Field, Active, Inactive, Text, Log, Analytics, Link, Ad, Not };
+enum class CondKind {
+    Scene,
+    Timescale,
+    StoreEquals,
+    StoreMissing,
+    Field,
+    Active,
+    Inactive,
+    Text,
+    Log,
+    Analytics,
+    Link,
+    Ad,
+    Not
+};
 
 struct Condition {
     CondKind kind = CondKind::Scene;
     std::string subject;  // the ref, path, key, line, event, link or ad call
     Literal value;
-    long long count = -1;  // analytics: -1 for "at least once"
+    long long count = -1;              // analytics: -1 for "at least once"
     std::unique_ptr<Condition> inner;  // not
-    std::string source;  // as written, for messages
+    std::string source;                // as written, for messages
 };
 
 enum class StepKind {
-    Seed, FrameTime, Platform, LoadTime, AdsComplete, AdsUnavailable, StoreSet,
-    Start, Wait, Frames, Until, Press, Release, KeyDown, KeyUp, Click, Call, Set, Mark, Dump, Expect
+    Seed,
+    FrameTime,
+    Platform,
+    LoadTime,
+    AdsComplete,
+    AdsUnavailable,
+    StoreSet,
+    Start,
+    Wait,
+    Frames,
+    Until,
+    Press,
+    Release,
+    KeyDown,
+    KeyUp,
+    Click,
+    Call,
+    Set,
+    Mark,
+    Dump,
+    Expect
 };
 
 enum class StoreKind { Int, Float, Text };
@@ -55,7 +88,7 @@ struct Step {
     std::string name2;   // operation
     double number = 0;   // seconds, frames, seed, build index
     bool has_value = false;
-    Literal value;       // store value, argument, written value
+    Literal value;  // store value, argument, written value
     StoreKind store_kind = StoreKind::Int;
     Condition cond;      // until, expect
     double within = 60;  // until
@@ -72,7 +105,8 @@ bool parse_script(const std::string& file, const std::string& text, Script& out,
 bool load_script(const std::string& file, Script& out, std::string& error);
 
 // Splits one line into words; false with what is wrong.
-bool split_words(const std::string& line, std::vector<Word>& out, std::string& error, std::string* source = nullptr);
+bool split_words(const std::string& line, std::vector<Word>& out, std::string& error,
+                 std::string* source = nullptr);
 Literal parse_literal(const Word& w);
 
 }  // namespace scenario

@@ -27,7 +27,9 @@ struct FixtureItem {
 };
 
 UW_DESCRIBE(FixtureItem, uw::NoBase) {
-    d.field("name", &FixtureItem::name).field("value", &FixtureItem::value).field("target", &FixtureItem::target);
+    d.field("name", &FixtureItem::name)
+        .field("value", &FixtureItem::value)
+        .field("target", &FixtureItem::target);
 }
 
 class FixtureProfile {
@@ -183,8 +185,10 @@ void build_fixture(uw::Scene& scene) {
     play.bind(manager, "FixturePanel", "Add", uw::Value(int32_t{1}))
         .bind(manager, "FixturePanel", "Say", uw::Value("played"));
     with<uw::Button>(scene.create_object("Locked", &menu)).interactable = false;
-    with<uw::Button>(scene.create_object("Open", &menu)).bind(panel, "GameObject", "SetActive", uw::Value(true));
-    with<uw::Button>(scene.create_object("Close", &panel)).bind(panel, "GameObject", "SetActive", uw::Value(false));
+    with<uw::Button>(scene.create_object("Open", &menu))
+        .bind(panel, "GameObject", "SetActive", uw::Value(true));
+    with<uw::Button>(scene.create_object("Close", &panel))
+        .bind(panel, "GameObject", "SetActive", uw::Value(false));
 }
 
 void build_fixture_next(uw::Scene& scene) {

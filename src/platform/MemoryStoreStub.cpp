@@ -4,7 +4,9 @@
 
 namespace uw {
 
-std::unique_ptr<SettingsStore> SettingsStore::make_default(Engine& e) { return std::make_unique<MemoryStore>(e); }
+std::unique_ptr<SettingsStore> SettingsStore::make_default(Engine& e) {
+    return std::make_unique<MemoryStore>(e);
+}
 
 int32_t MemoryStore::get_int(const std::string& key, int32_t def) const {
     auto it = map_.find(key);
