@@ -154,8 +154,8 @@ TEST_F(RunCommand, FailedExpectationsSayWhatWasExpectedAndFound) {
         "10: expected log \"never written\", found no such line",
         "11: expected analytics Rated, found 0 events Rated",
         "13: expected analytics Rated count 2, found 1 event Rated",
-        "14: expected link \"https://example.com/other\", found links opened: "
-        "https://store.example.com/apps/underworld",
+        ("14: expected link \"https://example.com/other\", found links opened: "
+         "https://store.example.com/apps/underworld"),
         "15: expected ad banner show, found ad calls: storepage",
         "16: expected not ad storepage, found it holds (ad calls: storepage)",
         "17: still not field FixturePanel.Count = 1 after 0.5 s: found 0",
@@ -201,9 +201,8 @@ TEST_F(RunCommand, StepsThatCannotRunAreFailuresWithTheirLine) {
         "11: FixturePanel.Count: expected a int, got float 2.5",
         "12: FixturePanel.Items[5].value: FixturePanel.Items[5] is out of range (2 elements)",
         "13: no object 'Canvas/Nothing' in the active scene",
-        "14: expected field FixturePanel.Items = 3: FixturePanel.Items is a FixtureItem[]; name one of its "
-        "fields or "
-        "elements",
+        ("14: expected field FixturePanel.Items = 3: FixturePanel.Items is a FixtureItem[]; name one of its "
+         "fields or elements"),
         "15: expected text FixturePanel.Count = \"0\": FixturePanel.Count is not a text (0)",
         "16: expected active FixturePanel.Missing: FixturePanel.Missing is none",
     };
