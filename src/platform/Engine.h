@@ -71,6 +71,7 @@ public:
 
     Random& random() { return random_; }
     Log& log() { return log_; }
+    const Log& log() const { return log_; }
     Scheduler& scheduler() { return scheduler_; }
     SceneRegistry& scenes() { return registry_; }
 
@@ -91,6 +92,9 @@ public:
     void run_frames(int n);
     void run_for(double real_seconds);  // whole frames covering the time
 
+    // A sequence of the engine itself (no owner): it survives scene loads.
+    SequenceHandle start_sequence(Sequence seq) { return scheduler_.start(std::move(seq), nullptr, {}); }
+
     // ---- destruction
     // Due at the end of the frame, or after a delay of game time.
     void destroy(GameObject& o, double delay = 0);
@@ -101,14 +105,13 @@ public:
     // ---- by name
     // Calls `op` of `target` (a component, or a scene object's components
     // for a message). Returns an empty text or what was wrong.
-    std::string call_operation(Object& target, std::string_view op, const Value& arg,
-                               Value* result = nullptr, bool has_arg = true);
+    std::string call_operation(Object& target, std::string_view op, const Value& arg, Value* result = nullptr,
+                               bool has_arg = true);
     // A message to every component of an active object that has the named
     // operation or sequence. Returns whether anyone took it; with a receiver
     // required, nobody taking it is logged as an error.
     bool send_message(GameObject& o, std::string_view name, bool require_receiver = false);
-    bool send_message(GameObject& o, std::string_view name, const Value& arg,
-                      bool require_receiver = false);
+    bool send_message(GameObject& o, std::string_view name, const Value& arg, bool require_receiver = false);
 
     // ---- services
     template <class T>
@@ -116,7 +119,7 @@ public:
         auto it = services_.find(std::type_index(typeid(T)));
         if (it != services_.end()) return static_cast<T&>(*it->second);
         std::unique_ptr<T> made;
-        if constexpr (requires(Engine& e) { T::make_default(e); })
+        if constexpr (requires(Engine & e) { T::make_default(e); })
             made = T::make_default(*this);
         else
             made = std::make_unique<T>(*this);
