@@ -197,7 +197,7 @@ TEST_F(RunCommand, StepsThatCannotRunAreFailuresWithTheirLine) {
         "7: operation \"Add\" of FixturePanel: expected a int, got text three",
         "8: operation \"Add\" of FixturePanel needs a int argument",
         "9: operation \"Pause\" of FixturePanel takes no argument",
-        "10: FixturePanel.Height: no field 'Height' on GameObject",
+        "10: FixturePanel.Height: no field 'Height' on FixturePanel",
         "11: FixturePanel.Count: expected a int, got float 2.5",
         "12: FixturePanel.Items[5].value: FixturePanel.Items[5] is out of range (2 elements)",
         "13: no object 'Canvas/Nothing' in the active scene",
