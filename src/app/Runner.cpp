@@ -100,6 +100,29 @@ bool is_a_named(const uw::TypeInfo& t, std::string_view name) {
     return false;
 }
 
+// The holder of a field named `name` on a scene object: the object itself,
+// or the first of its components that has such a field, so that
+// `Canvas/Title.anchoredPosition` and `LevelManager.Timer.anchoredPosition`
+// reach the interface rectangle beside a text.
+void field_holder(uw::GameObject& go, const std::string& name, void*& owner, const uw::TypeInfo*& type) {
+    owner = &go;
+    type = &uw::GameObject::static_type();
+    if (type->find_field(name)) return;
+    for (const auto& c : go.components()) {
+        if (!c->type().find_field(name)) continue;
+        owner = c.get();
+        type = &c->type();
+        return;
+    }
+}
+
+std::string first_field(const std::string& rest) {
+    std::string first;
+    for (size_t i = 1; i < rest.size() && rest[0] == '.' && rest[i] != '.' && rest[i] != '['; ++i)
+        first += rest[i];
+    return first;
+}
+
 struct Eval {
     bool holds = false;
     std::string found;  // what was found, for the message
@@ -398,27 +421,32 @@ std::string Runner::resolve_ref(const std::string& ref, uw::Place& out) {
     std::string err =
         head.find('/') == std::string::npos ? find_owner(head, rest, o) : "no object '" + head + "'";
     if (err.empty()) {
-        if (auto e = uw::resolve_path(o.ptr, *o.type, rest, out); !e.empty()) return ref + ": " + e;
-        return {};
+        const std::string e = uw::resolve_path(o.ptr, *o.type, rest, out);
+        if (e.empty()) return {};
+        // The last field may belong to another component of the object the
+        // rest of the reference leads to.
+        const size_t dot = rest.rfind('.');
+        if (dot != std::string::npos && dot > 0 && rest.find_first_of(".[]", dot + 1) == std::string::npos) {
+            uw::Place prefix;
+            if (uw::resolve_path(o.ptr, *o.type, rest.substr(0, dot), prefix).empty()) {
+                auto* go = static_cast<uw::GameObject*>(
+                    uw::detail::coerce_object(prefix.object(), uw::GameObject::static_type()));
+                void* owner = nullptr;
+                const uw::TypeInfo* type = nullptr;
+                if (go) field_holder(*go, rest.substr(dot + 1), owner, type);
+                if (go && uw::resolve_path(owner, *type, rest.substr(dot), out).empty()) return {};
+            }
+        }
+        return ref + ": " + e;
     }
-    // An object by its path, then a field of the object or of the first of
-    // its components that has one by that name.
+    // An object by its path, then a field of the object or of one of its
+    // components.
     uw::Scene* scene = engine_->active_scene();
     uw::GameObject* go = scene ? scene->find_path(head) : nullptr;
     if (!go) return err;
-    std::string first;
-    for (size_t i = 1; i < rest.size() && rest[0] == '.' && rest[i] != '.' && rest[i] != '['; ++i)
-        first += rest[i];
-    void* owner = go;
-    const uw::TypeInfo* type = &uw::GameObject::static_type();
-    if (!type->find_field(first)) {
-        for (const auto& c : go->components()) {
-            if (!c->type().find_field(first)) continue;
-            owner = c.get();
-            type = &c->type();
-            break;
-        }
-    }
+    void* owner = nullptr;
+    const uw::TypeInfo* type = nullptr;
+    field_holder(*go, first_field(rest), owner, type);
     if (auto e = uw::resolve_path(owner, *type, rest, out); !e.empty()) return ref + ": " + e;
     return {};
 }

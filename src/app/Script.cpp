@@ -160,7 +160,8 @@ Condition LineParser::condition(size_t from, size_t to, const char* step) const 
         require_end(from + 4);
     } else if (k == "active" || k == "inactive") {
         c.kind = k == "active" ? CondKind::Active : CondKind::Inactive;
-        c.subject = name(need(from + 1, (k + " needs an object path or field reference").c_str()), "");
+        const std::string what = k + " needs an object path or field reference";
+        c.subject = name(need(from + 1, what.c_str()), what.c_str());
         require_end(from + 2);
     } else if (k == "log") {
         c.kind = CondKind::Log;
