@@ -1,5 +1,6 @@
 #include "app/RunCommand.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,7 +101,15 @@ scenario::RunResult run_isolated(const scenario::Script& script, const scenario:
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        const scenario::RunResult mine = scenario::run_script(script, options);
+        // A run whose runner is gone (killed by a test timeout) must not
+        // play on by itself.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        scenario::RunOptions streamed = options;
+        streamed.echo = [](const std::string& text) {
+            std::fputs(text.c_str(), stdout);
+            std::fflush(stdout);
+        };
+        const scenario::RunResult mine = scenario::run_script(script, streamed);
         const bool ok = write_all(fds[1], encode(mine));
         ::close(fds[1]);
         std::fflush(nullptr);
@@ -133,6 +142,7 @@ scenario::RunResult run_isolated(const scenario::Script& script, const scenario:
                                 : "the run ended without a result";
     r.failures.push_back(script.file + ": " + why);
     r.output = why + "\n";
+    std::fputs(r.output.c_str(), stdout);
     return r;
 }
 
@@ -248,7 +258,6 @@ int run_command(int argc, char** argv) {
         if (scripts.size() > 1) std::printf("== %s\n", s.file.c_str());
         results.push_back(run_isolated(s, options));
         const auto& r = results.back();
-        std::fputs(r.output.c_str(), stdout);
         passed += r.passed;
         failed += r.failed;
     }

@@ -149,6 +149,12 @@ private:
     void fail(const Step& s, const std::string& what);
     void flush_log(int line);
     void stamp(const std::string& text);
+    // Everything the run prints goes through here: kept for the report and
+    // passed on as it happens.
+    void emit(const std::string& text) {
+        result_.output += text;
+        if (options_.echo) options_.echo(text);
+    }
 
     std::string click(const std::string& path);
     std::string call(const Step& s);
@@ -205,13 +211,13 @@ void Runner::stamp(const std::string& text) {
     l.frame = engine_->frame();
     l.time = engine_->time();
     l.text = text;
-    result_.output += uw::Log::format(l) + "\n";
+    emit(uw::Log::format(l) + "\n");
 }
 
 void Runner::flush_log(int line) {
     const auto& lines = engine_->log().lines();
     for (; printed_log_ < lines.size(); ++printed_log_) {
-        result_.output += "  " + uw::Log::format(lines[printed_log_]) + "\n";
+        emit("  " + uw::Log::format(lines[printed_log_]) + "\n");
         log_line_of_.push_back(line);
     }
 }
@@ -228,7 +234,7 @@ RunResult Runner::run() {
         const bool go_on = run_step(s);
         flush_log(s.line);
         for (const std::string& f : step_failures_) {
-            result_.output += f + "\n";
+            emit(f + "\n");
             result_.failures.push_back(f);
             ++result_.failed;
         }
@@ -242,13 +248,12 @@ RunResult Runner::run() {
         const std::string f = script_.file + ":" +
                               std::to_string(i < log_line_of_.size() ? log_line_of_[i] : 0) +
                               ": error logged during this step and not expected: " + lines[i].text;
-        result_.output += f + "\n";
+        emit(f + "\n");
         result_.failures.push_back(f);
         ++result_.failed;
     }
     result_.seconds = engine_->real_time();
-    result_.output +=
-        std::to_string(result_.passed) + " passed, " + std::to_string(result_.failed) + " failed\n";
+    emit(std::to_string(result_.passed) + " passed, " + std::to_string(result_.failed) + " failed\n");
     engine_.reset();
     return std::move(result_);
 }
@@ -614,7 +619,7 @@ std::string Runner::dump_place(const uw::Place& p, int depth) {
 
 void Runner::dump_object(const uw::GameObject& o, int depth) {
     const std::string pad(static_cast<size_t>(depth) * 2 + 2, ' ');
-    result_.output += pad + o.name() + (o.active_in_hierarchy() ? "" : " (inactive)") + "\n";
+    emit(pad + o.name() + (o.active_in_hierarchy() ? "" : " (inactive)") + "\n");
     for (const auto& c : o.components()) {
         std::string line = pad + "  " + c->type().name + ":";
         for (const uw::FieldInfo* f : c->type().all_fields()) {
@@ -623,7 +628,7 @@ void Runner::dump_object(const uw::GameObject& o, int depth) {
             if (!uw::resolve_path(c.get(), c->type(), "." + f->name, p).empty()) continue;
             line += " " + f->name + "=" + dump_place(p, 0);
         }
-        result_.output += line + "\n";
+        emit(line + "\n");
     }
     for (const uw::GameObject* ch : o.children()) dump_object(*ch, depth + 1);
 }
@@ -632,7 +637,7 @@ std::string Runner::dump(const std::string& path) {
     uw::Scene* scene = engine_->active_scene();
     if (!scene) return "no active scene to dump";
     if (path.empty()) {
-        result_.output += "  scene " + std::to_string(scene->build_index()) + " " + scene->name() + "\n";
+        emit("  scene " + std::to_string(scene->build_index()) + " " + scene->name() + "\n");
         for (const uw::GameObject* r : scene->roots()) dump_object(*r, 0);
         return {};
     }

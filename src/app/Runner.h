@@ -4,6 +4,7 @@
 // happened: every step with its frame and game time, the game's log lines,
 // and a FILE:LINE line for every expectation or step that failed.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct RunOptions {
     // Where the settings store keeps its files; empty: a fresh temporary
     // directory, removed afterwards.
     std::string data_dir;
+    // Receives what the run prints as it goes, if set.
+    std::function<void(const std::string&)> echo;
 };
 
 struct RunResult {

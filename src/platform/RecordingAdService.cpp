@@ -39,7 +39,8 @@ void RecordingAdService::show_rewarded_video() {
         load_rewarded_video(rewarded_placement_);
         return;
     }
-    engine_.scheduler().call_after(rewarded_after_, true, [this] {
+    engine_.scheduler().call_after(rewarded_after_, true, [this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired()) return;
         calls_.add("rewarded completed");
         rewarded_completed_.raise();
     });
@@ -55,7 +56,8 @@ void RecordingAdService::initialize(bool consent) {
     consent_ = consent;
     calls_.add(consent ? "init granted" : "init refused");
     // The integration answers asynchronously, never inside the call.
-    engine_.scheduler().call_after(0, true, [this] {
+    engine_.scheduler().call_after(0, true, [this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired()) return;
         calls_.add("init succeeded");
         init_succeeded_.raise();
     });

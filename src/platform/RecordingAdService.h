@@ -4,6 +4,8 @@
 // scenario says: each completes after a set time of real time (adverts play
 // while the game is paused), or none is available.
 
+#include <memory>
+
 #include "platform/AdService.h"
 #include "platform/CallLog.h"
 
@@ -50,6 +52,9 @@ public:
 
 private:
     Engine& engine_;
+    // Answers due later (a finished video) go nowhere once the model is
+    // replaced or gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     CallLog calls_;
     Rewarded rewarded_ = Rewarded::Complete;
     double rewarded_after_ = 1.0;

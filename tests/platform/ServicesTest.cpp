@@ -165,3 +165,14 @@ TEST_F(Services, AnalyticsRecordsDesignEventsWithTheirFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Services, AVideoDueAfterTheModelIsReplacedGoesNowhere) {
+    engine.service<uw::AdService>().show_rewarded_video();
+    auto& fresh = engine.install<uw::AdService>(std::make_unique<uw::RecordingAdService>(engine));
+    engine.run_for(2);
+    EXPECT_EQ(dynamic_cast<uw::RecordingAdService&>(fresh).calls().size(), 0u);
+}
+
+}  // namespace
