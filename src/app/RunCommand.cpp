@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -113,7 +114,8 @@ scenario::RunResult run_isolated(const scenario::Script& script, const scenario:
         const bool ok = write_all(fds[1], encode(mine));
         ::close(fds[1]);
         std::fflush(nullptr);
-        ::_exit(ok ? 0 : 3);
+        // A normal exit, so leak checkers look at the run too.
+        std::exit(ok ? 0 : 3);
     }
     ::close(fds[1]);
     if (pid < 0) {
