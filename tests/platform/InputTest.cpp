@@ -1,6 +1,8 @@
 #include "platform/Input.h"
 
 #include "UiFixture.h"
+#include "platform/Button.h"
+#include "platform/VirtualButton.h"
 
 namespace {
 
@@ -44,6 +46,18 @@ TEST_F(InputLatch, TapWithinOneFrameIsSeenOverTwoFrames) {
     ASSERT_EQ(in.calls().size(), 2u);
     EXPECT_EQ(in.calls().records()[0].what, "press Exit");
     EXPECT_EQ(in.calls().records()[1].frame, 2u);
+}
+
+TEST_F(InputLatch, OnScreenButtonTapsItsVirtualButton) {
+    auto& door = object("CarDoor");
+    door.add_component<uw::VirtualButton>().button = "Enter";
+    door.add_component<uw::Button>().bind(door, "VirtualButton", "Tap");
+    auto& in = engine.service<uw::Input>();
+    EXPECT_EQ(door.get_component<uw::Button>()->click(), "");
+    engine.step();
+    EXPECT_EQ(seen(in, "Enter"), (Seen{true, true, false}));
+    engine.step();
+    EXPECT_EQ(seen(in, "Enter"), (Seen{false, false, true}));
 }
 
 TEST_F(InputLatch, KeysAxesAndCursor) {
