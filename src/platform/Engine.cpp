@@ -93,7 +93,8 @@ AsyncLoad Engine::load_scene_async(int build_index) {
 }
 
 Scene& Engine::run_scene(std::unique_ptr<Scene> scene) {
-    replace_scene(scene->build_index(), std::move(scene));
+    const int index = scene->build_index();
+    replace_scene(index, std::move(scene));
     return *scene_;
 }
 

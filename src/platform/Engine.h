@@ -71,6 +71,7 @@ public:
 
     Random& random() { return random_; }
     Log& log() { return log_; }
+    const Log& log() const { return log_; }
     Scheduler& scheduler() { return scheduler_; }
     SceneRegistry& scenes() { return registry_; }
 
@@ -90,6 +91,9 @@ public:
     void step();
     void run_frames(int n);
     void run_for(double real_seconds);  // whole frames covering the time
+
+    // A sequence of the engine itself (no owner): it survives scene loads.
+    SequenceHandle start_sequence(Sequence seq) { return scheduler_.start(std::move(seq), nullptr, {}); }
 
     // ---- destruction
     // Due at the end of the frame, or after a delay of game time.

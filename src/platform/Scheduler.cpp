@@ -236,7 +236,7 @@ void Scheduler::on_end(const SequenceHandle& h, std::function<void()> fn) {
 // ---------------------------------------------------------------- waits
 
 void Scheduler::push_time(uint32_t slot, uint32_t gen, uint8_t what, double due, bool real_time) {
-    TimerEntry e{due, order_++, slot, gen, what};
+    TimerEntry e{due, order_++, slot, gen, what, frame_};
     (real_time ? staged_real_ : staged_game_).push_back(e);
 }
 
@@ -401,6 +401,18 @@ void Scheduler::resume_due() {
         TimerEntry e;
     };
     std::vector<Keyed> due;
+    // What was scheduled before this frame (in an earlier one, or between
+    // frames) can be due now; what this frame scheduled waits for the next.
+    auto admit = [this](std::vector<TimerEntry>& staged, TimerQueue& q) {
+        std::vector<TimerEntry> keep;
+        for (const auto& e : staged) {
+            if (e.frame < frame_) q.push(e);
+            else keep.push_back(e);
+        }
+        staged = std::move(keep);
+    };
+    admit(staged_game_, game_);
+    admit(staged_real_, real_);
     batch_.clear();
     game_.pop_due(game_now_, batch_);
     const double dg = game_now_ - game_prev_;
@@ -426,12 +438,6 @@ void Scheduler::resume_due() {
         return a.key < b.key || (a.key == b.key && a.e.order < b.e.order);
     });
     for (const auto& k : due) dispatch(k.e);
-
-    // What was scheduled during this frame becomes due from the next one.
-    for (const auto& e : staged_game_) game_.push(e);
-    for (const auto& e : staged_real_) real_.push(e);
-    staged_game_.clear();
-    staged_real_.clear();
 }
 
 void Scheduler::resume_end_of_frame() {

@@ -29,6 +29,7 @@ struct TimerEntry {
     uint32_t slot = 0;
     uint32_t gen = 0;
     uint8_t what = 0;  // resume a sequence, run a delayed call, run a callback
+    uint64_t frame = 0;  // when it was scheduled
 };
 
 class TimerQueue {

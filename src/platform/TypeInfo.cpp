@@ -169,6 +169,7 @@ std::string resolve_path(void* owner, const TypeInfo& type, std::string_view res
             return cur.path + " is a " + cur.type->name + " and has no field '" + s.name + "'";
         }
         const FieldInfo* f = holder_type->find_field(s.name);
+        const std::string asked_type = holder_type->name;
         if (!f && holder_type->category == TypeCategory::Component) {
             // Engine sub-fields of the component's scene object.
             auto* comp = static_cast<Component*>(static_cast<Object*>(holder));
@@ -176,7 +177,7 @@ std::string resolve_path(void* owner, const TypeInfo& type, std::string_view res
             holder_type = &GameObject::static_type();
             f = holder_type->find_field(s.name);
         }
-        if (!f) return "no field '" + s.name + "' on " + holder_type->name;
+        if (!f) return "no field '" + s.name + "' on " + asked_type;
         Place next;
         next.path = cur.path + "." + s.name;
         if (f->is_property()) {
