@@ -409,17 +409,23 @@ bool DiskStore::load(std::string& error) {
     ::unlink(temp_path_.c_str());
     ::unlink(fresh_path_.c_str());
 
-    auto adopt = [this](save_file::Loaded& l) {
-        map_ = std::move(l.entries);
-        sequence_ = durable_sequence_ = l.sequence;
-        last_record_.clear();
-        save_file::append_record(last_record_, sequence_, map_);
-    };
-
-    save_file::Loaded save;
-    bool save_found = false;
+    save_file::Loaded save, backup;
+    bool save_found = false, backup_found = false;
     if (!load_file(save_path_, save, save_found, error)) return false;
-    if (save_found && save.problem.empty()) {
+    if (!load_file(backup_path_, backup, backup_found, error)) return false;
+    const bool save_usable = save.records > 0, backup_usable = backup.records > 0;
+    // The backup can only be newer when the game stopped in the middle of
+    // rewriting the save, after flushing into the old one.
+    const bool from_save = save_usable && (!backup_usable || save.sequence >= backup.sequence);
+    const bool from_backup = !from_save && backup_usable;
+
+    if (from_save && save.problem.empty()) {
+        if (backup_found && !backup.problem.empty()) {
+            const std::string aside = set_aside(backup_path_, error);
+            if (aside.empty()) return false;
+            report(false, "settings backup " + backup_path_ + " is damaged (" + backup.problem +
+                              "); kept it as " + aside);
+        }
         adopt(save);
         const int fd = ::open(save_path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (fd < 0) {
@@ -431,51 +437,56 @@ bool DiskStore::load(std::string& error) {
         save_on_disk_ = true;
         return true;
     }
-    std::string damage;  // what was wrong with the save, for the line that says what happened instead
-    if (save_found) {
+
+    if (save_found && !save.problem.empty()) {
         const std::string aside = set_aside(save_path_, error);
         if (aside.empty()) return false;
-        damage = "settings file " + save_path_ + " is damaged (" + save.problem + "); kept it as " + aside;
-        if (save.records > 0) {
-            report(false, damage + " and loaded the last complete save in it");
-            adopt(save);
-            return restore_save(error);
-        }
+        std::string line =
+            "settings file " + save_path_ + " is damaged (" + save.problem + "); kept it as " + aside;
+        if (from_save)
+            line += " and loaded the last complete save in it";
+        else if (from_backup)
+            line += " and loaded the backup " + backup_path_;
+        else if (!backup_found)
+            line += "; there is no backup, so the settings start empty";
+        report(!from_save, line);
+    } else if (from_backup) {
+        report(false, save_found
+                          ? "settings backup " + backup_path_ + " is newer than " + save_path_ +
+                                " (the game stopped while rewriting it); loaded the backup"
+                          : "settings file " + save_path_ + " is missing; loaded the backup " + backup_path_);
     }
+    if (backup_found && !backup.problem.empty()) {
+        const std::string aside = set_aside(backup_path_, error);
+        if (aside.empty()) return false;
+        std::string line =
+            "settings backup " + backup_path_ + " is damaged (" + backup.problem + "); kept it as " + aside;
+        if (from_backup)
+            line += " and loaded the last complete save in it";
+        else if (!from_save)
+            line += "; the settings start empty";
+        report(!from_save, line);
+    }
+    if (from_save)
+        adopt(save);
+    else if (from_backup)
+        adopt(backup);
+    else
+        return true;  // a fresh installation, or nothing left to load
+    return restore_save(error);
+}
 
-    save_file::Loaded backup;
-    bool backup_found = false;
-    if (!load_file(backup_path_, backup, backup_found, error)) return false;
-    if (!backup_found) {
-        if (save_found) report(true, damage + "; there is no backup, so the settings start empty");
-        return true;  // neither is there: a fresh installation
-    }
-    if (backup.problem.empty()) {
-        if (save_found)
-            report(true, damage + " and loaded the backup " + backup_path_);
-        else
-            report(false, "settings file " + save_path_ + " is missing; loaded the backup " + backup_path_);
-        adopt(backup);
-        return restore_save(error);
-    }
-    // The backup is damaged too: keep it for a look and take what it has.
-    const std::string aside = set_aside(backup_path_, error);
-    if (aside.empty()) return false;
-    if (save_found) report(true, damage);
-    const std::string what =
-        "settings backup " + backup_path_ + " is damaged (" + backup.problem + "); kept it as " + aside;
-    if (backup.records > 0) {
-        report(true, what + " and loaded the last complete save in it");
-        adopt(backup);
-        return restore_save(error);
-    }
-    report(true, what + "; the settings start empty");
-    return true;
+void DiskStore::adopt(save_file::Loaded& l) {
+    map_ = std::move(l.entries);
+    sequence_ = durable_sequence_ = l.sequence;
+    last_record_.clear();
+    save_file::append_record(last_record_, sequence_, map_);
 }
 
 // Puts what was loaded from a damaged save or the backup back in place at
 // once, so that a crash before the first flush does not go back further.
 bool DiskStore::restore_save(std::string& error) {
+    std::lock_guard io(io_mu_);
     std::lock_guard lk(mu_);
     const std::string records = last_record_;
     if (replace_locked(records, true, error)) return true;
@@ -509,6 +520,14 @@ bool DiskStore::write_record() {
     if (file_ && last_record_.size() >= h &&
         std::string_view(scratch_).substr(h) == std::string_view(last_record_).substr(h))
         return true;  // nothing changed since the last flush
+    if (!file_) {
+        // Starting a save (the first of an installation, or after a failed
+        // write) renames files: wait for a rewrite on the syncer to finish.
+        lk.unlock();
+        std::lock_guard io(io_mu_);
+        lk.lock();
+        if (dead_) return false;
+    }
     if (file_) {
         if (!append_locked(scratch_)) return false;
     } else {
@@ -532,7 +551,9 @@ bool DiskStore::append_locked(const std::string& record) {
     if (!write_all(file_->fd, record, err)) {
         // A partial record would hide every later one from the loader, so
         // cut it off; the next flush starts a fresh file either way.
-        if (::ftruncate(file_->fd, static_cast<off_t>(end_)) != 0) (void)0;
+        if (::ftruncate(file_->fd, static_cast<off_t>(end_)) != 0) {
+            // Then the fresh file the next flush starts makes up for it.
+        }
         file_.reset();
         report(true, "could not save the settings to " + save_path_ + ": " + errno_text(err) +
                          "; they stay in memory and the next flush tries again");
@@ -568,7 +589,7 @@ std::shared_ptr<DiskStore::File> DiskStore::write_temp(const std::string& path, 
     return f;
 }
 
-// With mu_ held.
+// With io_mu_ held; the caller notes the directory needs a sync.
 bool DiskStore::put_in_place(const std::string& temp, std::string& error) {
     if (save_on_disk_) {
         if (!step(DiskStep::KeepBackup)) return false;
@@ -586,7 +607,6 @@ bool DiskStore::put_in_place(const std::string& temp, std::string& error) {
         return false;
     }
     save_on_disk_ = true;
-    dir_dirty_ = true;
     return true;
 }
 
@@ -600,14 +620,13 @@ bool DiskStore::sync_dir(std::string& error) {
 }
 
 // Starts a new save holding `records` (the old one becomes the backup).
-// On the frame's thread the syncs are left to the syncer. With mu_ held.
+// On the frame's thread the syncs are left to the syncer. With io_mu_ and
+// mu_ held.
 bool DiskStore::replace_locked(const std::string& records, bool durable, std::string& error) {
     auto f = write_temp(fresh_path_, save_file::header() + records, durable, error);
     bool ok = f && put_in_place(fresh_path_, error);
-    if (ok && durable) {
-        dir_dirty_ = false;
-        ok = sync_dir(error);
-    }
+    if (ok) dir_dirty_ = !durable;
+    if (ok && durable) ok = sync_dir(error);
     if (!ok) {
         if (error.empty() && !dead_) error = "cannot write settings file " + save_path_;
         return false;
@@ -658,54 +677,49 @@ bool DiskStore::wants_compaction() const {
     return file_ && end_ > options_.compact_bytes;
 }
 
-// Rewrites the save as its last record. The frame may flush meanwhile:
-// only the renames happen under the lock, and a record that came in while
-// the new file was being synced goes into it before it replaces the save.
+// Rewrites the save as its last record. The frame keeps flushing into the
+// old file meanwhile, even once it has become the backup (the loader takes
+// whichever of the two holds the later record); the record it flushed last
+// then goes into the new file before the frame switches to it. Only that
+// switch happens under the frame's lock: renames can take milliseconds.
 void DiskStore::compact() {
     std::lock_guard io(io_mu_);
-    std::shared_ptr<File> base;
     std::string snapshot;
     uint64_t seq = 0;
     {
         std::lock_guard lk(mu_);
         if (dead_ || !file_) return;
-        base = file_;
         snapshot = last_record_;
         seq = sequence_;
     }
     std::string error;
     auto f = write_temp(temp_path_, save_file::header() + snapshot, true, error);
-    if (!f) {
-        if (!dead_) report_later(error);
+    if (!f || !put_in_place(temp_path_, error)) {
+        if (dead_) return;
+        report_later(error);
+        std::lock_guard lk(mu_);
+        if (!save_on_disk_) file_.reset();  // the old save is the backup now: the next flush starts afresh
         return;
     }
-    uint64_t size = save_file::kHeaderSize + snapshot.size();
     {
         std::lock_guard lk(mu_);
         if (dead_) return;
-        if (file_ != base) {  // the frame started a new save meanwhile
-            ::unlink(temp_path_.c_str());
-            return;
-        }
+        uint64_t size = save_file::kHeaderSize + snapshot.size();
         if (sequence_ != seq) {
+            if (!step(DiskStep::AppendRecord)) return;
             int err = 0;
             if (!write_all(f->fd, last_record_, err)) {
-                ::unlink(temp_path_.c_str());
-                pending_reports_.push_back("cannot write settings file " + temp_path_ + ": " +
+                // The backup holds that record; the next flush starts afresh.
+                pending_reports_.push_back("cannot write settings file " + save_path_ + ": " +
                                            errno_text(err));
+                file_.reset();
                 return;
             }
             size += last_record_.size();
             unsynced_ = true;
         }
-        if (!put_in_place(temp_path_, error)) {
-            if (!dead_) pending_reports_.push_back(error);
-            if (!save_on_disk_) file_.reset();  // the old save is the backup now; start afresh
-            return;
-        }
         file_ = f;
         end_ = size;
-        dir_dirty_ = false;
     }
     if (!sync_dir(error)) {
         if (dead_) return;

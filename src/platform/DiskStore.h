@@ -130,6 +130,7 @@ private:
     struct File;
     DiskStore(std::string dir, DiskStoreOptions options);
     bool load(std::string& error);
+    void adopt(save_file::Loaded& l);
     bool load_file(const std::string& path, save_file::Loaded& out, bool& exists, std::string& error);
     std::string set_aside(const std::string& path, std::string& error);
     bool restore_save(std::string& error);

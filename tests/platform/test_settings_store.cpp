@@ -258,34 +258,52 @@ TEST(SettingsStore, AKilledGameKeepsEveryFlush) {
 }
 
 // The game's session: three flushes, each followed by a sync and a rewrite
-// of the save, then closing. Returns the value of the last flush that
-// returned before the crash, and the one being flushed when it came.
+// of the save, and one more flush in the middle of each rewrite, after the
+// old save has become the backup. `done` is the value of the last flush
+// that returned before the crash.
 struct Session {
     int done = 0;
-    int trying = 0;
 };
 
-Session run_session(const TempDir& dir, std::function<bool(DiskStep)> hook) {
+Session run_session(const TempDir& dir, const std::function<bool(DiskStep)>& crash) {
     Session out;
-    DiskStoreOptions o = manual();
-    o.crash_hook = std::move(hook);
-    std::string error;
-    auto s = DiskStore::open(dir.path(), error, o);
-    if (!s) return out;
-    for (int v = 1; v <= 3 && !s->dead(); ++v) {
-        s->set_int("v", v);
-        s->set_string("pad" + std::to_string(v), std::string(100, 'p'));
-        out.trying = v;
+    std::unique_ptr<DiskStore> s;
+    DiskStore* store = nullptr;  // the hook still runs while `s` lets go of it
+    int next = 1;
+    bool rewriting = false, flushed_in_rewrite = false;
+    auto flush_next = [&] {
+        s->set_int("v", next);
+        s->set_string("pad" + std::to_string(next), std::string(100, 'p'));
         s->flush();
-        if (s->dead()) break;
-        out.done = v;
+        if (!s->dead()) out.done = next;
+        ++next;
+    };
+    DiskStoreOptions o = manual();
+    o.crash_hook = [&](DiskStep step) {
+        if (!crash(step)) return false;
+        if (rewriting && step == DiskStep::ReplaceSave && !flushed_in_rewrite) {
+            flushed_in_rewrite = true;
+            flush_next();
+        }
+        return !store || !store->dead();
+    };
+    std::string error;
+    s = DiskStore::open(dir.path(), error, o);
+    if (!s) return out;
+    store = s.get();
+    for (int round = 0; round < 3 && !s->dead(); ++round) {
+        flush_next();
         s->sync_now();
+        rewriting = true;
+        flushed_in_rewrite = false;
         s->compact_now();
+        rewriting = false;
     }
+    s.reset();  // closing asks the hook too
     return out;
 }
 
-TEST(SettingsStore, ACrashAtAnyStepLeavesTheOldOrTheNewSave) {
+TEST(SettingsStore, ACrashAtAnyStepKeepsEveryFlushThatReturned) {
     std::vector<DiskStep> steps;
     {
         TempDir dir;
@@ -294,7 +312,7 @@ TEST(SettingsStore, ACrashAtAnyStepLeavesTheOldOrTheNewSave) {
             return true;
         });
     }
-    ASSERT_GE(steps.size(), 15u);
+    ASSERT_GE(steps.size(), 20u);
     for (size_t crash_at = 0; crash_at <= steps.size(); ++crash_at) {
         SCOPED_TRACE(
             "crash before step " + std::to_string(crash_at) +
@@ -306,10 +324,15 @@ TEST(SettingsStore, ACrashAtAnyStepLeavesTheOldOrTheNewSave) {
         auto s = open_store(dir);
         ASSERT_TRUE(s);
         const int v = s->get_int("v", 0);
-        EXPECT_TRUE(v == session.done || v == session.trying) << "read " << v;
+        EXPECT_EQ(v, session.done);
         EXPECT_EQ(engine.log().error_count(), 0u);
         for (int i = 1; i <= v; ++i) EXPECT_TRUE(s->has_key("pad" + std::to_string(i))) << "a mix of saves";
         EXPECT_FALSE(s->has_key("pad" + std::to_string(v + 1))) << "a mix of saves";
+        // Whatever was loaded is the save again.
+        s->set_int("v", 100);
+        s->flush();
+        s.reset();
+        EXPECT_EQ(open_store(dir)->get_int("v", 0), 100);
     }
 }
 
