@@ -21,6 +21,10 @@
 //
 // The directory is locked while the store is open: two running games
 // writing one save would ruin it.
+//
+// The game opens it once at start and hands it to the engine before
+// anything reads a setting:
+//   engine.install<uw::SettingsStore>(uw::DiskStore::open(dir, error));
 
 #include <atomic>
 #include <chrono>
