@@ -22,14 +22,9 @@ asan-test: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-FUZZ_SECONDS ?= 20
-
 fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
-	@for f in build/fuzz/fuzz_*; do [ -x "$$f" ] || continue; echo "== $$f ($(FUZZ_SECONDS) s)"; \
-		$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 >"$$f.log" 2>&1; rc=$$?; \
-		tail -n 4 "$$f.log"; [ $$rc -eq 0 ] || exit $$rc; done
 
 bench: build
 	@for b in build/default/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

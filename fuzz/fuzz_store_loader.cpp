@@ -1,9 +1,10 @@
 // Feeds the settings loader any bytes. Nothing may crash, and whatever it
 // accepts must save and load back exactly.
 //
-// An input whose first byte is odd is taken as the entries of one record
+// An input whose first byte is even is taken as the entries of one record
 // and wrapped in a good header and checksum first, so the fuzzer reaches
-// the entry reader instead of stopping at the checksum.
+// the entry reader instead of stopping at the checksum. Inputs with an odd
+// first byte (a real save starts with 'U') are read as whole files.
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +43,7 @@ bool same(const uw::SettingsStore::Entry& a, const uw::SettingsStore::Entry& b) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     std::string bytes;
-    if (!input.empty() && (input[0] & 1)) {
+    if (!input.empty() && (input[0] & 1) == 0) {
         bytes = wrapped(input.substr(1));
     } else {
         bytes.assign(input);
