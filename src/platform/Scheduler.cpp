@@ -1,6 +1,7 @@
 #include "platform/Scheduler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/Component.h"
@@ -20,9 +21,12 @@ uint32_t next_gen(uint32_t g) { return g + 1 == 0 ? 1 : g + 1; }
 // ---------------------------------------------------------------- TimerQueue
 
 TimerQueue::TimerQueue(double bucket_width, size_t bucket_count)
-    : width_(bucket_width), ring_(bucket_count) {}
+    : inv_width_(1.0 / bucket_width), ring_(std::bit_ceil(bucket_count)), mask_(ring_.size() - 1) {}
 
-int64_t TimerQueue::bucket_of(double t) const { return static_cast<int64_t>(std::floor(t / width_)); }
+int64_t TimerQueue::bucket_of(double t) const {
+    // Clock times are never negative, so truncation is the floor.
+    return t <= 0 ? 0 : static_cast<int64_t>(t * inv_width_);
+}
 
 namespace {
 bool before(const TimerEntry& a, const TimerEntry& b) {
@@ -37,7 +41,7 @@ void TimerQueue::place(const TimerEntry& e) {
         far_.push(e);
         return;
     }
-    Bucket& bucket = ring_[static_cast<size_t>(b % n)];
+    Bucket& bucket = ring_[static_cast<size_t>(b) & mask_];
     auto& v = bucket.entries;
     if (v.size() == bucket.head || !before(e, v.back())) {
         v.push_back(e);
@@ -66,7 +70,7 @@ void TimerQueue::pop_due(double now, std::vector<TimerEntry>& out) {
     if (target > cursor_) {
         // Whole buckets behind the target are due entirely, and in order.
         const int64_t steps = std::min(target - cursor_, n);
-        for (int64_t k = 0; k < steps; ++k) drain(ring_[static_cast<size_t>((cursor_ + k) % n)]);
+        for (int64_t k = 0; k < steps; ++k) drain(ring_[static_cast<size_t>(cursor_ + k) & mask_]);
         cursor_ = target;
         // Far entries that now fall inside the ring move in; those already
         // behind the target are due (and come off the heap in order).
@@ -87,7 +91,7 @@ void TimerQueue::pop_due(double now, std::vector<TimerEntry>& out) {
         }
     }
     // The target bucket is due only up to `now`: a prefix of it.
-    Bucket& current = ring_[static_cast<size_t>(cursor_ % n)];
+    Bucket& current = ring_[static_cast<size_t>(cursor_) & mask_];
     auto& v = current.entries;
     size_t k = current.head;
     while (k < v.size() && v[k].due <= limit) ++k;

@@ -54,8 +54,9 @@ private:
         std::vector<TimerEntry> entries;
         size_t head = 0;
     };
-    double width_;
+    double inv_width_;
     std::vector<Bucket> ring_;
+    size_t mask_;
     int64_t cursor_ = 0;  // buckets below it are empty
     std::priority_queue<TimerEntry, std::vector<TimerEntry>, Later> far_;
     size_t size_ = 0;
