@@ -16,6 +16,7 @@
 
 #include "app/Runner.h"
 #include "app/Script.h"
+#include "platform/DataDir.h"
 
 namespace {
 
@@ -241,6 +242,15 @@ int run_command(int argc, char** argv) {
         }
     }
     if (files.empty()) return usage();
+    if (!options.data_dir.empty()) {
+        std::string error;
+        const auto dir = uw::resolve_data_dir(options.data_dir, error);
+        if (!dir) {
+            std::fprintf(stderr, "underworld run: %s\n", error.c_str());
+            return 2;
+        }
+        options.data_dir = *dir;
+    }
 
     // Every script is checked before any of them runs.
     std::vector<scenario::Script> scripts(files.size());

@@ -1,16 +1,21 @@
 #include "app/Runner.h"
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
+#include <system_error>
 
 #include "content/Content.h"
 #include "platform/AdService.h"
 #include "platform/Analytics.h"
 #include "platform/Application.h"
 #include "platform/Button.h"
+#include "platform/DiskStore.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/RecordingAdService.h"
@@ -136,7 +141,15 @@ public:
 
 private:
     // ---- set-up
-    void make_engine();
+    // Empty, or why the run cannot start.
+    std::string make_engine();
+    std::string open_store(std::unique_ptr<uw::DiskStore>& out);
+    void remove_temp_dir() {
+        if (temp_dir_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(temp_dir_, ec);
+        temp_dir_.clear();
+    }
     uw::RecordingAdService* ads() {
         return dynamic_cast<uw::RecordingAdService*>(&engine_->service<uw::AdService>());
     }
@@ -182,6 +195,7 @@ private:
     RunOptions options_;
     std::unique_ptr<uw::Engine> engine_;
     RunResult result_;
+    std::string temp_dir_;  // made for this run, removed after it
     std::vector<std::string> step_failures_;
     size_t printed_log_ = 0;
     std::vector<int> log_line_of_;  // the script line each log line was written during
@@ -191,7 +205,25 @@ private:
     } mark_;
 };
 
-void Runner::make_engine() {
+std::string Runner::open_store(std::unique_ptr<uw::DiskStore>& out) {
+    std::string dir = options_.data_dir;
+    if (dir.empty()) {
+        // A fresh directory of its own, so a run starts from an empty store
+        // and never touches a player's saves.
+        std::error_code ec;
+        std::string base = std::filesystem::temp_directory_path(ec).string();
+        if (ec) base = "/tmp";
+        std::string pattern = base + "/underworld-run-XXXXXX";
+        if (!::mkdtemp(pattern.data())) return "cannot make a temporary data directory in " + base;
+        temp_dir_ = dir = pattern;
+    }
+    std::string error;
+    out = uw::DiskStore::open(dir, error);
+    if (!out) return "cannot open the settings store: " + error;
+    return {};
+}
+
+std::string Runner::make_engine() {
     uw::EngineOptions opt;
     for (const Step& s : script_.steps) {
         if (s.kind == StepKind::Start) break;
@@ -199,11 +231,14 @@ void Runner::make_engine() {
         if (s.kind == StepKind::FrameTime) opt.frame_time = s.number;
         if (s.kind == StepKind::LoadTime) opt.load_time = s.number;
     }
+    std::unique_ptr<uw::DiskStore> store;
+    if (auto err = open_store(store); !err.empty()) return err;
     engine_ = std::make_unique<uw::Engine>(opt);
-    engine_->install<uw::SettingsStore>(std::make_unique<uw::MemoryStore>());
+    engine_->install<uw::SettingsStore>(std::move(store));
     engine_->install<uw::AdService>(std::make_unique<uw::RecordingAdService>(*engine_));
     engine_->install<uw::AnalyticsService>(std::make_unique<uw::RecordingAnalytics>());
     register_content(*engine_);
+    return {};
 }
 
 void Runner::stamp(const std::string& text) {
@@ -227,7 +262,15 @@ void Runner::fail(const Step& s, const std::string& what) {
 }
 
 RunResult Runner::run() {
-    make_engine();
+    if (auto err = make_engine(); !err.empty()) {
+        const std::string f = script_.file + ": " + err;
+        emit(f + "\n");
+        result_.failures.push_back(f);
+        result_.failed = 1;
+        emit("0 passed, 1 failed\n");
+        remove_temp_dir();
+        return std::move(result_);
+    }
     for (const Step& s : script_.steps) {
         stamp(s.source);
         step_failures_.clear();
@@ -254,7 +297,8 @@ RunResult Runner::run() {
     }
     result_.seconds = engine_->real_time();
     emit(std::to_string(result_.passed) + " passed, " + std::to_string(result_.failed) + " failed\n");
-    engine_.reset();
+    engine_.reset();  // closes the store
+    remove_temp_dir();
     return std::move(result_);
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,12 +35,12 @@ protected:
         std::ofstream(path, std::ios::binary) << body;
         return path;
     }
-    Result run(const std::string& args) {
+    Result run(const std::string& args, const std::string& env = "") {
         const char* bin = std::getenv("UNDERWORLD_BIN");
         EXPECT_NE(bin, nullptr) << "UNDERWORLD_BIN is not set";
         const std::string out = dir() + "uw_run.out", err = dir() + "uw_run.err";
-        const std::string cmd = std::string("'") + (bin ? bin : "underworld") + "' run " + args + " >'" +
-                                out + "' 2>'" + err + "' </dev/null";
+        const std::string cmd = env + std::string(" '") + (bin ? bin : "underworld") + "' run " + args +
+                                " >'" + out + "' 2>'" + err + "' </dev/null";
         const int status = std::system(cmd.c_str());
         Result r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -289,6 +290,36 @@ TEST_F(RunCommand, SeveralScriptsRunApartAndReportAsJUnit) {
         has(x, "<failure message=\"1 passed, 1 failed\">" + b + ":3: expected scene 3, found scene 90\n"))
         << x;
     EXPECT_EQ(x.find("<failure"), x.rfind("<failure")) << "only the second script failed";
+}
+
+TEST_F(RunCommand, TheStoreStartsEmptyUnlessADataDirIsGiven) {
+    const std::string save = script("save",
+                                    "store set int FixtureCount 41\n"
+                                    "start 90\n"
+                                    "call FixturePanel Add 1\n"
+                                    "call FixturePanel Save\n"
+                                    "expect store FixtureCount = 42\n");
+    const std::string load = script("load", "start 90\nexpect field FixturePanel.Count = 42\n");
+    const std::string data = dir() + "data";
+    const std::string tmp = dir() + "tmp";
+    std::filesystem::remove_all(data);
+    std::filesystem::remove_all(tmp);
+    std::filesystem::create_directories(tmp);
+
+    EXPECT_EQ(run("--data-dir '" + data + "' '" + save + "'").code, 0);
+    EXPECT_EQ(run("--data-dir '" + data + "' '" + load + "'").code, 0) << "the save is read back";
+    // Without one, every run has a fresh directory of its own, removed after.
+    const Result fresh = run("'" + load + "'", "TMPDIR='" + tmp + "'");
+    EXPECT_EQ(fresh.code, 1);
+    EXPECT_TRUE(has(fresh.out, "expected field FixturePanel.Count = 42, found 0")) << fresh.out;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+
+    const std::string file = dir() + "not_a_dir";
+    std::ofstream(file) << "x";
+    const Result bad = run("--data-dir '" + file + "' '" + load + "'");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_TRUE(has(bad.err, "underworld run: ")) << bad.err;
 }
 
 }  // namespace
