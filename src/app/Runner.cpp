@@ -227,7 +227,7 @@ std::string Runner::make_engine() {
     uw::EngineOptions opt;
     for (const Step& s : script_.steps) {
         if (s.kind == StepKind::Start) break;
-        if (s.kind == StepKind::Seed) opt.seed = static_cast<uint64_t>(s.number);
+        if (s.kind == StepKind::Seed) opt.seed = static_cast<uint64_t>(s.value.integer);
         if (s.kind == StepKind::FrameTime) opt.frame_time = s.number;
         if (s.kind == StepKind::LoadTime) opt.load_time = s.number;
     }

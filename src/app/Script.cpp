@@ -256,7 +256,8 @@ Step LineParser::parse(bool started) {
     Step s;
     if (k == "seed") {
         s.kind = StepKind::Seed;
-        s.number = static_cast<double>(whole(1, "seed", 0, LLONG_MAX));
+        s.value.kind = Literal::Kind::Int;
+        s.value.integer = whole(1, "seed", 0, LLONG_MAX);  // exact: a double would round big seeds
         no_more(2);
     } else if (k == "frame-time") {
         s.kind = StepKind::FrameTime;
