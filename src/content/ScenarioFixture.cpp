@@ -111,6 +111,9 @@ public:
         store.flush();
     }
     void Fill(float f) { Bar->set_fill_amount(f); }
+    void Roll() {
+        uw::debug_log("fixture: rolled " + std::to_string(uw::engine().random().range(0, 1000000)));
+    }
     uw::Sequence Countdown() {
         co_await uw::wait_seconds(1);
         Title->text = "Go";
@@ -149,6 +152,7 @@ UW_DESCRIBE(FixturePanel, uw::Component) {
         .op("Feedback", &FixturePanel::Feedback)
         .op("Save", &FixturePanel::Save)
         .op("Fill", &FixturePanel::Fill)
+        .op("Roll", &FixturePanel::Roll)
         .seq("Countdown", &FixturePanel::Countdown);
 }
 
