@@ -269,6 +269,18 @@ TEST_F(RunCommand, TheSameScenarioPrintsTheSameTwice) {
         has(a.out,
             "  scene 91 FixtureNext\n  Next\n    Text: enabled=true text=\"Second scene\" richText=true\n"))
         << a.out;
+
+    // The seed is what makes a run: another one rolls other numbers.
+    auto roll = [&](const char* seed) {
+        const std::string p = script(std::string("roll") + seed,
+                                     std::string("seed ") + seed + "\nstart 90\ncall FixturePanel Roll\n");
+        const std::string out = run("'" + p + "'").out;
+        const size_t at = out.find("fixture: rolled ");
+        return at == std::string::npos ? std::string("no roll") : out.substr(at, out.find('\n', at) - at);
+    };
+    EXPECT_EQ(roll("5"), roll("5"));
+    EXPECT_NE(roll("5"), roll("6"));
+    EXPECT_NE(roll("5"), "no roll");
 }
 
 TEST_F(RunCommand, SeveralScriptsRunApartAndReportAsJUnit) {
