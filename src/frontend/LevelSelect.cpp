@@ -1,0 +1,82 @@
+#include "frontend/LevelSelect.h"
+
+#include "platform/AdService.h"
+#include "platform/Analytics.h"
+#include "platform/Application.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "profile/GameManager.h"
+#include "profile/Preferences.h"
+
+namespace {
+uw::AdService& ads() { return uw::engine().service<uw::AdService>(); }
+
+// The first child of a mission button.
+void show_lock(uw::Button& b, bool show) {
+    if (uw::GameObject* lock = b.game_object().child(0)) lock->set_active(show);
+}
+}  // namespace
+
+void LevelSelect::on_create() {
+    ads().show_banner();
+    ads().hide_big_banner();
+    uw::engine().set_time_scale(1);
+    LevelStatus();
+    uw::engine().service<uw::AnalyticsService>().design_event("Level_Selection_Screen");
+}
+
+void LevelSelect::LevelStatus() {
+    for (const auto& b : LevelButtons) {
+        b->interactable = true;
+        show_lock(*b, false);
+    }
+    const int32_t unlocked = Preferences::Instance().LevelUnlock();
+    for (size_t i = 0; i < LevelButtons.size(); ++i) {
+        if (static_cast<int64_t>(i) < unlocked || !Locked) continue;
+        LevelButtons[i]->interactable = false;
+        show_lock(*LevelButtons[i], true);
+    }
+}
+
+void LevelSelect::PlayLevel(int32_t NO) {
+    GameManager::Instance().CurrentLevel = NO;
+    Preferences::Instance().set_Level(NO);
+    invoke("waitforAd", kAdSeconds);
+}
+
+void LevelSelect::waitforAd() { start_sequence("LevelStart"); }
+
+uw::Sequence LevelSelect::LevelStart() {
+    async = uw::engine().load_scene_async(3);
+    Load_Screen->set_active(true);
+    ads().show_big_banner(uw::BannerPosition::Right);
+    ads().hide_banner();
+    co_await uw::wait_until_loaded(async);
+}
+
+void LevelSelect::BackBtn() { uw::engine().load_scene(1); }
+
+void LevelSelect::GameQuit() { uw::engine().service<uw::Application>().quit(); }
+
+void LevelSelect::on_frame() {
+    if (uw::engine().service<uw::Application>().is_android() &&
+        uw::engine().service<uw::Input>().back_key_held())
+        uw::engine().load_scene(1);
+    if (async && FillBar) FillBar->set_value(async->progress());
+}
+
+UW_DESCRIBE(LevelSelect, uw::Component) {
+    d.field("Load_Screen", &LevelSelect::Load_Screen)
+        .field("Locked", &LevelSelect::Locked)
+        .field("LevelButtons", &LevelSelect::LevelButtons)
+        .property<bool>("async", [](LevelSelect& l) { return l.loading() != nullptr; })
+        .field("FillBar", &LevelSelect::FillBar)
+        .field("CurrentLevel", &LevelSelect::CurrentLevel)
+        .field("playbtn", &LevelSelect::playbtn)
+        .op("PlayLevel", &LevelSelect::PlayLevel)
+        .op("waitforAd", &LevelSelect::waitforAd)
+        .op("BackBtn", &LevelSelect::BackBtn)
+        .op("GameQuit", &LevelSelect::GameQuit)
+        .op("LevelStatus", &LevelSelect::LevelStatus)
+        .seq("LevelStart", &LevelSelect::LevelStart);
+}

@@ -1,0 +1,68 @@
+#include "frontend/MainMenu.h"
+
+#include "platform/AdService.h"
+#include "platform/Analytics.h"
+#include "platform/Application.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Sound.h"
+#include "profile/GameCurrency.h"
+
+namespace {
+uw::AdService& ads() { return uw::engine().service<uw::AdService>(); }
+uw::Application& app() { return uw::engine().service<uw::Application>(); }
+}  // namespace
+
+void MainMenu::on_create() {
+    ads().hide_big_banner();
+    uw::engine().set_target_frame_rate(kTargetFrameRate);
+    // The mission scene may have left every sound paused.
+    uw::engine().service<uw::Sound>().unpause_all();
+    uw::engine().service<uw::AnalyticsService>().design_event("MainMenu");
+}
+
+void MainMenu::on_enable() { ads().rewarded_video_completed().subscribe(*this, "GiveFreeCoins"); }
+void MainMenu::on_disable() { ads().rewarded_video_completed().unsubscribe(*this, "GiveFreeCoins"); }
+
+void MainMenu::on_frame() {
+    // Held, not pressed: the advert is asked for on every frame of the hold.
+    if (app().is_android() && uw::engine().service<uw::Input>().back_key_held()) {
+        ads().show_interstitial(0);
+        ExitDialog->set_active(true);
+    }
+}
+
+void MainMenu::PlayBtn() {
+    ads().show_interstitial(1);
+    uw::engine().load_scene(2);
+}
+
+void MainMenu::FreeCoins() { ads().show_rewarded_video(); }
+
+void MainMenu::GiveFreeCoins() { GameCurrency::Instance().set_Currency(kFreeCoins); }
+
+void MainMenu::RateUsBtn() {
+    uw::engine().service<uw::AnalyticsService>().design_event("Rated_from_Main_Menu");
+    app().open_url(storePageLink);
+}
+
+void MainMenu::MoreFunBtn() { app().open_url(moreGamesLink); }
+void MainMenu::PrivacyPolicy() { app().open_url(privacyPolicyLink); }
+void MainMenu::Exit() { app().quit(); }
+
+UW_DESCRIBE(MainMenu, uw::Component) {
+    d.field("RateUs", &MainMenu::RateUs)
+        .field("ExitDialog", &MainMenu::ExitDialog)
+        .field("Life", &MainMenu::Life)
+        .field("StoryBoard", &MainMenu::StoryBoard)
+        .field("storePageLink", &MainMenu::storePageLink)
+        .field("moreGamesLink", &MainMenu::moreGamesLink)
+        .field("privacyPolicyLink", &MainMenu::privacyPolicyLink)
+        .op("PlayBtn", &MainMenu::PlayBtn)
+        .op("FreeCoins", &MainMenu::FreeCoins)
+        .op("GiveFreeCoins", &MainMenu::GiveFreeCoins)
+        .op("RateUsBtn", &MainMenu::RateUsBtn)
+        .op("MoreFunBtn", &MainMenu::MoreFunBtn)
+        .op("PrivacyPolicy", &MainMenu::PrivacyPolicy)
+        .op("Exit", &MainMenu::Exit);
+}
