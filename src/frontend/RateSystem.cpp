@@ -1,0 +1,52 @@
+#include "frontend/RateSystem.h"
+
+#include "platform/AdService.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+
+namespace {
+uw::AdService& ads() { return uw::engine().service<uw::AdService>(); }
+}  // namespace
+
+void RateSystem::on_enable() {
+    starsRated = 0;
+    show_stars(0);
+    contentText->text = "<b>Enjoying " + ads().config().application_name + "?</b>";
+}
+
+void RateSystem::starCliked(int32_t index) {
+    SubmitButton->set_active(true);
+    starsRated = index;
+    show_stars(index);
+}
+
+void RateSystem::show_stars(int32_t chosen) {
+    for (int32_t k = 0; k < kStarCount; ++k) {
+        uw::GameObject* star = Stars->child(static_cast<size_t>(k));
+        uw::Image* image = star ? star->get_component<uw::Image>() : nullptr;
+        if (!image) uw::throw_missing_reference("Image");
+        image->sprite = k < chosen ? ClickedStar : UnclickedStar;
+    }
+}
+
+void RateSystem::RateUsSubmit() {
+    RateUsBox->set_active(false);
+    ThanksBox->set_active(true);
+    if (starsRated > kStorePageAbove)
+        ads().open_store_page();
+    else
+        ads().compose_feedback_mail(ads().config().support_email);
+}
+
+UW_DESCRIBE(RateSystem, uw::Component) {
+    d.field("ClickedStar", &RateSystem::ClickedStar)
+        .field("UnclickedStar", &RateSystem::UnclickedStar)
+        .field("contentText", &RateSystem::contentText)
+        .field("starsRated", &RateSystem::starsRated)
+        .field("Stars", &RateSystem::Stars)
+        .field("RateUsBox", &RateSystem::RateUsBox)
+        .field("ThanksBox", &RateSystem::ThanksBox)
+        .field("SubmitButton", &RateSystem::SubmitButton)
+        .op("starCliked", &RateSystem::starCliked)
+        .op("RateUsSubmit", &RateSystem::RateUsSubmit);
+}

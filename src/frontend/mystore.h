@@ -1,0 +1,11 @@
+#pragma once
+// The play and back controls of the store screen.
+
+#include "platform/Describe.h"
+
+class mystore : public uw::Component {
+    UW_COMPONENT(mystore)
+public:
+    void btnPlay();
+    void btnBack();
+};
