@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/Collider.h"
+
+namespace uw {
+
+class BoxCollider : public Collider {
+    UW_COMPONENT(BoxCollider)
+public:
+    Vec3 size{1, 1, 1};  // full edge lengths, in the object's own space
+
+    geom::Shape shape_at(const WorldPose& pose) const override;
+};
+
+}  // namespace uw
