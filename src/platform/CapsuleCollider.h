@@ -12,6 +12,9 @@ public:
     int32_t direction = 1;  // the long axis: 0 x, 1 y, 2 z
 
     geom::Shape shape_at(const WorldPose& pose) const override;
+    ShapeKey shape_key() const override {
+        return {center.x, center.y, center.z, radius, height, float(direction), 0, 0};
+    }
 };
 
 }  // namespace uw

@@ -28,6 +28,7 @@ public:
     Vec3 velocity() const { return velocity_; }
 
     geom::Shape shape_at(const WorldPose& pose) const override;
+    ShapeKey shape_key() const override { return {center.x, center.y, center.z, radius, height, 0, 0, 0}; }
 
 private:
     friend class PhysicsWorld;

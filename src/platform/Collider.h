@@ -7,6 +7,7 @@
 // bodies. A collider belongs to the nearest physics body on its object or
 // an ancestor, so a body's colliders may sit on its children.
 
+#include <array>
 #include <cstdint>
 
 #include "platform/Describe.h"
@@ -24,6 +25,7 @@ struct WorldPose {
     Vec3 scale{1, 1, 1};
     static WorldPose of(const Transform& t);
     Vec3 point(Vec3 local) const { return position + rotation * uw::scale(local, scale); }
+    bool operator==(const WorldPose&) const = default;
 };
 
 class Collider : public Component {
@@ -35,6 +37,10 @@ public:
     // The shape as it stands in the world now.
     geom::Shape world_shape() const { return shape_at(WorldPose::of(transform())); }
     virtual geom::Shape shape_at(const WorldPose& pose) const = 0;
+    // What the shape is made of besides the pose: the world rebuilds a
+    // shape only when this or the pose has changed.
+    using ShapeKey = std::array<float, 8>;
+    virtual ShapeKey shape_key() const = 0;
     geom::Aabb bounds() const { return geom::bounds(world_shape()); }
     // The point of the collider nearest to `p` (p itself when inside).
     Vec3 closest_point(Vec3 p) const { return geom::closest_point(world_shape(), p); }

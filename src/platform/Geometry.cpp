@@ -78,37 +78,54 @@ void push_out_of_box(Vec3 p0, Vec3 p1, Vec3 h, float r, Vec3& local_normal, floa
 }
 
 // Closest points of a segment and a box it does not touch (box-local).
+// The squared distance from p0 + t (p1 - p0) to the box is a sum over the
+// axes of a quadratic that switches on where the point crosses a face
+// plane; between those crossings it is one quadratic, minimised exactly.
 void segment_box_closest(Vec3 p0, Vec3 p1, Vec3 h, Vec3& on_seg, Vec3& on_box) {
-    float best = std::numeric_limits<float>::max();
-    auto consider = [&](Vec3 s, Vec3 b) {
-        const float d = (s - b).sqr_length();
-        if (d < best) {
-            best = d;
-            on_seg = s;
-            on_box = b;
-        }
+    const Vec3 d = p1 - p0;
+    auto dist2 = [&](float t) {
+        const Vec3 p = p0 + d * t;
+        return (p - clamp_to_box(p, h)).sqr_length();
     };
-    consider(p0, clamp_to_box(p0, h));
-    consider(p1, clamp_to_box(p1, h));
-    // The twelve edges: along axis k, at the four sign combinations of the
-    // other two axes.
+    float cuts[8];
+    int n = 0;
+    cuts[n++] = 0;
     for (int k = 0; k < 3; ++k) {
-        const int i = (k + 1) % 3, j = (k + 2) % 3;
-        for (int si = -1; si <= 1; si += 2) {
-            for (int sj = -1; sj <= 1; sj += 2) {
-                Vec3 e0{}, e1{};
-                set_axis(e0, i, si * axis_of(h, i));
-                set_axis(e0, j, sj * axis_of(h, j));
-                e1 = e0;
-                set_axis(e0, k, -axis_of(h, k));
-                set_axis(e1, k, axis_of(h, k));
-                float s, t;
-                Vec3 c1, c2;
-                closest_segments(p0, p1, e0, e1, s, t, c1, c2);
-                consider(c1, c2);
-            }
+        const float dk = axis_of(d, k);
+        if (std::fabs(dk) < 1e-12f) continue;
+        for (float face : {-axis_of(h, k), axis_of(h, k)}) {
+            const float t = (face - axis_of(p0, k)) / dk;
+            if (t > 0 && t < 1) cuts[n++] = t;
         }
     }
+    cuts[n++] = 1;
+    for (int i = 1; i < n; ++i)  // at most eight: an insertion sort
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+    float best_t = 0, best = dist2(0);
+    for (int i = 0; i + 1 < n; ++i) {
+        const float lo = cuts[i], hi = cuts[i + 1];
+        if (hi <= lo) continue;
+        const Vec3 mid = p0 + d * ((lo + hi) * 0.5f);
+        float A = 0, B = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float m = axis_of(mid, k), hk = axis_of(h, k), dk = axis_of(d, k), ok = axis_of(p0, k);
+            if (m > hk) {
+                A += dk * dk;
+                B += 2 * dk * (ok - hk);
+            } else if (m < -hk) {
+                A += dk * dk;
+                B += 2 * dk * (ok + hk);
+            }
+        }
+        const float t = A > 1e-12f ? clamp(-B / (2 * A), lo, hi) : hi;
+        const float v = dist2(t);
+        if (v < best) {
+            best = v;
+            best_t = t;
+        }
+    }
+    on_seg = p0 + d * best_t;
+    on_box = clamp_to_box(on_seg, h);
 }
 
 bool core_vs_core(const Shape& a, const Shape& b, float margin, Contact& out) {

@@ -161,6 +161,7 @@ void PhysicsWorld::set_cell_size(float metres) {
         proxies_[i].cx1 = -1;
         proxies_[i].cx0 = 0;
         proxies_[i].big = false;
+        proxies_[i].built = false;
         refresh(proxies_[i]);
     }
 }
@@ -192,17 +193,36 @@ void PhysicsWorld::unfile(uint32_t index) {
         for (int32_t z = p.cz0; z <= p.cz1; ++z) drop_one(buckets_[bucket_of(x, z)]);
 }
 
+Rigidbody* PhysicsWorld::body_above(const GameObject& o) const {
+    // Only the few registered bodies can be the one; no need to look
+    // through every component up the chain.
+    if (bodies_.empty()) return nullptr;
+    for (const GameObject* a = &o; a; a = a->parent())
+        for (Rigidbody* b : bodies_)
+            if (&b->game_object() == a) return b;
+    return nullptr;
+}
+
 void PhysicsWorld::refresh(Proxy& p) {
     Collider& c = *p.collider;
     GameObject& o = c.game_object();
     p.object = &o;
-    p.shape = c.shape_at(WorldPose::of(c.transform()));
-    p.box = geom::bounds(p.shape);
     p.layer = o.layer();
     p.trigger = c.is_trigger && !p.controller;
-    p.body = c.attached_rigidbody();
+    p.body = body_above(o);
     p.dynamic = p.body && !p.body->is_kinematic;
     p.mover = p.body || p.controller;
+
+    // Most of a city stands still: reading its pose is cheap, building its
+    // shape and cells again is not.
+    const WorldPose pose = WorldPose::of(c.transform());
+    const Collider::ShapeKey key = c.shape_key();
+    if (p.built && pose == p.pose && key == p.key) return;
+    p.built = true;
+    p.pose = pose;
+    p.key = key;
+    p.shape = c.shape_at(pose);
+    p.box = geom::bounds(p.shape);
 
     const int32_t cx0 = cell(p.box.min.x, cell_size_), cx1 = cell(p.box.max.x, cell_size_);
     const int32_t cz0 = cell(p.box.min.z, cell_size_), cz1 = cell(p.box.max.z, cell_size_);
@@ -235,7 +255,7 @@ void PhysicsWorld::for_each_near(const geom::Aabb& box, Fn&& fn) {
         p.stamp = stamp_;
         if (p.box.overlaps(box)) fn(i);
     };
-    if (cells > int64_t(proxies_.size())) {
+    if (broad_phase_ == BroadPhase::AllPairs || cells > int64_t(proxies_.size())) {
         for (uint32_t i = 0; i < proxies_.size(); ++i) visit(i);
         return;
     }

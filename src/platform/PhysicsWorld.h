@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Collider.h"
 #include "platform/Geometry.h"
 #include "platform/Physics.h"
 #include "platform/Service.h"
@@ -116,6 +117,9 @@ private:
         uint64_t serial = 0;
         geom::Shape shape;
         geom::Aabb box;
+        WorldPose pose;  // what the shape was built from
+        Collider::ShapeKey key{};
+        bool built = false;
         int layer = 0;
         bool trigger = false;
         bool dynamic = false;  // on a body that velocity and gravity move
@@ -139,6 +143,7 @@ private:
     };
 
     void refresh(Proxy& p);
+    Rigidbody* body_above(const GameObject& o) const;
     void file(uint32_t index);
     void unfile(uint32_t index);
     template <class Fn>
