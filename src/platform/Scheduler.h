@@ -28,7 +28,7 @@ struct TimerEntry {
     uint64_t order = 0;  // scheduling order, breaks ties
     uint32_t slot = 0;
     uint32_t gen = 0;
-    uint8_t what = 0;    // resume a sequence, run a delayed call, run a callback
+    uint8_t what = 0;  // resume a sequence, run a delayed call, run a callback
     uint64_t frame = 0;  // when it was scheduled
 };
 
@@ -93,7 +93,8 @@ public:
     void call_after(double seconds, bool real_time, std::function<void()> fn);
 
     // Frame phases, called by the engine.
-    void begin_frame(uint64_t frame, double game_prev, double game_now, double real_prev, double real_now);
+    void begin_frame(uint64_t frame, double game_prev, double game_now, double real_prev,
+                     double real_now);
     void resume_physics_waiters();
     void resume_due();
     void resume_end_of_frame();
