@@ -28,7 +28,9 @@ std::string seq_label(const std::string& name) {
 }
 }  // namespace
 
-SequenceHandle Component::start_sequence(Sequence seq) { return start_sequence(std::move(seq), std::string()); }
+SequenceHandle Component::start_sequence(Sequence seq) {
+    return start_sequence(std::move(seq), std::string());
+}
 
 SequenceHandle Component::start_sequence(Sequence seq, std::string name) {
     if (destroyed_ || refuse_inactive(*this, seq_label(name))) return {};
@@ -44,8 +46,8 @@ SequenceHandle Component::start_sequence(std::string_view name, const Value& arg
     }
     std::optional<Sequence> made;
     if (info->param != ValueKind::None && arg.is_none() && info->param != ValueKind::Object) {
-        e.log().error("sequence \"" + std::string(name) + "\" of " + type().name + " needs a " + info->param_type +
-                      " argument");
+        e.log().error("sequence \"" + std::string(name) + "\" of " + type().name + " needs a " +
+                      info->param_type + " argument");
         return {};
     }
     std::string err;
@@ -101,7 +103,8 @@ bool Component::is_invoking(std::string_view operation) const {
 UW_DESCRIBE(Component, NoBase) {
     d.property<bool>(
          "enabled", [](Component& c) { return c.enabled(); }, [](Component& c, bool v) { c.set_enabled(v); })
-        .property<Ref<GameObject>>("gameObject", [](Component& c) { return Ref<GameObject>(&c.game_object()); });
+        .property<Ref<GameObject>>("gameObject",
+                                   [](Component& c) { return Ref<GameObject>(&c.game_object()); });
 }
 
 }  // namespace uw

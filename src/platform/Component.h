@@ -94,6 +94,7 @@ private:
     int32_t physics_slot_ = -1;  // index in the engine's physics-step list
     int32_t start_slot_ = -1;    // index in the engine's start queue
     std::vector<SequenceHandle> sequences_;
+    size_t prune_at_ = 16;
     std::vector<uint32_t> invokes_;  // scheduler slots of delayed calls
 };
 

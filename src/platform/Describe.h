@@ -50,7 +50,9 @@ struct is_vector<std::vector<T>> : std::true_type {
     using element = T;
 };
 template <class T>
-concept Described = requires { T::static_type(); };
+concept Described = requires {
+    T::static_type();
+};
 
 std::string wrong_kind(const Value& v, const char* wanted);
 
@@ -200,23 +202,35 @@ using first_t = typename first_arg<A...>::type;
 template <class A>
 constexpr ValueKind param_kind() {
     using P = plain_t<A>;
-    if constexpr (std::is_same_v<P, bool>) return ValueKind::Bool;
-    else if constexpr (std::is_same_v<P, int32_t> || std::is_enum_v<P>) return ValueKind::Int;
-    else if constexpr (std::is_same_v<P, float>) return ValueKind::Float;
-    else if constexpr (std::is_same_v<P, std::string>) return ValueKind::Text;
-    else if constexpr (is_ref<P>::value || std::is_pointer_v<P>) return ValueKind::Object;
-    else static_assert(sizeof(P) == 0, "operation arguments are int, float, bool, text or object");
+    if constexpr (std::is_same_v<P, bool>)
+        return ValueKind::Bool;
+    else if constexpr (std::is_same_v<P, int32_t> || std::is_enum_v<P>)
+        return ValueKind::Int;
+    else if constexpr (std::is_same_v<P, float>)
+        return ValueKind::Float;
+    else if constexpr (std::is_same_v<P, std::string>)
+        return ValueKind::Text;
+    else if constexpr (is_ref<P>::value || std::is_pointer_v<P>)
+        return ValueKind::Object;
+    else
+        static_assert(sizeof(P) == 0, "operation arguments are int, float, bool, text or object");
 }
 
 template <class A>
 std::string param_name() {
     using P = plain_t<A>;
-    if constexpr (std::is_same_v<P, bool>) return "bool";
-    else if constexpr (std::is_same_v<P, int32_t> || std::is_enum_v<P>) return "int";
-    else if constexpr (std::is_same_v<P, float>) return "float";
-    else if constexpr (std::is_same_v<P, std::string>) return "text";
-    else if constexpr (is_ref<P>::value) return is_ref<P>::target::static_type_name();
-    else return std::remove_pointer_t<P>::static_type_name();
+    if constexpr (std::is_same_v<P, bool>)
+        return "bool";
+    else if constexpr (std::is_same_v<P, int32_t> || std::is_enum_v<P>)
+        return "int";
+    else if constexpr (std::is_same_v<P, float>)
+        return "float";
+    else if constexpr (std::is_same_v<P, std::string>)
+        return "text";
+    else if constexpr (is_ref<P>::value)
+        return is_ref<P>::target::static_type_name();
+    else
+        return std::remove_pointer_t<P>::static_type_name();
 }
 
 // Converts an argument; returns what was wrong, or empty.
@@ -236,8 +250,8 @@ std::string convert_arg(const Value& v, std::optional<plain_t<A>>& out) {
         if (v.kind() != ValueKind::Text) return wrong_kind(v, "text");
         out = v.as_text();
     } else if constexpr (is_ref<P>::value || std::is_pointer_v<P>) {
-        using Target = std::conditional_t<is_ref<P>::value, typename is_ref<P>::target,
-                                          std::remove_pointer_t<P>>;
+        using Target =
+            std::conditional_t<is_ref<P>::value, typename is_ref<P>::target, std::remove_pointer_t<P>>;
         if (v.is_none()) {
             out = P(nullptr);
             return {};
@@ -266,8 +280,10 @@ Value to_value(R&& r) {
 
 template <class T>
 const TypeInfo* base_info() {
-    if constexpr (std::is_same_v<T, NoBase>) return nullptr;
-    else return &T::static_type();
+    if constexpr (std::is_same_v<T, NoBase>)
+        return nullptr;
+    else
+        return &T::static_type();
 }
 
 }  // namespace detail
@@ -386,15 +402,21 @@ private:
             T& self = *static_cast<T*>(owner);
             if constexpr (sizeof...(A) == 0) {
                 (void)arg;
-                if constexpr (std::is_void_v<R>) (self.*fn)();
-                else if (result) *result = detail::to_value((self.*fn)());
-                else (void)(self.*fn)();
+                if constexpr (std::is_void_v<R>)
+                    (self.*fn)();
+                else if (result)
+                    *result = detail::to_value((self.*fn)());
+                else
+                    (void)(self.*fn)();
             } else {
                 std::optional<detail::first_t<A...>> a;
                 if (auto err = detail::convert_arg<A...>(arg, a); !err.empty()) return err;
-                if constexpr (std::is_void_v<R>) (self.*fn)(*a);
-                else if (result) *result = detail::to_value((self.*fn)(*a));
-                else (void)(self.*fn)(*a);
+                if constexpr (std::is_void_v<R>)
+                    (self.*fn)(*a);
+                else if (result)
+                    *result = detail::to_value((self.*fn)(*a));
+                else
+                    (void)(self.*fn)(*a);
             }
             return {};
         };
@@ -444,25 +466,24 @@ const TypeInfo& build_type(const char* name, void (*describe)(Describe<T>&)) {
 }  // namespace uw
 
 // In a component's class body. Leaves the access at public.
-#define UW_COMPONENT(Class)                                                          \
-public:                                                                              \
-    static const ::uw::TypeInfo& static_type();                                      \
-    static const char* static_type_name() { return #Class; }                         \
-    const ::uw::TypeInfo& type() const override { return static_type(); }            \
+#define UW_COMPONENT(Class)                                               \
+public:                                                                   \
+    static const ::uw::TypeInfo& static_type();                           \
+    static const char* static_type_name() { return #Class; }              \
+    const ::uw::TypeInfo& type() const override { return static_type(); } \
     static void describe(::uw::Describe<Class>& d);
 
 // In a plain record's or singleton's class body. Leaves the access at public.
-#define UW_RECORD(Class)                                                             \
-public:                                                                              \
-    static const ::uw::TypeInfo& static_type();                                      \
-    static const char* static_type_name() { return #Class; }                         \
+#define UW_RECORD(Class)                                     \
+public:                                                      \
+    static const ::uw::TypeInfo& static_type();              \
+    static const char* static_type_name() { return #Class; } \
     static void describe(::uw::Describe<Class>& d);
 
 // Beside the class, followed by the body of the description using `d`.
-#define UW_DESCRIBE(Class, Base)                                                     \
-    const ::uw::TypeInfo& Class::static_type() {                                     \
-        static const ::uw::TypeInfo& info =                                          \
-            ::uw::detail::build_type<Class, Base>(#Class, &Class::describe);         \
-        return info;                                                                 \
-    }                                                                                \
+#define UW_DESCRIBE(Class, Base)                                                                             \
+    const ::uw::TypeInfo& Class::static_type() {                                                             \
+        static const ::uw::TypeInfo& info = ::uw::detail::build_type<Class, Base>(#Class, &Class::describe); \
+        return info;                                                                                         \
+    }                                                                                                        \
     void Class::describe([[maybe_unused]] ::uw::Describe<Class>& d)

@@ -156,8 +156,10 @@ void Engine::end_scene(Scene& s) {
 // ---------------------------------------------------------------- activation
 
 void Engine::on_active_changed(GameObject& o, bool now_active) {
-    if (now_active) activate_tree(o);
-    else deactivate_tree(o);
+    if (now_active)
+        activate_tree(o);
+    else
+        deactivate_tree(o);
 }
 
 void Engine::activate_tree(GameObject& root) {
@@ -218,8 +220,10 @@ void Engine::on_attach(Component& c) {
 
 void Engine::on_enabled_changed(Component& c) {
     if (!c.game_object().active_in_hierarchy() || c.destroyed_) return;
-    if (c.enabled_ && !c.live_) make_live(c);
-    else if (!c.enabled_ && c.live_) make_dead(c);
+    if (c.enabled_ && !c.live_)
+        make_live(c);
+    else if (!c.enabled_ && c.live_)
+        make_dead(c);
 }
 
 void Engine::make_live(Component& c) {
@@ -412,8 +416,10 @@ void Engine::run_destructions() {
     for (auto& p : due) {
         Object* obj = p.target.get();
         if (!obj) continue;
-        if (auto* go = dynamic_cast<GameObject*>(obj)) destroy_now(*go);
-        else if (auto* c = dynamic_cast<Component*>(obj)) destroy_now(*c);
+        if (auto* go = dynamic_cast<GameObject*>(obj))
+            destroy_now(*go);
+        else if (auto* c = dynamic_cast<Component*>(obj))
+            destroy_now(*c);
     }
 }
 
@@ -465,8 +471,10 @@ void Engine::destroy_object_tree(GameObject& root) {
             c->invalidate_handles();
         }
     Scene& scene = root.scene();
-    if (root.parent_) root.parent_->detach_child(&root);
-    else scene.drop_root(&root);
+    if (root.parent_)
+        root.parent_->detach_child(&root);
+    else
+        scene.drop_root(&root);
     root.parent_ = nullptr;
     for (GameObject* o : objects) {
         o->invalidate_handles();

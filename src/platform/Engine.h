@@ -105,14 +105,13 @@ public:
     // ---- by name
     // Calls `op` of `target` (a component, or a scene object's components
     // for a message). Returns an empty text or what was wrong.
-    std::string call_operation(Object& target, std::string_view op, const Value& arg,
-                               Value* result = nullptr, bool has_arg = true);
+    std::string call_operation(Object& target, std::string_view op, const Value& arg, Value* result = nullptr,
+                               bool has_arg = true);
     // A message to every component of an active object that has the named
     // operation or sequence. Returns whether anyone took it; with a receiver
     // required, nobody taking it is logged as an error.
     bool send_message(GameObject& o, std::string_view name, bool require_receiver = false);
-    bool send_message(GameObject& o, std::string_view name, const Value& arg,
-                      bool require_receiver = false);
+    bool send_message(GameObject& o, std::string_view name, const Value& arg, bool require_receiver = false);
 
     // ---- services
     template <class T>
@@ -120,7 +119,7 @@ public:
         auto it = services_.find(std::type_index(typeid(T)));
         if (it != services_.end()) return static_cast<T&>(*it->second);
         std::unique_ptr<T> made;
-        if constexpr (requires(Engine& e) { T::make_default(e); })
+        if constexpr (requires(Engine & e) { T::make_default(e); })
             made = T::make_default(*this);
         else
             made = std::make_unique<T>(*this);

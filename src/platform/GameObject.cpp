@@ -60,8 +60,10 @@ void Transform::translate(Vec3 delta, bool self_space) {
 
 void Transform::rotate(Vec3 euler_deg, bool self_space) {
     const Quat r = Quat::from_euler(euler_deg);
-    if (self_space) set_local_rotation(local_rotation_ * r);
-    else set_rotation(r * rotation());
+    if (self_space)
+        set_local_rotation(local_rotation_ * r);
+    else
+        set_rotation(r * rotation());
 }
 
 // ---------------------------------------------------------------- GameObject
@@ -112,25 +114,31 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     if (parent == parent_) return;
     if (parent == this || (parent && is_ancestor_of(*parent))) {
         if (Engine* e = Engine::current_or_null())
-            e->log().error("cannot make \"" + parent->path() + "\" the parent of its ancestor \"" + path() + "\"");
+            e->log().error("cannot make \"" + parent->path() + "\" the parent of its ancestor \"" + path() +
+                           "\"");
         return;
     }
     const Vec3 world_pos = transform_.position();
     const Quat world_rot = transform_.rotation();
     const Vec3 world_scale = transform_.lossy_scale();
 
-    if (parent_) parent_->detach_child(this);
-    else scene_.drop_root(this);
+    if (parent_)
+        parent_->detach_child(this);
+    else
+        scene_.drop_root(this);
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
-    else scene_.adopt_root(this);
+    if (parent_)
+        parent_->children_.push_back(this);
+    else
+        scene_.adopt_root(this);
 
     if (keep_world_pose) {
         transform_.set_position(world_pos);
         transform_.set_rotation(world_rot);
         const Vec3 ps = parent_ ? parent_->transform_.lossy_scale() : Vec3::one();
         auto div = [](float a, float b) { return b == 0.0f ? a : a / b; };
-        transform_.set_local_scale({div(world_scale.x, ps.x), div(world_scale.y, ps.y), div(world_scale.z, ps.z)});
+        transform_.set_local_scale(
+            {div(world_scale.x, ps.x), div(world_scale.y, ps.y), div(world_scale.z, ps.z)});
     }
     if (!scene_.running() || destroying_) return;
     const bool now = active_self_ && (!parent_ || parent_->active_in_hierarchy_);

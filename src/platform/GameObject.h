@@ -163,7 +163,8 @@ private:
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (GameObject* ch : children_)
-            if (include_inactive || ch->active_in_hierarchy()) ch->collect_in_children<T>(out, include_inactive);
+            if (include_inactive || ch->active_in_hierarchy())
+                ch->collect_in_children<T>(out, include_inactive);
     }
     void attach(std::unique_ptr<Component> c);
     void detach_child(GameObject* child);

@@ -68,7 +68,7 @@ constexpr Vec3 cross(Vec3 a, Vec3 b) {
 }
 constexpr Vec3 scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
-Vec3 lerp(Vec3 a, Vec3 b, float t);          // t clamped to [0, 1]
+Vec3 lerp(Vec3 a, Vec3 b, float t);  // t clamped to [0, 1]
 Vec3 lerp_unclamped(Vec3 a, Vec3 b, float t);
 Vec3 min(Vec3 a, Vec3 b);
 Vec3 max(Vec3 a, Vec3 b);
@@ -90,14 +90,14 @@ struct Quat {
 
     Vec3 euler_angles() const;  // degrees, each in [0, 360)
     Quat normalized() const;
-    Quat inverse() const;       // of a unit quaternion
+    Quat inverse() const;  // of a unit quaternion
     constexpr bool operator==(const Quat&) const = default;
 };
 
-Quat operator*(Quat a, Quat b);   // a applied after b
-Vec3 operator*(Quat q, Vec3 v);   // rotate v
+Quat operator*(Quat a, Quat b);  // a applied after b
+Vec3 operator*(Quat q, Vec3 v);  // rotate v
 float dot(Quat a, Quat b);
-float angle(Quat a, Quat b);      // degrees between two rotations
+float angle(Quat a, Quat b);  // degrees between two rotations
 // Spherical interpolation along the shorter arc; t clamped to [0, 1].
 Quat slerp(Quat a, Quat b, float t);
 bool near(Quat a, Quat b, float eps_deg = 0.01f);  // same rotation

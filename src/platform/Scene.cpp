@@ -17,8 +17,10 @@ GameObject& Scene::create_object(std::string name, GameObject* parent) {
     GameObject& o = *obj;
     owned_.push_back(std::move(obj));
     o.parent_ = parent;
-    if (parent) parent->children_.push_back(&o);
-    else roots_.push_back(&o);
+    if (parent)
+        parent->children_.push_back(&o);
+    else
+        roots_.push_back(&o);
     // A new object has no components yet, so becoming active needs no calls.
     o.active_in_hierarchy_ = running_ && (!parent || parent->active_in_hierarchy_);
     return o;

@@ -1,6 +1,7 @@
 #include "platform/Scheduler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/Component.h"
@@ -20,18 +21,34 @@ uint32_t next_gen(uint32_t g) { return g + 1 == 0 ? 1 : g + 1; }
 // ---------------------------------------------------------------- TimerQueue
 
 TimerQueue::TimerQueue(double bucket_width, size_t bucket_count)
-    : width_(bucket_width), ring_(bucket_count) {}
+    : inv_width_(1.0 / bucket_width), ring_(std::bit_ceil(bucket_count)), mask_(ring_.size() - 1) {}
 
-int64_t TimerQueue::bucket_of(double t) const { return static_cast<int64_t>(std::floor(t / width_)); }
+int64_t TimerQueue::bucket_of(double t) const {
+    // Clock times are never negative, so truncation is the floor.
+    return t <= 0 ? 0 : static_cast<int64_t>(t * inv_width_);
+}
+
+namespace {
+bool before(const TimerEntry& a, const TimerEntry& b) {
+    return a.due < b.due || (a.due == b.due && a.order < b.order);
+}
+}  // namespace
 
 void TimerQueue::place(const TimerEntry& e) {
     const int64_t n = static_cast<int64_t>(ring_.size());
-    int64_t b = std::max(bucket_of(e.due), cursor_);
+    const int64_t b = std::max(bucket_of(e.due), cursor_);
     if (b >= cursor_ + n) {
         far_.push(e);
         return;
     }
-    ring_[static_cast<size_t>(b % n)].push_back(e);
+    Bucket& bucket = ring_[static_cast<size_t>(b) & mask_];
+    auto& v = bucket.entries;
+    if (v.size() == bucket.head || !before(e, v.back())) {
+        v.push_back(e);
+        return;
+    }
+    auto at = std::upper_bound(v.begin() + static_cast<std::ptrdiff_t>(bucket.head), v.end(), e, before);
+    v.insert(at, e);
 }
 
 void TimerQueue::push(const TimerEntry& e) {
@@ -44,32 +61,48 @@ void TimerQueue::pop_due(double now, std::vector<TimerEntry>& out) {
     const double limit = now + kTimeEpsilon;
     const int64_t n = static_cast<int64_t>(ring_.size());
     const int64_t target = bucket_of(limit);
-    const size_t before = out.size();
+    const size_t before_count = out.size();
+    auto drain = [&out](Bucket& b) {
+        out.insert(out.end(), b.entries.begin() + static_cast<std::ptrdiff_t>(b.head), b.entries.end());
+        b.entries.clear();
+        b.head = 0;
+    };
     if (target > cursor_) {
-        // Whole buckets behind the target are due entirely.
+        // Whole buckets behind the target are due entirely, and in order.
         const int64_t steps = std::min(target - cursor_, n);
-        for (int64_t k = 0; k < steps; ++k) {
-            auto& bucket = ring_[static_cast<size_t>((cursor_ + k) % n)];
-            out.insert(out.end(), bucket.begin(), bucket.end());
-            bucket.clear();
-        }
+        for (int64_t k = 0; k < steps; ++k) drain(ring_[static_cast<size_t>(cursor_ + k) & mask_]);
         cursor_ = target;
         // Far entries that now fall inside the ring move in; those already
-        // behind the target are due.
+        // behind the target are due (and come off the heap in order).
+        std::vector<TimerEntry> overdue;
         while (!far_.empty() && bucket_of(far_.top().due) < cursor_ + n) {
-            TimerEntry e = far_.top();
+            const TimerEntry e = far_.top();
             far_.pop();
-            if (bucket_of(e.due) < cursor_) out.push_back(e);
-            else ring_[static_cast<size_t>(bucket_of(e.due) % n)].push_back(e);
+            if (bucket_of(e.due) < cursor_)
+                overdue.push_back(e);
+            else
+                place(e);
+        }
+        if (!overdue.empty()) {
+            const size_t mid = out.size();
+            out.insert(out.end(), overdue.begin(), overdue.end());
+            std::inplace_merge(out.begin() + static_cast<std::ptrdiff_t>(before_count),
+                               out.begin() + static_cast<std::ptrdiff_t>(mid), out.end(), before);
         }
     }
-    // The target bucket is due only up to `now`.
-    auto& current = ring_[static_cast<size_t>(cursor_ % n)];
-    auto keep = std::partition(current.begin(), current.end(),
-                               [limit](const TimerEntry& e) { return e.due > limit; });
-    out.insert(out.end(), keep, current.end());
-    current.erase(keep, current.end());
-    size_ -= out.size() - before;
+    // The target bucket is due only up to `now`: a prefix of it.
+    Bucket& current = ring_[static_cast<size_t>(cursor_) & mask_];
+    auto& v = current.entries;
+    size_t k = current.head;
+    while (k < v.size() && v[k].due <= limit) ++k;
+    out.insert(out.end(), v.begin() + static_cast<std::ptrdiff_t>(current.head),
+               v.begin() + static_cast<std::ptrdiff_t>(k));
+    current.head = k;
+    if (current.head == v.size()) {
+        v.clear();
+        current.head = 0;
+    }
+    size_ -= out.size() - before_count;
 }
 
 // ---------------------------------------------------------------- records
@@ -147,8 +180,12 @@ SequenceHandle Scheduler::start(Sequence seq, Component* owner, std::string name
     const SequenceHandle handle(slot, r.gen);
     if (owner) {
         auto& list = owner->sequences_;
-        if (list.size() >= 16 && list.size() % 16 == 0)
-            std::erase_if(list, [this](const SequenceHandle& s) { return !running(s.slot(), s.generation()); });
+        // Forget ended ones now and then; doubling the bound keeps it linear.
+        if (list.size() >= owner->prune_at_) {
+            std::erase_if(list,
+                          [this](const SequenceHandle& s) { return !running(s.slot(), s.generation()); });
+            owner->prune_at_ = std::max<size_t>(16, list.size() * 2);
+        }
         list.push_back(handle);
     }
     run(slot);
@@ -163,8 +200,10 @@ void Scheduler::run(uint32_t slot) {
     run_stack_.pop_back();
     Record& r = records_[slot];
     r.executing = false;
-    if (r.killed) finish(slot, false);
-    else if (h.done()) finish(slot, true);
+    if (r.killed)
+        finish(slot, false);
+    else if (h.done())
+        finish(slot, true);
 }
 
 void Scheduler::finish(uint32_t slot, bool resume_parent_now) {
@@ -180,8 +219,10 @@ void Scheduler::finish(uint32_t slot, bool resume_parent_now) {
     if (h) h.destroy();
     for (auto& fn : on_end) fn();
     if (running(parent, parent_gen)) {
-        if (resume_parent_now && !records_[parent].executing) run(parent);
-        else ready_.push_back({0, order_++, parent, parent_gen, kResume});
+        if (resume_parent_now && !records_[parent].executing)
+            run(parent);
+        else
+            ready_.push_back({0, order_++, parent, parent_gen, kResume});
     }
 }
 
@@ -236,8 +277,10 @@ void Scheduler::on_end(const SequenceHandle& h, std::function<void()> fn) {
 // ---------------------------------------------------------------- waits
 
 void Scheduler::push_time(uint32_t slot, uint32_t gen, uint8_t what, double due, bool real_time) {
-    TimerEntry e{due, order_++, slot, gen, what, frame_};
-    (real_time ? staged_real_ : staged_game_).push_back(e);
+    // Straight into the queue; an entry scheduled in this frame that is
+    // already due is held back to the next frame when it comes out.
+    const TimerEntry e{due, order_++, slot, gen, what};
+    (real_time ? real_ : game_).push(e);
 }
 
 void Scheduler::wait(uint32_t record, WaitKind kind, double seconds) {
@@ -254,10 +297,15 @@ void Scheduler::wait(uint32_t record, WaitKind kind, double seconds) {
             e.due = static_cast<double>(frame_);  // the frame it was asked in
             next_frame_.push_back(e);
             break;
-        case WaitKind::EndOfFrame: end_of_frame_.push_back(e); break;
-        case WaitKind::NextPhysicsStep: physics_.push_back(e); break;
+        case WaitKind::EndOfFrame:
+            end_of_frame_.push_back(e);
+            break;
+        case WaitKind::NextPhysicsStep:
+            physics_.push_back(e);
+            break;
         case WaitKind::SceneLoad:
-        case WaitKind::Sequence: break;  // have their own entry points
+        case WaitKind::Sequence:
+            break;  // have their own entry points
     }
 }
 
@@ -277,8 +325,10 @@ void Scheduler::wait_sequence(uint32_t record, const SequenceHandle& child) {
 void Scheduler::load_finished(SceneLoad* load) {
     std::vector<LoadWaiter> keep;
     for (auto& w : load_waiters_) {
-        if (w.load == load) ready_.push_back(w.entry);
-        else if (running(w.entry.slot, w.entry.gen)) keep.push_back(w);
+        if (w.load == load)
+            ready_.push_back(w.entry);
+        else if (running(w.entry.slot, w.entry.gen))
+            keep.push_back(w);
     }
     load_waiters_ = std::move(keep);
 }
@@ -353,7 +403,8 @@ void Scheduler::call_after(double seconds, bool real_time, std::function<void()>
     Callback& c = callbacks_[slot];
     c.fn = std::move(fn);
     c.in_use = true;
-    push_time(slot, c.gen, kCallback, (real_time ? real_now_ : game_now_) + std::max(0.0, seconds), real_time);
+    push_time(slot, c.gen, kCallback, (real_time ? real_now_ : game_now_) + std::max(0.0, seconds),
+              real_time);
 }
 
 // ---------------------------------------------------------------- frame phases
@@ -365,6 +416,13 @@ void Scheduler::begin_frame(uint64_t frame, double game_prev, double game_now, d
     game_now_ = game_now;
     real_prev_ = real_prev;
     real_now_ = real_now;
+    // What was scheduled before this frame (in an earlier one, or between
+    // frames) can be due in it; what this frame schedules waits for the next.
+    frame_order_ = order_;
+    for (const auto& e : held_game_) game_.push(e);
+    for (const auto& e : held_real_) real_.push(e);
+    held_game_.clear();
+    held_real_.clear();
 }
 
 void Scheduler::dispatch(const TimerEntry& e) {
@@ -372,7 +430,9 @@ void Scheduler::dispatch(const TimerEntry& e) {
         case kResume:
             if (running(e.slot, e.gen) && !records_[e.slot].executing) run(e.slot);
             break;
-        case kInvoke: run_invoke(e.slot, e.gen, e.due); break;
+        case kInvoke:
+            run_invoke(e.slot, e.gen, e.due);
+            break;
         case kCallback: {
             Callback& c = callbacks_[e.slot];
             if (!c.in_use || c.gen != e.gen) break;
@@ -382,7 +442,8 @@ void Scheduler::dispatch(const TimerEntry& e) {
             fn();
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -392,52 +453,68 @@ void Scheduler::resume_physics_waiters() {
     for (const auto& e : now) dispatch(e);
 }
 
+void Scheduler::hold_back(std::vector<TimerEntry>& due, std::vector<TimerEntry>& held) const {
+    // Only a wait of (nearly) no time can be due in the frame that asked
+    // for it; it resumes in the next frame, like every other wait.
+    size_t w = 0;
+    for (size_t i = 0; i < due.size(); ++i) {
+        if (due[i].order >= frame_order_)
+            held.push_back(due[i]);
+        else
+            due[w++] = due[i];
+    }
+    due.resize(w);
+}
+
 void Scheduler::resume_due() {
-    // Each entry gets the moment within this frame at which it became due
-    // (0 at the frame's start, 1 at its end), so game-time and real-time
-    // waits interleave the way the clocks passed them.
-    struct Keyed {
-        double key;
-        TimerEntry e;
-    };
-    std::vector<Keyed> due;
-    // What was scheduled before this frame (in an earlier one, or between
-    // frames) can be due now; what this frame scheduled waits for the next.
-    auto admit = [this](std::vector<TimerEntry>& staged, TimerQueue& q) {
-        std::vector<TimerEntry> keep;
-        for (const auto& e : staged) {
-            if (e.frame < frame_) q.push(e);
-            else keep.push_back(e);
-        }
-        staged = std::move(keep);
-    };
-    admit(staged_game_, game_);
-    admit(staged_real_, real_);
-    batch_.clear();
-    game_.pop_due(game_now_, batch_);
-    const double dg = game_now_ - game_prev_;
-    for (const auto& e : batch_)
-        due.push_back({dg > 0 ? std::clamp((e.due - game_prev_) / dg, 0.0, 1.0) : 0.0, e});
-    batch_.clear();
-    real_.pop_due(real_now_, batch_);
-    const double dr = real_now_ - real_prev_;
-    for (const auto& e : batch_)
-        due.push_back({dr > 0 ? std::clamp((e.due - real_prev_) / dr, 0.0, 1.0) : 0.0, e});
     // Next-frame waits asked for in an earlier frame, and sequences whose
     // awaited load or sequence has ended, were due at the frame's start.
-    std::vector<TimerEntry> later;
-    for (const auto& e : next_frame_) {
-        if (e.due < static_cast<double>(frame_)) due.push_back({-1.0, e});
-        else later.push_back(e);
+    due_first_.clear();
+    size_t keep = 0;
+    for (size_t i = 0; i < next_frame_.size(); ++i) {
+        if (next_frame_[i].due < static_cast<double>(frame_))
+            due_first_.push_back(next_frame_[i]);
+        else
+            next_frame_[keep++] = next_frame_[i];
     }
-    next_frame_ = std::move(later);
-    for (const auto& e : ready_) due.push_back({-1.0, e});
-    ready_.clear();
+    next_frame_.resize(keep);
+    if (!ready_.empty()) {
+        const size_t mid = due_first_.size();
+        due_first_.insert(due_first_.end(), ready_.begin(), ready_.end());
+        ready_.clear();
+        std::inplace_merge(due_first_.begin(), due_first_.begin() + static_cast<std::ptrdiff_t>(mid),
+                           due_first_.end(),
+                           [](const TimerEntry& a, const TimerEntry& b) { return a.order < b.order; });
+    }
 
-    std::sort(due.begin(), due.end(), [](const Keyed& a, const Keyed& b) {
-        return a.key < b.key || (a.key == b.key && a.e.order < b.e.order);
-    });
-    for (const auto& k : due) dispatch(k.e);
+    due_game_.clear();
+    due_real_.clear();
+    game_.pop_due(game_now_, due_game_);
+    real_.pop_due(real_now_, due_real_);
+    hold_back(due_game_, held_game_);
+    hold_back(due_real_, held_real_);
+
+    for (const auto& e : due_first_) dispatch(e);
+    // Then game-time and real-time waits, by the moment within this frame
+    // at which each became due (0 at its start, 1 at its end), so the two
+    // clocks interleave the way they passed.
+    const double dg = game_now_ - game_prev_, dr = real_now_ - real_prev_;
+    auto key = [](const TimerEntry& e, double prev, double d) {
+        return d > 0 ? std::clamp((e.due - prev) / d, 0.0, 1.0) : 0.0;
+    };
+    size_t g = 0, r = 0;
+    while (g < due_game_.size() || r < due_real_.size()) {
+        bool take_game;
+        if (r == due_real_.size())
+            take_game = true;
+        else if (g == due_game_.size())
+            take_game = false;
+        else {
+            const double kg = key(due_game_[g], game_prev_, dg), kr = key(due_real_[r], real_prev_, dr);
+            take_game = kg < kr || (kg == kr && due_game_[g].order < due_real_[r].order);
+        }
+        dispatch(take_game ? due_game_[g++] : due_real_[r++]);
+    }
 }
 
 void Scheduler::resume_end_of_frame() {

@@ -29,14 +29,14 @@ struct TimerEntry {
     uint32_t slot = 0;
     uint32_t gen = 0;
     uint8_t what = 0;  // resume a sequence, run a delayed call, run a callback
-    uint64_t frame = 0;  // when it was scheduled
 };
 
 class TimerQueue {
 public:
-    explicit TimerQueue(double bucket_width = 1.0 / 256.0, size_t bucket_count = 4096);
+    explicit TimerQueue(double bucket_width = 1.0 / 128.0, size_t bucket_count = 8192);
     void push(const TimerEntry& e);
-    // Moves every entry due at `now` (within a small tolerance) to `out`.
+    // Appends every entry due at `now` (within a small tolerance) to `out`,
+    // earliest first (ties in scheduling order).
     void pop_due(double now, std::vector<TimerEntry>& out);
     size_t size() const { return size_; }
 
@@ -48,8 +48,15 @@ private:
             return a.due > b.due || (a.due == b.due && a.order > b.order);
         }
     };
-    double width_;
-    std::vector<std::vector<TimerEntry>> ring_;
+    // Each bucket is kept sorted; entries mostly arrive in order, so an
+    // insertion is an append. `head` skips what has been popped.
+    struct Bucket {
+        std::vector<TimerEntry> entries;
+        size_t head = 0;
+    };
+    double inv_width_;
+    std::vector<Bucket> ring_;
+    size_t mask_;
     int64_t cursor_ = 0;  // buckets below it are empty
     std::priority_queue<TimerEntry, std::vector<TimerEntry>, Later> far_;
     size_t size_ = 0;
@@ -93,8 +100,7 @@ public:
     void call_after(double seconds, bool real_time, std::function<void()> fn);
 
     // Frame phases, called by the engine.
-    void begin_frame(uint64_t frame, double game_prev, double game_now, double real_prev,
-                     double real_now);
+    void begin_frame(uint64_t frame, double game_prev, double game_now, double real_prev, double real_now);
     void resume_physics_waiters();
     void resume_due();
     void resume_end_of_frame();
@@ -114,6 +120,7 @@ private:
     void push_time(uint32_t slot, uint32_t gen, uint8_t what, double due, bool real_time);
     void dispatch(const TimerEntry& e);
     void run_invoke(uint32_t slot, uint32_t gen, double due);
+    void hold_back(std::vector<TimerEntry>& due, std::vector<TimerEntry>& held) const;
 
     std::vector<Record> records_;
     std::vector<uint32_t> free_records_;
@@ -126,7 +133,10 @@ private:
 
     TimerQueue game_;
     TimerQueue real_;
-    std::vector<TimerEntry> staged_game_, staged_real_;
+    // Due in the frame that scheduled them: back in at the next frame.
+    std::vector<TimerEntry> held_game_, held_real_;
+    std::vector<TimerEntry> due_game_, due_real_, due_first_;
+    uint64_t frame_order_ = 0;  // the first scheduling order of this frame
     std::vector<TimerEntry> next_frame_, ready_;
     std::vector<TimerEntry> end_of_frame_, physics_;
     struct LoadWaiter {

@@ -9,10 +9,10 @@ class Scene;
 class Service {
 public:
     virtual ~Service() = default;
-    virtual void on_frame_begin() {}                 // after time advanced
+    virtual void on_frame_begin() {}                    // after time advanced
     virtual void on_physics_simulate(double /*dt*/) {}  // in each physics step
     virtual void on_input_latch() {}
-    virtual void on_frame_end() {}                   // after destruction
+    virtual void on_frame_end() {}  // after destruction
     virtual void on_scene_loaded(Scene& /*scene*/) {}
     virtual void on_scene_unloading(Scene& /*scene*/) {}
 };

@@ -137,8 +137,7 @@ std::string resolve_path(void* owner, const TypeInfo& type, std::string_view res
 
     for (const Segment& s : segs) {
         if (s.is_index) {
-            if (!cur.type || cur.type->kind != TypeDesc::Kind::Array)
-                return cur.path + " is not an array";
+            if (!cur.type || cur.type->kind != TypeDesc::Kind::Array) return cur.path + " is not an array";
             const size_t n = cur.type->size(cur.address);
             void* at = cur.type->element_at(cur.address, s.index);
             if (!at)

@@ -29,7 +29,7 @@ struct TypeDesc {
     Value (*get)(const void* at) = nullptr;     // scalars and handles
     // Writes `v`; returns an empty text or what was wrong.
     std::string (*set)(void* at, const Value& v) = nullptr;
-    size_t (*size)(const void* at) = nullptr;   // Array
+    size_t (*size)(const void* at) = nullptr;  // Array
     void* (*element_at)(void* at, size_t i) = nullptr;
 };
 
@@ -109,7 +109,7 @@ struct Place {
     const FieldInfo* property = nullptr;
     std::string path;  // for messages
 
-    Value get() const;              // scalars, handles; records and arrays read as none
+    Value get() const;                      // scalars, handles; records and arrays read as none
     std::string set(const Value& v) const;  // empty or what was wrong
     // For handles and whole objects: the object the place refers to.
     Object* object() const;

@@ -7,14 +7,22 @@ namespace uw {
 
 const char* kind_name(ValueKind k) {
     switch (k) {
-        case ValueKind::None: return "none";
-        case ValueKind::Bool: return "bool";
-        case ValueKind::Int: return "int";
-        case ValueKind::Float: return "float";
-        case ValueKind::Text: return "text";
-        case ValueKind::Object: return "object";
-        case ValueKind::Vec2: return "Vector2";
-        case ValueKind::Vec3: return "Vector3";
+        case ValueKind::None:
+            return "none";
+        case ValueKind::Bool:
+            return "bool";
+        case ValueKind::Int:
+            return "int";
+        case ValueKind::Float:
+            return "float";
+        case ValueKind::Text:
+            return "text";
+        case ValueKind::Object:
+            return "object";
+        case ValueKind::Vec2:
+            return "Vector2";
+        case ValueKind::Vec3:
+            return "Vector3";
     }
     return "?";
 }
@@ -31,17 +39,24 @@ Object* Value::as_object() const {
 
 std::string Value::to_text() const {
     switch (kind()) {
-        case ValueKind::None: return "none";
-        case ValueKind::Bool: return as_bool() ? "true" : "false";
-        case ValueKind::Int: return std::to_string(as_int());
-        case ValueKind::Float: return format_float(std::get<float>(v_));
-        case ValueKind::Text: return as_text();
+        case ValueKind::None:
+            return "none";
+        case ValueKind::Bool:
+            return as_bool() ? "true" : "false";
+        case ValueKind::Int:
+            return std::to_string(as_int());
+        case ValueKind::Float:
+            return format_float(std::get<float>(v_));
+        case ValueKind::Text:
+            return as_text();
         case ValueKind::Object: {
             Object* o = as_object();
             return o ? o->name() : "none";
         }
-        case ValueKind::Vec2: return uw::to_text(as_vec2());
-        case ValueKind::Vec3: return uw::to_text(as_vec3());
+        case ValueKind::Vec2:
+            return uw::to_text(as_vec2());
+        case ValueKind::Vec3:
+            return uw::to_text(as_vec3());
     }
     return {};
 }

@@ -20,15 +20,15 @@ const char* kind_name(ValueKind k);
 class Value {
 public:
     Value() = default;
-    Value(bool b) : v_(b) {}                // NOLINT
-    Value(int32_t i) : v_(i) {}             // NOLINT
-    Value(float f) : v_(f) {}               // NOLINT
+    Value(bool b) : v_(b) {}                        // NOLINT
+    Value(int32_t i) : v_(i) {}                     // NOLINT
+    Value(float f) : v_(f) {}                       // NOLINT
     Value(double d) : v_(static_cast<float>(d)) {}  // NOLINT
     Value(std::string s) : v_(std::move(s)) {}      // NOLINT
     Value(const char* s) : v_(std::string(s)) {}    // NOLINT
-    Value(Vec2 v) : v_(v) {}                // NOLINT
-    Value(Vec3 v) : v_(v) {}                // NOLINT
-    Value(Object* o) : v_(Ref<Object>(o)) {}  // NOLINT
+    Value(Vec2 v) : v_(v) {}                        // NOLINT
+    Value(Vec3 v) : v_(v) {}                        // NOLINT
+    Value(Object* o) : v_(Ref<Object>(o)) {}        // NOLINT
     template <class T>
     Value(const Ref<T>& r) : v_(Ref<Object>(r.get())) {}  // NOLINT
     static Value none() { return {}; }

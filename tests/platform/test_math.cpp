@@ -18,9 +18,9 @@ TEST(Math, LookRotationPointsForwardAtTheTarget) {
         Vec3 dir, up;
     };
     const Case cases[] = {
-        {{1, 0, 0}, Vec3::up()},     {{0, 0, -1}, Vec3::up()}, {{3, 4, 5}, Vec3::up()},
-        {{0, 1, 0}, Vec3::up()},     // straight up: must not fail
-        {{0, -1, 0}, Vec3::up()},    {{1, 1, 0}, Vec3::forward()},
+        {{1, 0, 0}, Vec3::up()},  {{0, 0, -1}, Vec3::up()},
+        {{3, 4, 5}, Vec3::up()},  {{0, 1, 0}, Vec3::up()},  // straight up: must not fail
+        {{0, -1, 0}, Vec3::up()}, {{1, 1, 0}, Vec3::forward()},
     };
     for (const auto& c : cases) {
         const Quat q = Quat::look_rotation(c.dir, c.up);
@@ -34,8 +34,8 @@ TEST(Math, LookRotationPointsForwardAtTheTarget) {
 }
 
 TEST(Math, EulerAnglesRoundTrip) {
-    const Vec3 cases[] = {{0, 0, 0},     {10, 20, 30},   {0, 270, 0},   {350, 45, 0},
-                          {30, 180, 359}, {89, 10, 0},    {271, 300, 15}, {0, 0, 180}};
+    const Vec3 cases[] = {{0, 0, 0},      {10, 20, 30}, {0, 270, 0},    {350, 45, 0},
+                          {30, 180, 359}, {89, 10, 0},  {271, 300, 15}, {0, 0, 180}};
     for (const Vec3& e : cases) {
         const Quat q = Quat::from_euler(e);
         const Vec3 back = q.euler_angles();

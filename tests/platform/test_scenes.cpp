@@ -101,7 +101,8 @@ TEST(Scenes, TwoIdenticalRunsWriteTheSameLog) {
                 void on_frame() override {
                     Engine& e = Engine::current();
                     if (e.frame() % 7 == 0)
-                        debug_log(std::to_string(e.random().range(0, 6)) + " " + format_float(e.random().range(0.0f, 1.0f)));
+                        debug_log(std::to_string(e.random().range(0, 6)) + " " +
+                                  format_float(e.random().range(0.0f, 1.0f)));
                 }
             };
             s.create_object("Dice").add_component<Dice>();

@@ -139,7 +139,9 @@ TEST_F(Sequences, EveryKindOfWait) {
     engine.start_sequence(all());
     const uint64_t f = engine.frame();
     engine.run_frames(12);
-    const auto at = [&](const char* what, uint64_t frame) { return std::string(what) + "@" + std::to_string(frame); };
+    const auto at = [&](const char* what, uint64_t frame) {
+        return std::string(what) + "@" + std::to_string(frame);
+    };
     ASSERT_GE(events.size(), 6u);
     EXPECT_EQ(events[0], at("start", f));
     EXPECT_EQ(events[1], at("next frame", f + 1));
@@ -163,8 +165,8 @@ TEST_F(Sequences, ByNameWithAnArgumentAndErrors) {
     const SequenceHandle h = owner->start_sequence("Wait", Value(0.2f));
     EXPECT_TRUE(h.running());
     engine.run_for(0.25);
-    EXPECT_EQ(journal(), (std::vector<std::string>{"p:create", "p:enable", "p:start", "p:wait begins",
-                                                   "p:wait ends"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"p:create", "p:enable", "p:start", "p:wait begins", "p:wait ends"}));
     EXPECT_FALSE(owner->start_sequence("Nope").running());
     EXPECT_FALSE(owner->start_sequence("Wait", Value("soon")).running());
     EXPECT_EQ(engine.log().error_count(), 2u);
@@ -172,8 +174,10 @@ TEST_F(Sequences, ByNameWithAnArgumentAndErrors) {
 
 TEST_F(Sequences, DueTimersResumeInTheOrderTheyBecameDue) {
     auto once = [&](std::string name, double s, bool real) -> Sequence {
-        if (real) co_await wait_real_seconds(s);
-        else co_await wait_seconds(s);
+        if (real)
+            co_await wait_real_seconds(s);
+        else
+            co_await wait_seconds(s);
         events.push_back(name);
     };
     // One long frame in which all four become due: game time runs at half

@@ -1,0 +1,131 @@
+// Sequences: N live sequences waiting game-time delays with 1% of them due
+// per frame, against resuming the same number (the due ones) of bare
+// coroutine handles. The engine's cost per frame should not grow with the
+// sequences that are not due: run at 10k, 100k and 1M waiting.
+#include <benchmark/benchmark.h>
+
+#include <coroutine>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "platform/Describe.h"
+#include "platform/Engine.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+class Owner : public uw::Component {
+    UW_COMPONENT(Owner)
+public:
+    int64_t resumes = 0;
+    uw::Sequence Pulse(double first, double period) {
+        co_await uw::wait_seconds(first);
+        for (;;) {
+            ++resumes;
+            co_await uw::wait_seconds(period);
+        }
+    }
+};
+UW_DESCRIBE(Owner, uw::Component) { (void)d; }
+
+// A bare coroutine that suspends forever; the baseline resumes handles.
+struct Bare {
+    struct promise_type {
+        Bare get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() {}
+    };
+    std::coroutine_handle<promise_type> h;
+};
+Bare bare_loop(int64_t& counter) {
+    for (;;) {
+        ++counter;
+        co_await std::suspend_always{};
+    }
+}
+
+void BM_BareResume(benchmark::State& state) {
+    const int64_t waiting = state.range(0);
+    const int64_t due = waiting / 100;
+    int64_t counter = 0;
+    std::vector<Bare> all;
+    all.reserve(static_cast<size_t>(waiting));
+    for (int64_t i = 0; i < waiting; ++i) all.push_back(bare_loop(counter));
+    size_t next = 0;
+    for (auto _ : state) {
+        for (int64_t i = 0; i < due; ++i) {
+            all[next].h.resume();
+            next = (next + 1) % all.size();
+        }
+        benchmark::DoNotOptimize(counter);
+    }
+    for (auto& b : all) b.h.destroy();
+    state.counters["due_per_frame"] = static_cast<double>(due);
+}
+
+void BM_EngineSequences(benchmark::State& state) {
+    const int64_t waiting = state.range(0);
+    const int64_t due = state.range(1);
+    uw::EngineOptions options;
+    options.frame_time = kFrame;
+    uw::Engine engine(options);
+    engine.scenes().add(0, "Bench", [](uw::Scene& s) {
+        for (int i = 0; i < 100; ++i) s.create_object("O" + std::to_string(i)).add_component<Owner>();
+    });
+    engine.load_scene(0);
+    engine.step();
+    auto owners = engine.active_scene()->find_all<Owner>();
+    // Every sequence waits the same number of frames between resumes,
+    // spread evenly so that `due` of them are due in every frame.
+    const double period = static_cast<double>(waiting / due) * kFrame;
+    for (int64_t i = 0; i < waiting; ++i) {
+        const double first = period * static_cast<double>(i) / static_cast<double>(waiting);
+        Owner* o = owners[static_cast<size_t>(i) % owners.size()];
+        o->start_sequence(o->Pulse(first, period));
+    }
+    engine.run_frames(120);  // settle into the steady state
+    for (auto _ : state) engine.step();
+    state.counters["live"] = static_cast<double>(engine.scheduler().live_sequences());
+    state.counters["due_per_frame"] = static_cast<double>(due);
+}
+
+BENCHMARK(BM_BareResume)->Arg(100000);
+BENCHMARK(BM_EngineSequences)->Args({100000, 1000});
+// The same 1000 due per frame with ten times fewer and ten times more
+// waiting: the time per frame should stay flat.
+BENCHMARK(BM_EngineSequences)->Args({10000, 1000})->Args({1000000, 1000});
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const double base = times_["BM_BareResume/100000"];
+        const double eng = times_["BM_EngineSequences/100000/1000"];
+        if (base > 0 && eng > 0)
+            std::printf(
+                "sequence ratio (engine frame, 100k waiting, 1k due / 1k bare resumes): %.2f (goal: at most "
+                "2)\n",
+                eng / base);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
