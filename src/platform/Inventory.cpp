@@ -96,13 +96,12 @@ void Inventory::ready_weapons() {
 }
 
 bool Inventory::use_ammo(ShootableWeapon& weapon) {
-    if (!weapon.ammo_type.empty()) {
-        if (weapon.clip_size < 0) {
-            if (!use(weapon.ammo_type, 1)) return false;
-        } else {
-            if (weapon.loaded <= 0) return false;
-            --weapon.loaded;
-        }
+    if (weapon.ammo_type.empty()) return true;  // fires without any
+    if (weapon.clip_size < 0) {
+        if (!use(weapon.ammo_type, 1)) return false;
+    } else {
+        if (weapon.loaded <= 0) return false;
+        --weapon.loaded;
     }
     const AmmoCounts c = ammo_counts(weapon);
     each_rule([&](CharacterRules& r) { r.ammo_used(*this, weapon, c.loaded, c.spare); });

@@ -48,7 +48,8 @@ public:
 
     // One shot's ammunition: from the clip, or from the spare bullets when
     // the clip is unlimited. False when there is none. The counts left are
-    // reported to the game's rules.
+    // reported to the game's rules (a weapon that needs no ammunition uses
+    // none and reports nothing).
     bool use_ammo(ShootableWeapon& weapon);
     AmmoCounts ammo_counts(const ShootableWeapon& weapon) const;
 

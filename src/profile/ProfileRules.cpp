@@ -18,6 +18,7 @@ std::optional<int32_t> ProfileRules::item_amount(uw::Inventory&, const std::stri
 }
 
 void ProfileRules::ammo_used(uw::Inventory&, uw::ShootableWeapon& weapon, int32_t loaded, int32_t spare) {
+    if (weapon.item_type.empty()) return;  // no weapon type to keep it under
     const int32_t count = loaded + spare;
     store().set_int(weapon.item_type + "Bullets", count);
     uw::debug_log(std::to_string(count));
