@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/Play.h"
+#include "app/RunCommand.h"
 #include "content/Content.h"
 #include "platform/Engine.h"
 
@@ -11,8 +13,10 @@ namespace {
 
 int usage(std::FILE* out) {
     std::fputs(
-        "usage: underworld play [--seconds S] [--seed N]\n"
-        "  play    start the game at the loading scene and run it\n",
+        "usage: underworld play [--data-dir DIR] [--seed N] [--verbose]\n"
+        "       underworld run [--junit FILE] [--data-dir DIR] SCRIPT...\n"
+        "  play    play the game in the terminal, from the loading scene\n"
+        "  run     run scenario scripts and check what they expect\n",
         out);
     return out == stderr ? 2 : 0;
 }
@@ -25,34 +29,33 @@ bool parse_number(std::string_view text, double& out) {
 }
 
 int play(int argc, char** argv) {
-    double seconds = 5;
-    double seed = 1;
-    for (int i = 2; i < argc; i += 2) {
+    PlayOptions options;
+    for (int i = 2; i < argc; ++i) {
         const std::string_view a = argv[i];
-        double* target = a == "--seconds" ? &seconds : a == "--seed" ? &seed : nullptr;
-        if (!target) {
+        if (a == "--verbose") {
+            options.verbose = true;
+        } else if (a == "--data-dir" || a == "--seed") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "underworld play: %s needs a value\n", argv[i]);
+                return 2;
+            }
+            const std::string_view v = argv[++i];
+            if (a == "--data-dir") {
+                options.data_dir = std::string(v);
+            } else {
+                double seed = 0;
+                if (!parse_number(v, seed) || seed < 0) {
+                    std::fprintf(stderr, "underworld play: --seed needs a whole number, got '%s'\n", argv[i]);
+                    return 2;
+                }
+                options.seed = static_cast<uint64_t>(seed);
+            }
+        } else {
             std::fprintf(stderr, "underworld play: unknown option '%s'\n", argv[i]);
             return 2;
         }
-        if (i + 1 >= argc || !parse_number(argv[i + 1], *target) || *target < 0) {
-            std::fprintf(stderr, "underworld play: %s needs a number\n", argv[i]);
-            return 2;
-        }
     }
-    uw::EngineOptions options;
-    options.seed = static_cast<uint64_t>(seed);
-    uw::Engine engine(options);
-    register_content(engine);
-    engine.log().echo_to_stderr(false);
-    engine.load_scene(0);
-    size_t printed = 0;
-    const double end = seconds;
-    while (engine.real_time() < end) {
-        engine.step();
-        const auto& lines = engine.log().lines();
-        for (; printed < lines.size(); ++printed) std::puts(uw::Log::format(lines[printed]).c_str());
-    }
-    return 0;
+    return play_command(options);
 }
 
 }  // namespace
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage(stderr);
     const std::string_view cmd = argv[1];
     if (cmd == "play") return play(argc, argv);
+    if (cmd == "run") return run_command(argc, argv);
     if (cmd == "--help" || cmd == "-h" || cmd == "help") return usage(stdout);
     std::fprintf(stderr, "underworld: unknown command '%s'\n", argv[1]);
     return usage(stderr);

@@ -1,0 +1,33 @@
+#pragma once
+// Runs a checked scenario script on a fresh engine with the game's content,
+// the way a player and the platform would drive it, and reports what
+// happened: every step with its frame and game time, the game's log lines,
+// and a FILE:LINE line for every expectation or step that failed.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Script.h"
+
+namespace scenario {
+
+struct RunOptions {
+    // Where the settings store keeps its files; empty: a fresh temporary
+    // directory, removed afterwards.
+    std::string data_dir;
+    // Receives what the run prints as it goes, if set.
+    std::function<void(const std::string&)> echo;
+};
+
+struct RunResult {
+    int passed = 0;
+    int failed = 0;
+    std::vector<std::string> failures;  // "FILE:LINE: ..."
+    std::string output;                 // everything the run prints
+    double seconds = 0;                 // real time the run covered
+};
+
+RunResult run_script(const Script& script, const RunOptions& options);
+
+}  // namespace scenario

@@ -1,0 +1,15 @@
+#include "platform/AdService.h"
+
+#include "platform/RecordingAdService.h"
+
+namespace uw {
+
+std::unique_ptr<AdService> AdService::make_default(Engine& e) {
+    return std::make_unique<RecordingAdService>(e);
+}
+
+std::string AdService::feedback_subject(std::string_view product, std::string_view platform) {
+    return "Issues With: " + std::string(product) + " Platform: " + std::string(platform);
+}
+
+}  // namespace uw

@@ -1,0 +1,7 @@
+#include "platform/AudioListener.h"
+
+namespace uw {
+
+UW_DESCRIBE(AudioListener, Component) {}
+
+}  // namespace uw

@@ -1,0 +1,18 @@
+#pragma once
+// The rectangle of an interface element, in canvas units: its size and its
+// position relative to its anchor (the centre of the parent rectangle).
+
+#include "platform/Component.h"
+#include "platform/Describe.h"
+#include "platform/Math.h"
+
+namespace uw {
+
+class UiRect : public Component {
+    UW_COMPONENT(UiRect)
+public:
+    Vec2 size{100, 100};
+    Vec2 anchored_position{};
+};
+
+}  // namespace uw

@@ -1,0 +1,337 @@
+// The scenario runner, driven the way a user runs it: `underworld run` on
+// script files, checking what it prints and how it exits.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class RunCommand : public ::testing::Test {
+protected:
+    // Tests run side by side: every file carries the test's name.
+    std::string dir() const {
+        return ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+    }
+    std::string script(const std::string& name, const std::string& body) {
+        const std::string path = dir() + "uw_run_" + name + ".scn";
+        std::ofstream(path, std::ios::binary) << body;
+        return path;
+    }
+    Result run(const std::string& args, const std::string& env = "") {
+        const char* bin = std::getenv("UNDERWORLD_BIN");
+        EXPECT_NE(bin, nullptr) << "UNDERWORLD_BIN is not set";
+        const std::string out = dir() + "uw_run.out", err = dir() + "uw_run.err";
+        const std::string cmd = env + std::string(" '") + (bin ? bin : "underworld") + "' run " + args +
+                                " >'" + out + "' 2>'" + err + "' </dev/null";
+        const int status = std::system(cmd.c_str());
+        Result r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+    static bool has(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+};
+
+TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"jump 3", "unknown step 'jump'"},
+        {"wait", "wait needs a number of seconds, got nothing"},
+        {"wait -1", "wait needs a number of seconds, got '-1'"},
+        {"wait soon", "wait needs a number of seconds, got 'soon'"},
+        {"frames 2.5", "frames needs a whole number of 0 or more, got '2.5'"},
+        {"wait 1 2", "unexpected '2' after 'wait 1'"},
+        {"seed 3", "'seed' must come before 'start'"},
+        {"start 90", "a second 'start' (the first is on line 1)"},
+        {"press", "press needs a button name"},
+        {"key left Escape", "key needs 'down KEY' or 'up KEY'"},
+        {"call FixturePanel", "call needs TYPE OPERATION [ARG]"},
+        {"set Count 3", "set needs a field reference TYPE.field, got 'Count'"},
+        {"set FixturePanel.Speed (1, x)", "bad vector '(1, x)': write (x, y) or (x, y, z)"},
+        {"store set bool K 1", "store set needs int, float or text, got 'bool'"},
+        {"store set int K 3000000000", "store set int needs a 32-bit whole number, got '3000000000'"},
+        {"expect", "expect needs a condition"},
+        {"expect weather sunny", "unknown condition 'weather'"},
+        {"expect field FixturePanel.Count 3", "field needs 'REF = VALUE'"},
+        {"expect store K", "store condition needs 'KEY = VALUE' or 'KEY missing'"},
+        {"expect analytics MainMenu count many", "count needs a whole number of 0 or more, got 'many'"},
+        {"expect ad banner flash",
+         "ad needs one of: banner show, banner hide, bigbanner left, bigbanner right, bigbanner hide, "
+         "interstitial "
+         "N, rewarded, rewarded load N, init granted, init refused, storepage, mail; got 'banner flash'"},
+        {"expect not", "not needs a condition"},
+        {"until scene 2 within", "unexpected 'within' after 'scene 2'"},
+        {"until scene two", "scene needs a whole number, got 'two'"},
+        {"until scene 2 within later", "within needs a number of seconds, got 'later'"},
+        {"expect log \"open", "unterminated quote"},
+        {"expect log \"a\\n\"", "unknown escape '\\n' in a quoted word (only \\\" and \\\\)"},
+        {"expect log ab\"c\"", "a quote inside the word 'ab'; quote the whole word"},
+        {"set FixturePanel.Speed (1, 2", "unclosed '('"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = script("malformed", std::string("start 90\n") + c.line + "\n");
+        const Result r = run("'" + path + "'");
+        EXPECT_EQ(r.code, 2) << c.line;
+        EXPECT_EQ(r.err, path + ":2: " + c.message + "\n") << c.line;
+        EXPECT_EQ(r.out, "") << "nothing runs: " << c.line;
+    }
+    const std::string before = script("before", "# no engine yet\nclick Canvas/Menu/Play\nstart 90\n");
+    EXPECT_EQ(run("'" + before + "'").err, before + ":2: 'click' needs a 'start' before it\n");
+    const std::string empty = script("empty", "seed 1\n");
+    EXPECT_EQ(run("'" + empty + "'").err, empty + ":1: the script never starts (no 'start N' step)\n");
+}
+
+TEST_F(RunCommand, OneMalformedScriptStopsEveryScriptFromRunning) {
+    const std::string good = script("good", "start 90\nexpect scene 90\n");
+    const std::string bad = script("bad", "start 90\nexpect scene\n");
+    const Result r = run("'" + good + "' '" + bad + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, bad + ":2: scene needs a build index\n");
+
+    EXPECT_EQ(run("").code, 2);
+    EXPECT_EQ(run("--junit").code, 2);
+    EXPECT_EQ(run("--fast '" + good + "'").code, 2);
+    const Result missing = run("'" + dir() + "no_such.scn'");
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_TRUE(has(missing.err, "no_such.scn: cannot read the script")) << missing.err;
+}
+
+TEST_F(RunCommand, FailedExpectationsSayWhatWasExpectedAndFound) {
+    const std::string path = script("conditions",
+                                    "start 90\n"
+                                    "expect scene 91\n"
+                                    "expect timescale 0.5\n"
+                                    "expect store FixtureCount = 3\n"
+                                    "expect field FixturePanel.Count = 7\n"
+                                    "expect field FixturePanel.Label = none\n"
+                                    "expect active Canvas/Panel\n"
+                                    "expect inactive Canvas/Title\n"
+                                    "expect text Canvas/Title = \"Bye\"\n"
+                                    "expect log \"never written\"\n"
+                                    "expect analytics Rated\n"
+                                    "call FixturePanel Rate\n"
+                                    "expect analytics Rated count 2\n"
+                                    "expect link \"https://example.com/other\"\n"
+                                    "expect ad banner show\n"
+                                    "expect not ad storepage\n"
+                                    "until field FixturePanel.Count = 1 within 0.5\n"
+                                    "wait 1\n");
+    const Result r = run("'" + path + "'");
+    EXPECT_EQ(r.code, 1);
+    const std::string where = path + ":";
+    const char* lines[] = {
+        "2: expected scene 91, found scene 90",
+        "3: expected timescale 0.5, found timescale 1",
+        "4: expected store FixtureCount = 3, found no entry FixtureCount",
+        "5: expected field FixturePanel.Count = 7, found 0",
+        "6: expected field FixturePanel.Label = none, found \"unset\"",
+        "7: expected active Canvas/Panel, found inactive",
+        "8: expected inactive Canvas/Title, found active",
+        "9: expected text Canvas/Title = \"Bye\", found \"Hello\"",
+        "10: expected log \"never written\", found no such line",
+        "11: expected analytics Rated, found 0 events Rated",
+        "13: expected analytics Rated count 2, found 1 event Rated",
+        ("14: expected link \"https://example.com/other\", found links opened: "
+         "https://store.example.com/apps/underworld"),
+        "15: expected ad banner show, found ad calls: storepage",
+        "16: expected not ad storepage, found it holds (ad calls: storepage)",
+        "17: still not field FixturePanel.Count = 1 after 0.5 s: found 0",
+    };
+    for (const char* l : lines) EXPECT_TRUE(has(r.out, where + l + "\n")) << l << "\n" << r.out;
+    EXPECT_TRUE(has(r.out, "0 passed, 15 failed\n")) << r.out;
+    // The until step gave up after half a second: 30 frames after frame 1.
+    EXPECT_TRUE(has(r.out, "[    31     0.517] wait 1\n")) << r.out;
+}
+
+TEST_F(RunCommand, StepsThatCannotRunAreFailuresWithTheirLine) {
+    const std::string path = script("steps",
+                                    "start 90\n"
+                                    "click Canvas/Nothing\n"
+                                    "click Canvas/Title\n"
+                                    "click Canvas/Menu/Locked\n"
+                                    "call Nobody Add 1\n"
+                                    "call FixturePanel Jump\n"
+                                    "call FixturePanel Add \"three\"\n"
+                                    "call FixturePanel Add\n"
+                                    "call FixturePanel Pause 1\n"
+                                    "set FixturePanel.Height 3\n"
+                                    "set FixturePanel.Count 2.5\n"
+                                    "set FixturePanel.Items[5].value 1\n"
+                                    "dump Canvas/Nothing\n"
+                                    "expect field FixturePanel.Items = 3\n"
+                                    "expect text FixturePanel.Count = \"0\"\n"
+                                    "expect active FixturePanel.Missing\n"
+                                    "call FixturePanel Show Canvas/Panel\n"
+                                    "expect active Canvas/Panel\n");
+    const Result r = run("'" + path + "'");
+    EXPECT_EQ(r.code, 1);
+    const char* lines[] = {
+        "2: no object 'Canvas/Nothing' in the active scene",
+        "3: 'Canvas/Title' has no Button",
+        "4: cannot click 'Canvas/Menu/Locked': the button is not interactable",
+        "5: no component or singleton named Nobody",
+        "6: no operation \"Jump\" on FixturePanel",
+        "7: operation \"Add\" of FixturePanel: expected a int, got text three",
+        "8: operation \"Add\" of FixturePanel needs a int argument",
+        "9: operation \"Pause\" of FixturePanel takes no argument",
+        "10: FixturePanel.Height: no field 'Height' on FixturePanel",
+        "11: FixturePanel.Count: expected a int, got float 2.5",
+        "12: FixturePanel.Items[5].value: FixturePanel.Items[5] is out of range (2 elements)",
+        "13: no object 'Canvas/Nothing' in the active scene",
+        ("14: expected field FixturePanel.Items = 3: FixturePanel.Items is a FixtureItem[]; name one of its "
+         "fields or elements"),
+        "15: expected text FixturePanel.Count = \"0\": FixturePanel.Count is not a text (0)",
+        "16: expected active FixturePanel.Missing: FixturePanel.Missing is none",
+    };
+    for (const char* l : lines) EXPECT_TRUE(has(r.out, path + ":" + l + "\n")) << l << "\n" << r.out;
+    EXPECT_TRUE(has(r.out, "1 passed, 15 failed\n")) << r.out;
+
+    const std::string nowhere = script("nowhere", "start 7\nexpect scene 7\n");
+    const Result n = run("'" + nowhere + "'");
+    EXPECT_EQ(n.code, 1);
+    EXPECT_TRUE(has(n.out, nowhere + ":1: no scene with build index 7 (the build has 0, 90, 91)\n")) << n.out;
+    EXPECT_FALSE(has(n.out, "expect scene 7")) << "the run stops where it cannot start";
+}
+
+TEST_F(RunCommand, ARuntimeErrorFailsTheRunUnlessExpected) {
+    const std::string path =
+        script("error", "start 90\nwait 0.1\ncall FixturePanel Break\nexpect scene 90\n");
+    const Result r = run("'" + path + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(
+        has(r.out, path + ":3: error logged during this step and not expected: FixturePanel on \"Manager\": "
+                          "missing reference to a GameObject (in Break)\n"))
+        << r.out;
+    EXPECT_TRUE(has(r.out, "1 passed, 1 failed\n"));
+    // `not log` does not count as expecting it.
+    const std::string denied = script("denied", "start 90\ncall FixturePanel Break\nexpect not log \"x\"\n");
+    EXPECT_EQ(run("'" + denied + "'").code, 1);
+}
+
+TEST_F(RunCommand, OutputShowsStepsWithFrameAndTimeAndTheGameLog) {
+    const std::string path = script("output",
+                                    "frame-time 0.1\n"
+                                    "start 90   # the fixture\n"
+                                    "wait 1\n"
+                                    "call FixturePanel Say \"hi there\"\n"
+                                    "expect log \"fixture: hi there\"\n");
+    const Result r = run("'" + path + "'");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out,
+              "[     0     0.000] frame-time 0.1\n"
+              "[     0     0.000] start 90\n"
+              "  [     1     0.100] fixture: ready\n"
+              "[     1     0.100] wait 1\n"
+              "[    11     1.100] call FixturePanel Say \"hi there\"\n"
+              "  [    11     1.100] fixture: hi there\n"
+              "[    11     1.100] expect log \"fixture: hi there\"\n"
+              "1 passed, 0 failed\n");
+}
+
+TEST_F(RunCommand, TheSameScenarioPrintsTheSameTwice) {
+    const std::string path = script("twice",
+                                    "seed 42\n"
+                                    "ads rewarded complete after 0.3\n"
+                                    "start 90\n"
+                                    "call FixturePanel Reward\n"
+                                    "call FixturePanel LoadAsync\n"
+                                    "until scene 91\n"
+                                    "dump\n");
+    const Result a = run("'" + path + "'");
+    const Result b = run("'" + path + "'");
+    EXPECT_EQ(a.code, 0) << a.out;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_TRUE(
+        has(a.out,
+            "  scene 91 FixtureNext\n  Next\n    Text: enabled=true text=\"Second scene\" richText=true\n"))
+        << a.out;
+
+    // The seed is what makes a run: another one rolls other numbers.
+    auto roll = [&](const char* seed) {
+        const std::string p = script(std::string("roll") + seed,
+                                     std::string("seed ") + seed + "\nstart 90\ncall FixturePanel Roll\n");
+        const std::string out = run("'" + p + "'").out;
+        const size_t at = out.find("fixture: rolled ");
+        return at == std::string::npos ? std::string("no roll") : out.substr(at, out.find('\n', at) - at);
+    };
+    EXPECT_EQ(roll("5"), roll("5"));
+    EXPECT_NE(roll("5"), roll("6"));
+    EXPECT_NE(roll("5"), "no roll");
+}
+
+TEST_F(RunCommand, SeveralScriptsRunApartAndReportAsJUnit) {
+    // Each script starts from a fresh process: the fixture's static visit
+    // count is 1 in both.
+    const std::string a = script("first", "start 90\nexpect field FixturePanel.Visits = 1\n");
+    const std::string b =
+        script("second", "start 90\nexpect field FixturePanel.Visits = 1\nexpect scene 3\n");
+    const std::string xml = dir() + "uw_run_junit.xml";
+    std::remove(xml.c_str());
+    const Result r = run("--junit '" + xml + "' '" + a + "' '" + b + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.out, "== " + a + "\n"));
+    EXPECT_TRUE(has(r.out, "2 passed, 1 failed in 2 scenarios\n")) << r.out;
+    const std::string x = slurp(xml);
+    EXPECT_TRUE(has(x, "<testsuites tests=\"2\" failures=\"1\">")) << x;
+    EXPECT_TRUE(has(x, "<testcase classname=\"scenarios\" name=\"" + a + "\""));
+    EXPECT_TRUE(
+        has(x, "<failure message=\"1 passed, 1 failed\">" + b + ":3: expected scene 3, found scene 90\n"))
+        << x;
+    EXPECT_EQ(x.find("<failure"), x.rfind("<failure")) << "only the second script failed";
+}
+
+TEST_F(RunCommand, TheStoreStartsEmptyUnlessADataDirIsGiven) {
+    const std::string save = script("save",
+                                    "store set int FixtureCount 41\n"
+                                    "start 90\n"
+                                    "call FixturePanel Add 1\n"
+                                    "call FixturePanel Save\n"
+                                    "expect store FixtureCount = 42\n");
+    const std::string load = script("load", "start 90\nexpect field FixturePanel.Count = 42\n");
+    const std::string data = dir() + "data";
+    const std::string tmp = dir() + "tmp";
+    std::filesystem::remove_all(data);
+    std::filesystem::remove_all(tmp);
+    std::filesystem::create_directories(tmp);
+
+    EXPECT_EQ(run("--data-dir '" + data + "' '" + save + "'").code, 0);
+    EXPECT_EQ(run("--data-dir '" + data + "' '" + load + "'").code, 0) << "the save is read back";
+    // Without one, every run has a fresh directory of its own, removed after.
+    const Result fresh = run("'" + load + "'", "TMPDIR='" + tmp + "'");
+    EXPECT_EQ(fresh.code, 1);
+    EXPECT_TRUE(has(fresh.out, "expected field FixturePanel.Count = 42, found 0")) << fresh.out;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+
+    const std::string file = dir() + "not_a_dir";
+    std::ofstream(file) << "x";
+    const Result bad = run("--data-dir '" + file + "' '" + load + "'");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_TRUE(has(bad.err, "underworld run: ")) << bad.err;
+}
+
+}  // namespace
