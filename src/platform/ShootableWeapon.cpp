@@ -1,5 +1,6 @@
 #include "platform/ShootableWeapon.h"
 
+#include "platform/Character.h"
 #include "platform/CharacterController.h"
 #include "platform/CharacterHealth.h"
 #include "platform/Effects.h"
@@ -77,6 +78,9 @@ Sequence ShootableWeapon::reloading() {
 }
 
 void ShootableWeapon::shot_ray(Vec3& origin, Vec3& direction) const {
+    if (const Character* c = game_object().get_component_in_parent<Character>();
+        c && c->aim_ray(origin, direction))
+        return;
     const Transform& from = fire_point ? fire_point->transform() : transform();
     origin = from.position();
     direction = from.forward();

@@ -1,5 +1,6 @@
 #include "platform/SimpleTurret.h"
 
+#include "platform/AudioSource.h"
 #include "platform/CharacterController.h"
 #include "platform/CharacterHealth.h"
 #include "platform/Collider.h"
@@ -18,6 +19,7 @@ UW_DESCRIBE(SimpleTurret, Component) {
         .field("muzzle_location", &SimpleTurret::muzzle_location)
         .field("smoke", &SimpleTurret::smoke)
         .field("smoke_location", &SimpleTurret::smoke_location)
+        .field("fire_sound", &SimpleTurret::fire_sound)
         .field("fire_sound_delay", &SimpleTurret::fire_sound_delay)
         .field("fire_point", &SimpleTurret::fire_point)
         .field("turret_head", &SimpleTurret::turret_head)
@@ -108,6 +110,17 @@ void SimpleTurret::fire() {
     play_fire_sound();
 }
 
-void SimpleTurret::play_fire_sound() {}
+void SimpleTurret::play_fire_sound() {
+    if (!fire_sound) return;
+    if (fire_sound_delay > 0)
+        start_sequence(fire_sound_later());
+    else
+        fire_sound->play();
+}
+
+Sequence SimpleTurret::fire_sound_later() {
+    co_await wait_seconds(fire_sound_delay);
+    if (AudioSource* s = fire_sound.get()) s->play();
+}
 
 }  // namespace uw

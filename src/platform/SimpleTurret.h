@@ -31,7 +31,8 @@ public:
     Ref<GameObject> muzzle_location;  // none: no flash
     std::string smoke = "Smoke";
     Ref<GameObject> smoke_location;  // none: no smoke
-    float fire_sound_delay = 0;
+    Ref<AudioSource> fire_sound;
+    float fire_sound_delay = 0;   // seconds after the shot
     Ref<GameObject> fire_point;   // none: the head
     Ref<GameObject> turret_head;  // none: the turret's own object
     std::string target_tag = "Player";
@@ -57,6 +58,7 @@ public:
 
 private:
     void play_fire_sound();
+    Sequence fire_sound_later();
     float fire_delay_ = 1;
     double last_fire_ = -1;
     float sqr_range_ = 0;

@@ -9,11 +9,17 @@
 
 #include "EngineFixture.h"
 #include "Probe.h"
+#include "platform/AudioSource.h"
 #include "platform/BoxCollider.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
 #include "platform/CapsuleCollider.h"
+#include "platform/Character.h"
 #include "platform/CharacterController.h"
 #include "platform/CharacterHealth.h"
 #include "platform/CharacterRules.h"
+#include "platform/FollowCamera.h"
+#include "platform/Input.h"
 #include "platform/Inventory.h"
 #include "platform/ItemPickup.h"
 #include "platform/LayerManager.h"
@@ -24,7 +30,9 @@
 #include "platform/Rigidbody.h"
 #include "platform/ShootableWeapon.h"
 #include "platform/SimpleTurret.h"
+#include "platform/Sound.h"
 #include "platform/SphereCollider.h"
+#include "platform/UiRect.h"
 
 namespace uw::testing {
 namespace {
@@ -99,6 +107,11 @@ public:
         w.hitscan_damage = 25;
         w.impact_force = 4;
         return o;
+    }
+    static void make_ground(Scene& s) {
+        auto& g = s.create_object("Ground");
+        g.transform().set_position({0, -0.5f, 0});
+        g.add_component<BoxCollider>().size = {100, 1, 100};
     }
     void give(GameObject& o, std::vector<InventoryItem> items) {
         o.get_component<Inventory>()->receive(items);
@@ -492,5 +505,116 @@ TEST_F(CharacterTest, AProjectilePassesThroughItsShooter) {
     EXPECT_EQ(victim->scene().find_named("Projectile"), nullptr) << "gone on the hit";
 }
 
+// ---- the character, its camera and its aim
+
+class Walking : public CharacterTest {
+public:
+    GameObject* me = nullptr;
+    GameObject* cam = nullptr;
+    void build(Scene& s) {
+        me = &hero(s, "Hero", {0, 0, 0});
+        me->add_component<Character>();
+        cam = &s.create_object("Camera");
+        cam->set_tag(Camera::kMainCameraTag);
+        cam->add_component<Camera>();
+    }
+};
+
+TEST_F(Walking, TheCharacterWalksWhereItsCameraLooksAndTurnsThatWay) {
+    run([&](Scene& s) {
+        build(s);
+        make_ground(s);
+    });
+    cam->transform().set_euler_angles({20, 90, 0});  // looking along +x, a little down
+    engine.service<Input>().set_axis(Input::kVertical, 1);
+    frames(50);  // one second at 4 m/s
+    const Vec3 p = me->transform().position();
+    EXPECT_NEAR(p.x, 4, 0.1f);
+    EXPECT_NEAR(p.z, 0, 1e-3f);
+    EXPECT_NEAR(p.y, 0, 1e-3f) << "held up by the ground";
+    EXPECT_TRUE(near(me->transform().forward(), {1, 0, 0}, 1e-3f)) << "turned to where it walks";
+
+    engine.service<Input>().set_axis(Input::kVertical, 0);
+    engine.service<Input>().set_axis(Input::kHorizontal, -1);  // to the camera's left: +z
+    frames(2);
+    const float yaw = me->transform().euler_angles().y;  // from 90 toward 0
+    EXPECT_NEAR(yaw, 90 - 2 * 14.4f, 0.5f) << "turning at its turn speed, not at once";
+    frames(48);
+    EXPECT_NEAR(me->transform().position().z, 4, 0.15f);
+}
+
+TEST_F(Walking, ACharacterWithNothingUnderItFalls) {
+    run([&](Scene& s) { build(s); });
+    frames(50);
+    EXPECT_LT(me->transform().position().y, -5);
+}
+
+TEST_F(Walking, TheFollowCameraKeepsBehindAndAboveTheCharacter) {
+    run([&](Scene& s) {
+        build(s);
+        make_ground(s);
+        cam->add_component<FollowCamera>().target = me;
+    });
+    me->transform().set_position({5, 0, 5});
+    me->transform().set_euler_angles({0, 90, 0});
+    frames(1);
+    EXPECT_TRUE(near(cam->transform().position(), {0.5f, 2.5f, 5}, 1e-3f));
+    const Vec3 look = (Vec3{5, 1.5f, 5} - cam->transform().position()).normalized();
+    EXPECT_TRUE(near(cam->transform().forward(), look, 1e-3f));
+}
+
+TEST_F(Walking, ThePlayersShotsGoThroughTheCrosshair) {
+    GameObject* left = nullptr;
+    GameObject* ahead = nullptr;
+    run([&](Scene& s) {
+        build(s);
+        auto& hud = s.create_object("Canvas");
+        auto& canvas = hud.add_component<Canvas>();
+        auto& mark = s.create_object("Crosshire", &hud).add_component<UiRect>();
+        auto* c = me->get_component<Character>();
+        c->canvas = &canvas;
+        c->crosshair = &mark;
+        for (auto [name, x] : {std::pair{"Left", -4.0f}, std::pair{"Ahead", 0.0f}}) {
+            auto& t = s.create_object(name);
+            t.transform().set_position({x, 0, 15});
+            t.add_component<CharacterController>();
+            t.add_component<CharacterHealth>();
+            (x < 0 ? left : ahead) = &t;
+        }
+    });
+    cam->transform().set_position({0, 1.5f, -4});  // behind the hero, whose capsule is in the way
+    give(*me, {{"Pistol", 1}, {"PistolBullets", 6}});
+    engine.service<Input>().press(Input::kFire);
+    frames(1);
+    EXPECT_FLOAT_EQ(ahead->get_component<CharacterHealth>()->health(), 75)
+        << "the crosshair rests in the middle";
+
+    // The aiming aids move the crosshair onto a target.
+    auto* c = me->get_component<Character>();
+    const Vec3 v = cam->get_component<Camera>()->world_to_viewport({-4, 1, 15});
+    c->crosshair->anchored_position = c->canvas->viewport_to_canvas({v.x, v.y});
+    frames(30);
+    EXPECT_FLOAT_EQ(left->get_component<CharacterHealth>()->health(), 75);
+    EXPECT_FLOAT_EQ(ahead->get_component<CharacterHealth>()->health(), 75);
+    engine.service<Input>().release(Input::kFire);
+}
+
+TEST_F(CharacterTest, ATurretsFireSoundWaitsForItsDelay) {
+    GameObject* gunman = nullptr;
+    run([&](Scene& s) {
+        gunman = &s.create_object("Gunman");
+        auto& t = gunman->add_component<SimpleTurret>();
+        t.fire_sound = &gunman->add_component<AudioSource>();
+        t.fire_sound_delay = 0.3f;
+        t.fire_sound->length = 1;
+    });
+    auto* t = gunman->get_component<SimpleTurret>();
+    t->fire();
+    EXPECT_FALSE(t->fire_sound->is_playing());
+    frames(14);
+    EXPECT_FALSE(t->fire_sound->is_playing());
+    frames(2);
+    EXPECT_TRUE(t->fire_sound->is_playing());
+}
 }  // namespace
 }  // namespace uw::testing
