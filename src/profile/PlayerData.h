@@ -8,7 +8,7 @@
 
 #include "platform/Describe.h"
 #include "platform/Inventory.h"
-#include "profile/StoreItemBO.h"
+#include "profile/WeaponItemBO.h"
 
 class PlayerData : public uw::Component {
     UW_COMPONENT(PlayerData)

@@ -1,5 +1,7 @@
 #include "profile/StoreItemBO.h"
 
+#include "profile/WeaponItemBO.h"
+
 #include "profile/Preferences.h"
 
 bool StoreItemBO::getitemstate() const { return Preferences::GetBool(preferenceKey, true); }

@@ -1,11 +1,10 @@
 #pragma once
-// An item of the coin shop, and a weapon item: what it costs, its card, and
-// the stored flag that says whether the player owns it.
+// An item of the coin shop: what it costs, its card, and the stored flag
+// that says whether the player owns it.
 
 #include <string>
 
 #include "platform/Describe.h"
-#include "platform/ItemPickup.h"
 
 class StoreItemBO {
     UW_RECORD(StoreItemBO)
@@ -17,10 +16,4 @@ public:
     // True while locked (not bought). Never bought, or a store emptied
     // since, reads as locked.
     bool getitemstate() const;
-};
-
-class WeaponItemBO : public StoreItemBO {
-    UW_RECORD(WeaponItemBO)
-public:
-    uw::Ref<uw::ItemPickup> Weapon;  // gives the weapon and its bullets
 };

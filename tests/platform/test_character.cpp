@@ -616,5 +616,16 @@ TEST_F(CharacterTest, ATurretsFireSoundWaitsForItsDelay) {
     frames(2);
     EXPECT_TRUE(t->fire_sound->is_playing());
 }
+
+TEST_F(CharacterTest, TheLayerManagerPutsTheMatrixBackWhenItsSceneGoes) {
+    PhysicsWorld& world = engine.service<PhysicsWorld>();
+    const PhysicsWorld::LayerMatrix before = world.layer_matrix();
+    run([&](Scene& s) { s.create_object("Layers").add_component<LayerManager>(); });
+    EXPECT_FALSE(world.layers_collide(8, 9)) << "the living walk through the dead";
+    EXPECT_TRUE(world.layers_collide(8, 8));
+    EXPECT_EQ(world.layer_named("Ragdoll"), 9);
+    run([&](Scene&) {}, 1);
+    EXPECT_EQ(world.layer_matrix(), before);
+}
 }  // namespace
 }  // namespace uw::testing
