@@ -456,14 +456,17 @@ void Scheduler::resume_physics_waiters() {
 void Scheduler::hold_back(std::vector<TimerEntry>& due, std::vector<TimerEntry>& held) const {
     // Only a wait of (nearly) no time can be due in the frame that asked
     // for it; it resumes in the next frame, like every other wait.
-    size_t w = 0;
-    for (size_t i = 0; i < due.size(); ++i) {
-        if (due[i].order >= frame_order_)
-            held.push_back(due[i]);
+    auto first =
+        std::find_if(due.begin(), due.end(), [this](const TimerEntry& e) { return e.order >= frame_order_; });
+    if (first == due.end()) return;
+    auto w = first;
+    for (auto it = first; it != due.end(); ++it) {
+        if (it->order >= frame_order_)
+            held.push_back(*it);
         else
-            due[w++] = due[i];
+            *w++ = *it;
     }
-    due.resize(w);
+    due.erase(w, due.end());
 }
 
 void Scheduler::resume_due() {
@@ -502,6 +505,10 @@ void Scheduler::resume_due() {
     auto key = [](const TimerEntry& e, double prev, double d) {
         return d > 0 ? std::clamp((e.due - prev) / d, 0.0, 1.0) : 0.0;
     };
+    if (due_real_.empty()) {
+        for (const auto& e : due_game_) dispatch(e);
+        return;
+    }
     size_t g = 0, r = 0;
     while (g < due_game_.size() || r < due_real_.size()) {
         bool take_game;
