@@ -1,0 +1,118 @@
+// One physics step of a city block: 300 colliders (buildings, kerbs, lamp
+// posts, trigger zones, the ground) and 50 characters walking among them,
+// each moved by its controller. The grid broad phase against the brute
+// force that tests every pair, in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/BoxCollider.h"
+#include "platform/CapsuleCollider.h"
+#include "platform/CharacterController.h"
+#include "platform/Engine.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/SphereCollider.h"
+
+namespace {
+
+constexpr int kColliders = 300;
+constexpr int kCharacters = 50;
+
+struct City {
+    uw::Engine engine;
+    std::vector<uw::CharacterController*> walkers;
+    std::vector<uw::Vec3> headings;
+
+    explicit City(uw::PhysicsWorld::BroadPhase broad) {
+        auto scene = std::make_unique<uw::Scene>(0, "City");
+        uw::Random r(7);
+        auto& ground = scene->create_object("Ground");
+        ground.transform().set_position({0, -0.5f, 0});
+        ground.add_component<uw::BoxCollider>().size = {400, 1, 400};
+        for (int i = 1; i < kColliders; ++i) {
+            auto& o = scene->create_object("Thing" + std::to_string(i));
+            o.transform().set_position({r.range(-150.0f, 150.0f), 0, r.range(-150.0f, 150.0f)});
+            switch (i % 4) {
+                case 0: {  // a building
+                    o.add_component<uw::BoxCollider>().size = {r.range(6.0f, 14.0f), 12,
+                                                               r.range(6.0f, 14.0f)};
+                    o.transform().set_euler_angles({0, r.range(0.0f, 90.0f), 0});
+                    break;
+                }
+                case 1: {  // a zone: a pickup, a finish point, a story trigger
+                    auto& b = o.add_component<uw::BoxCollider>();
+                    b.size = {4, 3, 4};
+                    b.is_trigger = true;
+                    break;
+                }
+                case 2:
+                    o.add_component<uw::CapsuleCollider>().radius = 0.15f;
+                    break;  // a lamp post
+                default: {
+                    auto& s = o.add_component<uw::SphereCollider>();  // a bollard, a turret's range
+                    s.radius = r.range(0.3f, 6.0f);
+                    s.is_trigger = s.radius > 3;
+                }
+            }
+        }
+        for (int i = 0; i < kCharacters; ++i) {
+            auto& o = scene->create_object("Walker" + std::to_string(i));
+            o.transform().set_position({r.range(-140.0f, 140.0f), 0, r.range(-140.0f, 140.0f)});
+            walkers.push_back(&o.add_component<uw::CharacterController>());
+            headings.push_back(uw::Quat::from_euler(0, r.range(0.0f, 360.0f), 0) * uw::Vec3{0, 0, 0.08f});
+        }
+        engine.run_scene(std::move(scene));
+        engine.service<uw::PhysicsWorld>().set_broad_phase(broad);
+    }
+
+    void step(int n) {
+        // Walk four metres one way, then back: the crowd stays in the block.
+        const float sign = (n / 50) % 2 ? -1.0f : 1.0f;
+        for (size_t i = 0; i < walkers.size(); ++i)
+            walkers[i]->move(headings[i] * sign + uw::Vec3{0, -0.05f, 0});
+        engine.service<uw::PhysicsWorld>().on_physics_simulate(uw::Engine::fixed_delta_time());
+    }
+};
+
+void step_with(benchmark::State& state, uw::PhysicsWorld::BroadPhase broad) {
+    City city(broad);
+    int n = 0;
+    for (auto _ : state) city.step(n++);
+    state.counters["narrow_tests"] = double(city.engine.service<uw::PhysicsWorld>().last_narrow_tests());
+}
+
+void BM_StepAllPairs(benchmark::State& state) { step_with(state, uw::PhysicsWorld::BroadPhase::AllPairs); }
+void BM_StepGrid(benchmark::State& state) { step_with(state, uw::PhysicsWorld::BroadPhase::Grid); }
+BENCHMARK(BM_StepAllPairs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepGrid)->Unit(benchmark::kMicrosecond);
+
+// Keeps the time per step of each run, to print the ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> per_step;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.iterations > 0) per_step[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto brute = reporter.per_step.find("BM_StepAllPairs");
+    const auto grid = reporter.per_step.find("BM_StepGrid");
+    if (brute != reporter.per_step.end() && grid != reporter.per_step.end() && grid->second > 0)
+        std::printf("physics step, %d colliders and %d characters: all pairs / grid = %.1f\n", kColliders,
+                    kCharacters, brute->second / grid->second);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The player set-up's data: at mission start it grants the mission's aid
+// charges and ammunition, then hands the inventory every weapon the player
+// owns, in the order of `Weapons`. It hands them out again whenever asked
+// (the mission manager, a revive).
+
+#include <vector>
+
+#include "platform/Describe.h"
+#include "platform/Inventory.h"
+#include "profile/WeaponItemBO.h"
+
+class PlayerData : public uw::Component {
+    UW_COMPONENT(PlayerData)
+public:
+    std::vector<WeaponItemBO> Weapons;
+    uw::Ref<uw::Inventory> inventory;
+
+    void loadWeapons();
+
+    void on_create() override;
+    void on_start() override;
+
+private:
+    uw::Inventory* find_inventory() const;
+};
