@@ -1,8 +1,22 @@
 #include "content/Content.h"
 
-#include "content/DemoScene.h"
+#include "content/GameSettings.h"
 #include "content/LoadingScene.h"
+#include "content/MainMenuScene.h"
+#include "content/MissionSelectScene.h"
 #include "content/ScenarioFixture.h"
+#include "content/VehicleSelectScene.h"
+#include "frontend/AssetsLoadingScript.h"
+#include "frontend/BusSelection.h"
+#include "frontend/Checktrigger.h"
+#include "frontend/ConsentPanel.h"
+#include "frontend/LevelSelect.h"
+#include "frontend/MainMenu.h"
+#include "frontend/ObjectiveOnScript.h"
+#include "frontend/RateSystem.h"
+#include "frontend/Scale.h"
+#include "frontend/StoreManager.h"
+#include "frontend/mystore.h"
 #include "platform/Engine.h"
 #include "profile/GameCurrency.h"
 #include "profile/GameManager.h"
@@ -11,13 +25,27 @@
 
 void register_content(uw::Engine& engine) {
     auto& scenes = engine.scenes();
-    scenes.add(0, "Demo", build_demo_scene);
     register_loading_scene(engine);
+    scenes.add(1, "MainMenu", build_main_menu_scene);
+    scenes.add(2, "LevelSelection", build_mission_select_scene);
+    scenes.add(3, "VehicleSelection", build_vehicle_select_scene);
     install_profile_rules(engine);
+    apply_game_settings(engine);
     register_scenario_fixtures(scenes);
-    // Descriptions are made on first use; scripts name the singletons before
-    // the game has touched them.
+    // Descriptions are made on first use; scripts name the singletons and
+    // statics before the game has touched them.
     Preferences::static_type();
     GameCurrency::static_type();
     GameManager::static_type();
+    AssetsLoadingScript::static_type();
+    ConsentPanel::static_type();
+    MainMenu::static_type();
+    LevelSelect::static_type();
+    Checktrigger::static_type();
+    Scale::static_type();
+    BusSelection::static_type();
+    StoreManager::static_type();
+    mystore::static_type();
+    ObjectiveOnScript::static_type();
+    RateSystem::static_type();
 }

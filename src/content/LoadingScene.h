@@ -1,6 +1,7 @@
 #pragma once
-// The loading scene (build index 0), as far as it goes yet: the first-run
-// defaults come first, before anything there touches the store.
+// The loading scene (build index 0): the first-run defaults before anything
+// else touches the store, the consent question on the first run, the
+// disclaimer, the instruction texts with their timed bar, then the menu.
 
 namespace uw {
 class Engine;

@@ -19,7 +19,7 @@ public:
     // The success message stays this long, in game time.
     static constexpr double kSuccessSeconds = 1.0;
     // The items by the names of their pages, in the order of inAppItems.
-    static constexpr const char* kItemNames[] = {"AutoMag II",  "AutoMag III",   "StG 44",
+    static constexpr const char* kItemNames[] = {"AutoMag II", "AutoMag III",   "StG 44",
                                                  "Bren Light", "Remington 870", "Trevor"};
     static constexpr int32_t kItemCount = 6;
 

@@ -23,7 +23,8 @@ void placement(const GameObject& o, Vec2& position, Vec2& scale) {
     const UiRect* rect = o.get_component<UiRect>();
     const Vec2 anchored = rect ? rect->anchored_position : Vec2{};
     const Vec3 s = o.transform().local_scale();
-    position = {parent_position.x + parent_scale.x * anchored.x, parent_position.y + parent_scale.y * anchored.y};
+    position = {parent_position.x + parent_scale.x * anchored.x,
+                parent_position.y + parent_scale.y * anchored.y};
     scale = {parent_scale.x * s.x, parent_scale.y * s.y};
 }
 }  // namespace

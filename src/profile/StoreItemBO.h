@@ -5,11 +5,13 @@
 #include <string>
 
 #include "platform/Describe.h"
+#include "platform/Image.h"
 
 class StoreItemBO {
     UW_RECORD(StoreItemBO)
 public:
-    std::string itemImage;  // the card's sprite
+    // The item's card in the shop: its page, whose child "Button" buys it.
+    uw::Ref<uw::Image> itemImage;
     float itemPrice = 0;
     std::string preferenceKey;
 

@@ -213,7 +213,9 @@ TEST_F(RunCommand, StepsThatCannotRunAreFailuresWithTheirLine) {
     const std::string nowhere = script("nowhere", "start 7\nexpect scene 7\n");
     const Result n = run("'" + nowhere + "'");
     EXPECT_EQ(n.code, 1);
-    EXPECT_TRUE(has(n.out, nowhere + ":1: no scene with build index 7 (the build has 0, 90, 91)\n")) << n.out;
+    // The list names every scene of the build, which grows with the game.
+    EXPECT_TRUE(has(n.out, nowhere + ":1: no scene with build index 7 (the build has 0, ")) << n.out;
+    EXPECT_TRUE(has(n.out, ", 90, 91)\n")) << n.out;
     EXPECT_FALSE(has(n.out, "expect scene 7")) << "the run stops where it cannot start";
 }
 

@@ -1,0 +1,83 @@
+#include "content/VehicleSelectScene.h"
+
+#include <string>
+
+#include "content/GameSettings.h"
+#include "content/MenuKit.h"
+#include "frontend/BusSelection.h"
+#include "platform/Canvas.h"
+
+namespace {
+struct VehicleSpec {
+    const char* name;
+    const char* speed;
+    const char* gun;
+};
+constexpr VehicleSpec kSpecs[] = {
+    {"Runner", "Top speed 160 km/h", "Gun: AutoMag pistol"},
+    {"Bruiser", "Top speed 190 km/h", "Gun: StG 44 rifle"},
+    {"Phantom", "Top speed 230 km/h", "Gun: Remington 870 shotgun"},
+};
+}  // namespace
+
+void build_vehicle_select_scene(uw::Scene& scene) {
+    auto& manager = kit::object(scene, nullptr, "BusSelection");
+    auto& bus = manager.add_component<BusSelection>();
+    bus.cameraOffset = {0, 2, -6};
+    for (int32_t p : settings::kVehiclePrices) bus.prices.push_back(p);
+
+    auto& canvas = kit::object(scene, nullptr, "Canvas");
+    canvas.add_component<uw::Canvas>();
+    kit::place(kit::text(scene, &canvas, "Title", "Choose your ride").game_object(), {0, 300}, {800, 80});
+    auto& coins = kit::text(scene, &canvas, "Coins", "0");
+    kit::place(coins.game_object(), {520, 300}, {200, 60});
+    bus.totalEarning = coins;
+
+    // The first panel shows until the player browses.
+    auto& specs = kit::panel(scene, &canvas, "Specs", true, {700, 300});
+    auto& strip = kit::panel(scene, &canvas, "Strip", true, {900, 140});
+    kit::place(strip, {0, -180}, {900, 140});
+    for (int32_t n = 1; n <= BusSelection::kVehicleCount; ++n) {
+        const VehicleSpec& v = kSpecs[n - 1];
+        const std::string name = "Vehicle" + std::to_string(n);
+        auto& panel = kit::panel(scene, &specs, name, n == 1, {700, 300});
+        kit::text(scene, &panel, "Name", v.name);
+        kit::text(scene, &panel, "Speed", v.speed);
+        kit::text(scene, &panel, "Gun", v.gun);
+        bus.specs.emplace_back(panel);
+
+        auto& thumb = kit::wired_button(scene, &strip, name, v.name, manager, "BusSelection",
+                                        "setVehiclenumber", uw::Value(n));
+        thumb.game_object().add_component<uw::Image>().sprite = "vehicle" + std::to_string(n);
+        kit::place(thumb.game_object(), {-300.0f + 300.0f * static_cast<float>(n - 1), 0}, {240, 120});
+        auto& lock = kit::image(scene, &thumb.game_object(), "Lock", "lock");
+        bus.locks.emplace_back(lock.game_object());
+    }
+
+    auto& lock_image = kit::image(scene, &canvas, "LockImage", "lock_big");
+    kit::place(lock_image.game_object(), {0, 40}, {160, 160});
+    bus.lockImage = lock_image.game_object();
+    auto& tag = kit::panel(scene, &canvas, "PriceTag", true, {240, 60});
+    kit::place(tag, {0, -60}, {240, 60});
+    bus.price = kit::text(scene, &tag, "Price");
+
+    const auto control = [&](const char* name, const char* caption, const char* op,
+                             uw::Vec2 at) -> uw::Button& {
+        auto& b = kit::wired_button(scene, &canvas, name, caption, manager, "BusSelection", op);
+        kit::place(b.game_object(), at, {180, 70});
+        return b;
+    };
+    bus.buyButton = control("Buy", "Buy", "BuyButton", {0, -290}).game_object();
+    bus.PlayBtn = control("Play", "Play", "SelectVehicle", {0, -290}).game_object();
+    control("Left", "<", "LeftFun", {-580, 40});
+    control("Right", ">", "RightFun", {580, 40});
+    control("Back", "Back", "BackButton", {-540, -300});
+    control("Store", "Store", "Store", {540, -300});
+
+    auto& loading = kit::panel(scene, &canvas, "Loading", false, {1280, 720});
+    kit::text(scene, &loading, "Message", "Loading...");
+    auto& bar = kit::image(scene, &loading, "Bar", "loading_bar");
+    kit::place(bar.game_object(), {0, -200}, {800, 24});
+    bus.loading = loading;
+    bus.FillBar = bar;
+}
