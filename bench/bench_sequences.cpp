@@ -4,6 +4,8 @@
 // sequences that are not due: run at 10k, 100k and 1M waiting.
 #include <benchmark/benchmark.h>
 
+#include "RatioReport.h"
+
 #include <coroutine>
 #include <cstdio>
 #include <map>
@@ -99,33 +101,16 @@ BENCHMARK(BM_EngineSequences)->Args({100000, 1000});
 // waiting: the time per frame should stay flat.
 BENCHMARK(BM_EngineSequences)->Args({10000, 1000})->Args({1000000, 1000});
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double base = times_["BM_BareResume/100000"];
-        const double eng = times_["BM_EngineSequences/100000/1000"];
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::run(argc, argv, [](const bench::Times& t) {
+        const double base = bench::time_of(t, "BM_BareResume/100000");
+        const double eng = bench::time_of(t, "BM_EngineSequences/100000/1000");
         if (base > 0 && eng > 0)
             std::printf(
                 "sequence ratio (engine frame, 100k waiting, 1k due / 1k bare resumes): %.2f (goal: at most "
                 "2)\n",
                 eng / base);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    });
 }
