@@ -11,6 +11,7 @@ StoreManager& build_coin_shop(uw::Scene& scene, uw::GameObject& parent, const Co
     auto& shop = parent.add_component<StoreManager>();
     if (!parent.get_component<uw::UiRect>()) kit::place(parent, {}, {1100, 650});
 
+    kit::place(kit::text(scene, &parent, "CoinsLabel", "Coins").game_object(), {330, 280}, {120, 50});
     auto& coins = kit::text(scene, &parent, "Coins", "00");
     kit::place(coins.game_object(), {450, 280}, {160, 50});
     shop.TotalCurrency = coins;

@@ -29,6 +29,7 @@ void build_vehicle_select_scene(uw::Scene& scene) {
     auto& canvas = kit::object(scene, nullptr, "Canvas");
     canvas.add_component<uw::Canvas>();
     kit::place(kit::text(scene, &canvas, "Title", "Choose your ride").game_object(), {0, 300}, {800, 80});
+    kit::place(kit::text(scene, &canvas, "CoinsLabel", "Coins").game_object(), {380, 300}, {120, 60});
     auto& coins = kit::text(scene, &canvas, "Coins", "0");
     kit::place(coins.game_object(), {520, 300}, {200, 60});
     bus.totalEarning = coins;
