@@ -2,6 +2,7 @@
 
 #include "content/DemoScene.h"
 #include "content/LoadingScene.h"
+#include "content/MissionScene.h"
 #include "content/ScenarioFixture.h"
 #include "platform/Engine.h"
 #include "profile/GameCurrency.h"
@@ -13,6 +14,7 @@ void register_content(uw::Engine& engine) {
     auto& scenes = engine.scenes();
     scenes.add(0, "Demo", build_demo_scene);
     register_loading_scene(engine);
+    register_mission_scene(engine);
     install_profile_rules(engine);
     register_scenario_fixtures(scenes);
     // Descriptions are made on first use; scripts name the singletons before
