@@ -47,7 +47,7 @@ struct MissionData {
 // Until the missions' own content lands, each mission is its root, its
 // spawn point and its briefing.
 const std::array<MissionData, 10> kMissions = {{
-    {1, 0, {0, 0, 0}, "Walk to the marker and meet your contact."},
+    {1, 0, {-40, 0, 0}, "Walk to the marker and meet your contact."},
     {3, 0, {40, 0, 0}, "Clear the warehouse of gunmen and find the bag."},
     {2, 0, {80, 0, 0}, "Drive the car to the drop point."},
     {3, 0, {120, 0, 0}, "Take the docks back and recover the bag."},
@@ -255,6 +255,7 @@ void build_mission_scene(Scene& s) {
     labelled_button(s, &failed, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
     labelled_button(s, &failed, "Store", "Shop").bind(controller, "LevelManager", "Store");
     labelled_button(s, &failed, "Info", "Why?").bind(controller, "LevelManager", "FailedInformation");
+    m.LevelFailed = failed;
     const std::array<std::pair<int, const char*>, 4> failure_hints = {{
         {3, "The drop point takes a car: walking there does not count."},
         {5, "Keep moving at the bank: the crew flanks whoever stands still."},
