@@ -425,6 +425,10 @@ void LevelManager::Store() {
 void LevelManager::ExitGame() { start_sequence(LevelStart(kMainMenuScene), "LevelStart"); }
 
 uw::Sequence LevelManager::LevelStart(int32_t level) {
+    // Sound paused by the pause or the briefing belongs to this scene: the
+    // next one must not start silent.
+    uw::Sound& sound = uw::engine().service<uw::Sound>();
+    if (sound.paused()) sound.unpause_all();
     async = uw::engine().load_scene_async(level);
     if (FillBar) FillBar->set_fill_amount(0);
     set_active(LoadingScreen, true);

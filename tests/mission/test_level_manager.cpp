@@ -14,6 +14,7 @@
 #include "platform/Analytics.h"
 #include "platform/CharacterHealth.h"
 #include "platform/Engine.h"
+#include "platform/Image.h"
 #include "platform/Inventory.h"
 #include "platform/ItemPickup.h"
 #include "platform/Respawner.h"
@@ -319,6 +320,34 @@ TEST_F(Mission, AfterTheLastObjectiveTheNextCheckWins) {
     run_for(1.1);
     EXPECT_TRUE(m.LevelComplete->active_self());
     EXPECT_EQ(events("User_Completed_1"), 1u);
+}
+
+// ---- leaving
+
+TEST_F(Mission, LeavingAPausedMissionFillsTheBarAndGivesTheSoundBack) {
+    engine.scenes().add(1, "Menu", [](Scene&) {});
+    engine.set_load_time(1);
+    LevelManager& m = start_scene();
+    m.FillBar = m.game_object().scene().create_object("Bar").add_component<uw::Image>();
+    m.PauseGame();
+    ASSERT_TRUE(engine.service<uw::Sound>().paused());
+    m.MainMenu();
+    EXPECT_FALSE(engine.service<uw::Sound>().paused()) << "the menu must not start silent";
+    EXPECT_EQ(engine.time_scale(), 1);
+    EXPECT_TRUE(m.LoadingScreen->active_self());
+    EXPECT_EQ(m.FillBar->fill_amount(), 0);
+
+    std::vector<float> fills;
+    while (engine.active_scene_index() == 4 && fills.size() < 1000) {
+        engine.step();
+        if (engine.active_scene_index() == 4) fills.push_back(m.FillBar->fill_amount());
+    }
+    EXPECT_EQ(engine.active_scene_index(), 1);
+    ASSERT_GT(fills.size(), 10u);
+    for (size_t i = 1; i < fills.size(); ++i) EXPECT_GE(fills[i], fills[i - 1]) << "frame " << i;
+    EXPECT_NEAR(fills[fills.size() / 2], 0.45f, 0.02f) << "half way through the load";
+    EXPECT_LT(fills[fills.size() - 2], 0.9f);
+    EXPECT_EQ(fills.back(), 1.0f) << "full once the load is as far as it goes";
 }
 
 // ---- registration
