@@ -264,6 +264,9 @@ void LevelManager::GameTimer() {
 
 void LevelManager::LevelCheck() {
     GameManager& game = GameManager::Instance();
+    // A mission is won once: a later check (a second finish point, a story
+    // zone after the last gunman) must not pay the reward again.
+    if (game.GameStatus == "Win") return;
     if (game.GameStatus == "Loose") {
         set_active(LevelFailedSFX, true);
         start_sequence(Game_LevelFailed(), "Game_LevelFailed");

@@ -20,6 +20,8 @@ void PlayerLife::on_start() { show_health(); }
 
 void PlayerLife::died() {
     GameManager& game = GameManager::Instance();
+    // Shot down under the result panel's count: the mission stays won.
+    if (game.GameStatus == "Win") return;
     game.GameStatus = "Loose";
     game.LevelCheck();
 }

@@ -18,11 +18,15 @@ void ReviveOpener::on_start() {
         uw::log_error("ReviveOpener: the chosen player set-up has no CharacterHealth");
         return;
     }
+    // Heard after the player's own death handling, which listened first.
     uw::ObjectEvents::get().listen(health->game_object(), "OnRagdollDeath", *this,
-                                   [this](const uw::EventArgs&) {
-                                       stop_sequence("OfferRevive");
-                                       start_sequence(OfferRevive(), "OfferRevive");
-                                   });
+                                   [this](const uw::EventArgs&) { offer_after_death(); });
+}
+
+void ReviveOpener::offer_after_death() {
+    if (GameManager::Instance().GameStatus != "Loose") return;  // a death after the win changes nothing
+    stop_sequence("OfferRevive");
+    start_sequence(OfferRevive(), "OfferRevive");
 }
 
 uw::Sequence ReviveOpener::OfferRevive() {

@@ -19,4 +19,7 @@ public:
     uw::Sequence OfferRevive();
 
     void on_start() override;
+
+private:
+    void offer_after_death();
 };

@@ -350,6 +350,23 @@ TEST_F(Mission, LeavingAPausedMissionFillsTheBarAndGivesTheSoundBack) {
     EXPECT_EQ(fills.back(), 1.0f) << "full once the load is as far as it goes";
 }
 
+TEST_F(Mission, AWonMissionIsWonOnce) {
+    LevelManager& m = start_scene();
+    GameObject& character = *m.Player_Main->find_child("Character");
+    game().Objectives = 0;
+    m.LevelCheck();
+    run_for(0.5);
+    m.LevelCheck();  // a second finish point
+    run_for(1.2);
+    EXPECT_EQ(GameCurrency::Instance().Currency(), 10000) << "paid once";
+    EXPECT_EQ(events("User_Completed_1"), 1u);
+    character.get_component<uw::CharacterHealth>()->damage_by(1000);  // shot under the result panel
+    run_for(1);
+    EXPECT_EQ(game().GameStatus, "Win");
+    EXPECT_FALSE(m.LevelFailed->active_self());
+    EXPECT_FALSE(m.LevelFailedSFX->active_self());
+}
+
 // ---- registration
 
 TEST_F(Mission, ASecondManagerDoesNotReplaceALiveOne) {
