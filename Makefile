@@ -22,9 +22,11 @@ asan-test: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*.cpp)))
+
 fuzz: deps
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
 
 bench: build
 	@for b in build/default/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

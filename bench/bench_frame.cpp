@@ -3,6 +3,8 @@
 // vector of the same components.
 #include <benchmark/benchmark.h>
 
+#include "RatioReport.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -57,34 +59,14 @@ void BM_EngineFrame(benchmark::State& state) {
 BENCHMARK(BM_PlainVirtualLoop);
 BENCHMARK(BM_EngineFrame);
 
-// Prints the ratio of the two, so a reader gets the figure the goal is
-// stated in.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            if (r.run_name.function_name == "BM_PlainVirtualLoop") base_ = r.GetAdjustedRealTime();
-            if (r.run_name.function_name == "BM_EngineFrame") engine_ = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        if (base_ > 0 && engine_ > 0)
-            std::printf("frame dispatch ratio (engine frame / plain loop): %.2f (goal: at most 1.5)\n",
-                        engine_ / base_);
-    }
-
-private:
-    double base_ = 0, engine_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv, [](const bench::Times& t) {
+        const double base = bench::time_of(t, "BM_PlainVirtualLoop"),
+                     eng = bench::time_of(t, "BM_EngineFrame");
+        if (base > 0 && eng > 0)
+            std::printf("frame dispatch ratio (engine frame / plain loop): %.2f (goal: at most 1.5)\n",
+                        eng / base);
+    });
 }

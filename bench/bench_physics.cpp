@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RatioReport.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -91,28 +93,13 @@ void BM_StepGrid(benchmark::State& state) { step_with(state, uw::PhysicsWorld::B
 BENCHMARK(BM_StepAllPairs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepGrid)->Unit(benchmark::kMicrosecond);
 
-// Keeps the time per step of each run, to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> per_step;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) per_step[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto brute = reporter.per_step.find("BM_StepAllPairs");
-    const auto grid = reporter.per_step.find("BM_StepGrid");
-    if (brute != reporter.per_step.end() && grid != reporter.per_step.end() && grid->second > 0)
-        std::printf("physics step, %d colliders and %d characters: all pairs / grid = %.1f\n", kColliders,
-                    kCharacters, brute->second / grid->second);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv, [](const bench::Times& t) {
+        const double brute = bench::time_of(t, "BM_StepAllPairs"), grid = bench::time_of(t, "BM_StepGrid");
+        if (brute > 0 && grid > 0)
+            std::printf("physics step, %d colliders and %d characters: all pairs / grid = %.1f\n", kColliders,
+                        kCharacters, brute / grid);
+    });
 }

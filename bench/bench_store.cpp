@@ -4,9 +4,11 @@
 // bytes, in the same run.
 
 #include <benchmark/benchmark.h>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include "RatioReport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -111,36 +113,16 @@ void BM_SyncWriteAndFsync(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncWriteAndFsync)->UseRealTime();
 
-// Prints the ratio of the two after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0) per_op_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto ours = per_op_.find("BM_WriteThroughFlush/real_time");
-        const auto plain = per_op_.find("BM_SyncWriteAndFsync/real_time");
-        if (ours == per_op_.end() || plain == per_op_.end()) return;
-        std::printf("frame blocked per flush: %.2f us (write-through of the whole profile, ~40 keys)\n",
-                    ours->second / 1000.0);
-        std::printf("plain synchronous write + fsync: %.2f us\n", plain->second / 1000.0);
-        std::printf("ratio (plain / write-through): %.1fx\n", plain->second / ours->second);
-    }
-
-private:
-    std::map<std::string, double> per_op_;  // nanoseconds per iteration
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv, [](const bench::Times& t) {
+        const double ours = bench::time_of(t, "BM_WriteThroughFlush/real_time");
+        const double plain = bench::time_of(t, "BM_SyncWriteAndFsync/real_time");
+        if (ours <= 0 || plain <= 0) return;
+        std::printf("frame blocked per flush: %.2f us (write-through of the whole profile, ~40 keys)\n",
+                    ours / 1000.0);
+        std::printf("plain synchronous write + fsync: %.2f us\n", plain / 1000.0);
+        std::printf("ratio (plain / write-through): %.1fx\n", plain / ours);
+    });
 }

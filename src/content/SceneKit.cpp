@@ -11,7 +11,8 @@ uw::GameObject& object(uw::Scene& s, uw::GameObject* parent, const std::string& 
     return o;
 }
 
-uw::GameObject& panel(uw::Scene& s, uw::GameObject* parent, const std::string& name, bool active, uw::Vec2 size) {
+uw::GameObject& panel(uw::Scene& s, uw::GameObject* parent, const std::string& name, bool active,
+                      uw::Vec2 size) {
     uw::GameObject& o = object(s, parent, name, {}, {}, active);
     o.add_component<uw::UiRect>().size = size;
     return o;
@@ -33,7 +34,8 @@ uw::Image& image(uw::Scene& s, uw::GameObject* parent, const std::string& name, 
     return i;
 }
 
-uw::Slider& slider(uw::Scene& s, uw::GameObject* parent, const std::string& name, float lo, float hi, float value) {
+uw::Slider& slider(uw::Scene& s, uw::GameObject* parent, const std::string& name, float lo, float hi,
+                   float value) {
     uw::GameObject& o = panel(s, parent, name, true, {300, 20});
     auto& sl = o.add_component<uw::Slider>();
     sl.set_range(lo, hi);
@@ -46,8 +48,8 @@ uw::Button& button(uw::Scene& s, uw::GameObject* parent, const std::string& name
     return o.add_component<uw::Button>();
 }
 
-uw::Button& toggle_button(uw::Scene& s, uw::GameObject* parent, const std::string& name, uw::GameObject& target,
-                          bool show) {
+uw::Button& toggle_button(uw::Scene& s, uw::GameObject* parent, const std::string& name,
+                          uw::GameObject& target, bool show) {
     return button(s, parent, name).bind(target, "GameObject", "SetActive", uw::Value(show));
 }
 

@@ -21,14 +21,14 @@ uw::GameObject& panel(uw::Scene& s, uw::GameObject* parent, const std::string& n
                       uw::Vec2 size = {400, 300});
 uw::Text& text(uw::Scene& s, uw::GameObject* parent, const std::string& name, const std::string& initial = {},
                bool active = true);
-uw::Image& image(uw::Scene& s, uw::GameObject* parent, const std::string& name, const std::string& sprite = {},
-                 bool active = true);
+uw::Image& image(uw::Scene& s, uw::GameObject* parent, const std::string& name,
+                 const std::string& sprite = {}, bool active = true);
 uw::Slider& slider(uw::Scene& s, uw::GameObject* parent, const std::string& name, float lo = 0, float hi = 1,
                    float value = 0);
 // A button; wire it with `.bind(target, "Type", "Operation"[, argument])`.
 uw::Button& button(uw::Scene& s, uw::GameObject* parent, const std::string& name, bool active = true);
 // A button that shows or hides an object when clicked.
-uw::Button& toggle_button(uw::Scene& s, uw::GameObject* parent, const std::string& name, uw::GameObject& target,
-                          bool show);
+uw::Button& toggle_button(uw::Scene& s, uw::GameObject* parent, const std::string& name,
+                          uw::GameObject& target, bool show);
 
 }  // namespace kit

@@ -129,27 +129,32 @@ void Engine::replace_scene(int build_index, std::unique_ptr<Scene> built) {
 
 void Engine::end_scene(Scene& s) {
     s.running_ = false;
-    const std::vector<GameObject*> objects = s.all_objects();
+    end_objects(s.all_objects());
+}
+
+// Every on_disable runs before any on_destroy; then the handles go.
+void Engine::end_objects(const std::vector<GameObject*>& objects) {
     for (GameObject* o : objects) {
         o->destroying_ = true;
+        o->active_in_hierarchy_ = false;
+    }
+    for (GameObject* o : objects)
         for (auto& ref : component_refs(*o)) {
             Component* c = ref.get();
             if (!c) continue;
             if (c->live_) make_dead(*c);
             scheduler_.end_owner(c);
         }
-    }
-    for (GameObject* o : objects) {
+    for (GameObject* o : objects)
         for (auto& ref : component_refs(*o)) {
             Component* c = ref.get();
             if (!c || c->destroyed_) continue;
             c->destroyed_ = true;
             if (c->created_) guarded(c, "destroy", [c] { c->on_destroy(); });
             scheduler_.end_owner(c);
+            unregister_steps(*c);
             c->invalidate_handles();
         }
-        o->active_in_hierarchy_ = false;
-    }
     for (GameObject* o : objects) o->invalidate_handles();
 }
 
@@ -449,37 +454,15 @@ void Engine::destroy_now(GameObject& o) {
 void Engine::destroy_object_tree(GameObject& root) {
     std::vector<GameObject*> objects;
     collect_subtree(&root, objects);
-    for (GameObject* o : objects) {
-        o->destroying_ = true;
-        o->active_in_hierarchy_ = false;
-    }
-    for (GameObject* o : objects)
-        for (auto& ref : component_refs(*o)) {
-            Component* c = ref.get();
-            if (!c) continue;
-            if (c->live_) make_dead(*c);
-            scheduler_.end_owner(c);
-        }
-    for (GameObject* o : objects)
-        for (auto& ref : component_refs(*o)) {
-            Component* c = ref.get();
-            if (!c || c->destroyed_) continue;
-            c->destroyed_ = true;
-            if (c->created_) guarded(c, "destroy", [c] { c->on_destroy(); });
-            scheduler_.end_owner(c);
-            unregister_steps(*c);
-            c->invalidate_handles();
-        }
+    end_objects(objects);
     Scene& scene = root.scene();
     if (root.parent_)
         root.parent_->detach_child(&root);
     else
         scene.drop_root(&root);
     root.parent_ = nullptr;
-    for (GameObject* o : objects) {
-        o->invalidate_handles();
+    for (GameObject* o : objects)
         if (auto owned = scene.take(o)) graveyard_.push_back(std::move(owned));
-    }
 }
 
 void Engine::release_graveyard() {

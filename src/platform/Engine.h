@@ -178,6 +178,7 @@ private:
     void run_physics_step();
     void run_destructions();
     void end_scene(Scene& s);
+    void end_objects(const std::vector<GameObject*>& objects);
     void destroy_object_tree(GameObject& o);
     void release_graveyard();
 
