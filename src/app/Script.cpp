@@ -245,9 +245,11 @@ Step LineParser::parse(bool started) {
     const Word& head = w_[0];
     const std::string k = head.quoted ? "\"" : head.text;
     if (is_setup(k) && started) throw Bad{"'" + k + "' must come before 'start'"};
-    const bool anytime = is_setup(k) || k == "store" || k == "start" || k == "mark";
-    static const char* const running[] = {"wait",  "frames", "until", "press", "release", "key",
-                                          "click", "call",   "set",   "dump",  "expect"};
+    // `set` may come first: the game state the menus would have set
+    // (GameManager.CurrentLevel) lives in no scene.
+    const bool anytime = is_setup(k) || k == "store" || k == "start" || k == "mark" || k == "set";
+    static const char* const running[] = {"wait", "frames", "until", "press", "release",
+                                          "key",  "click",  "call",  "dump",  "expect"};
     bool known_running = false;
     for (const char* r : running) known_running = known_running || k == r;
     if (known_running && !started) throw Bad{"'" + k + "' needs a 'start' before it"};

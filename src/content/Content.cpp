@@ -3,6 +3,7 @@
 #include "content/GameSettings.h"
 #include "content/LoadingScene.h"
 #include "content/MainMenuScene.h"
+#include "content/MissionScene.h"
 #include "content/MissionSelectScene.h"
 #include "content/ScenarioFixture.h"
 #include "content/VehicleSelectScene.h"
@@ -29,6 +30,7 @@ void register_content(uw::Engine& engine) {
     scenes.add(1, "MainMenu", build_main_menu_scene);
     scenes.add(2, "LevelSelection", build_mission_select_scene);
     scenes.add(3, "VehicleSelection", build_vehicle_select_scene);
+    register_mission_scene(engine);
     install_profile_rules(engine);
     apply_game_settings(engine);
     register_scenario_fixtures(scenes);

@@ -24,7 +24,8 @@ UW_DESCRIBE(CharacterHealth, Component) {
         .property<float>(
             "shield", [](CharacterHealth& h) { return h.shield(); },
             [](CharacterHealth& h, float v) { h.set_shield(v); })
-        .property<bool>("dead", [](CharacterHealth& h) { return h.is_dead(); });
+        .property<bool>("dead", [](CharacterHealth& h) { return h.is_dead(); })
+        .op("Damage", &CharacterHealth::damage_by);
 }
 
 void CharacterHealth::on_create() {

@@ -39,6 +39,8 @@ public:
     // The public damage entry. Refused while invincible, dead, or within the
     // invincibility time after spawning.
     void damage(float amount, Vec3 point, Vec3 force, GameObject* attacker = nullptr);
+    // The same from nowhere in particular (a script, a test): "Damage" by name.
+    void damage_by(float amount) { damage(amount, {}, {}, nullptr); }
     // The package's damage step: the shield first, up to what it holds,
     // then the health, down to 0.
     void take_from_shield_then_health(float amount);

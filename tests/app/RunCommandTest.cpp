@@ -213,10 +213,26 @@ TEST_F(RunCommand, StepsThatCannotRunAreFailuresWithTheirLine) {
     const std::string nowhere = script("nowhere", "start 7\nexpect scene 7\n");
     const Result n = run("'" + nowhere + "'");
     EXPECT_EQ(n.code, 1);
-    // The list names every scene of the build, which grows with the game.
-    EXPECT_TRUE(has(n.out, nowhere + ":1: no scene with build index 7 (the build has 0, ")) << n.out;
-    EXPECT_TRUE(has(n.out, ", 90, 91)\n")) << n.out;
+    EXPECT_TRUE(
+        has(n.out, nowhere + ":1: no scene with build index 7 (the build has 0, 1, 2, 3, 4, 90, 91)\n"))
+        << n.out;
     EXPECT_FALSE(has(n.out, "expect scene 7")) << "the run stops where it cannot start";
+}
+
+TEST_F(RunCommand, ASingletonOrStaticMayBeSetBeforeTheStart) {
+    const std::string path = script("early",
+                                    "set GameManager.CurrentLevel 3\n"
+                                    "set FixturePanel.Visits 7\n"
+                                    "start 90\n"
+                                    "expect field GameManager.CurrentLevel = 3\n"
+                                    "expect field FixturePanel.Visits = 8\n");
+    const Result r = run("'" + path + "'");
+    EXPECT_EQ(r.code, 0) << r.out;
+    // A component lives in a scene: before the start there is none.
+    const std::string early = script("too_early", "set FixturePanel.Count 2\nstart 90\n");
+    const Result e = run("'" + early + "'");
+    EXPECT_EQ(e.code, 1);
+    EXPECT_TRUE(has(e.out, early + ":1: no FixturePanel in the active scene\n")) << e.out;
 }
 
 TEST_F(RunCommand, ARuntimeErrorFailsTheRunUnlessExpected) {

@@ -1,0 +1,319 @@
+#include "content/MissionScene.h"
+
+#include <array>
+#include <string>
+
+#include "content/SceneKit.h"
+#include "mission/HelpingInstructions.h"
+#include "mission/LevelManager.h"
+#include "mission/PlayerLife.h"
+#include "mission/ReviveOffer.h"
+#include "mission/ReviveOpener.h"
+#include "platform/AudioSource.h"
+#include "platform/BoxCollider.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Character.h"
+#include "platform/CharacterController.h"
+#include "platform/CharacterHealth.h"
+#include "platform/Engine.h"
+#include "platform/FollowCamera.h"
+#include "platform/Inventory.h"
+#include "platform/ItemPickup.h"
+#include "platform/LayerManager.h"
+#include "platform/Respawner.h"
+#include "platform/ShootableWeapon.h"
+#include "profile/PlayerData.h"
+#include "profile/ReloadGun.h"
+
+namespace {
+
+using uw::GameObject;
+using uw::Scene;
+using uw::Vec2;
+using uw::Vec3;
+
+constexpr Vec2 kFullScreen{1280, 720};
+constexpr int kVehicles = 3;
+constexpr float kPlayerHealth = 100;
+
+struct MissionData {
+    int32_t objectives;
+    float clock_start;
+    Vec3 spawn;
+    const char* instruction;
+};
+
+// Until the missions' own content lands, each mission is its root, its
+// spawn point and its briefing.
+const std::array<MissionData, 10> kMissions = {{
+    {1, 0, {-40, 0, 0}, "Walk to the marker and meet your contact."},
+    {3, 0, {40, 0, 0}, "Clear the warehouse of gunmen and find the bag."},
+    {2, 0, {80, 0, 0}, "Drive the car to the drop point."},
+    {3, 0, {120, 0, 0}, "Take the docks back and recover the bag."},
+    {4, 0, {160, 0, 0}, "Break the crew at the bank and reach the cash machine."},
+    {2, 0, {0, 0, 40}, "Chase the informer down on the motorbike."},
+    {3, 0, {40, 0, 40}, "Hold the street against the rival gang."},
+    {2, 0, {80, 0, 40}, "Park the car in the garage."},
+    {3, 0, {120, 0, 40}, "Get into the compound and free your partner."},
+    {5, 0, {160, 0, 40}, "Finish the boss and take the city."},
+}};
+
+const std::vector<std::string> kHints = {
+    "Tap the fire button to shoot at the gunman you face.",
+    "Aim aids and weapons wait in the shop zone.",
+    "Walk up to a car and tap the door button to drive.",
+};
+
+// A weapon of the shop: the item its lock flag is kept under, and what it
+// hands out.
+struct ShopWeapon {
+    const char* preference_key;
+    const char* item_type;
+    int32_t clip;
+    float damage;
+};
+const std::array<ShopWeapon, 4> kShopWeapons = {{
+    {"Pistol1", "Pistol2", 12, 25},
+    {"Pistol2", "AssaultRifle", 30, 20},
+    {"Pistol3", "MachineGun", 50, 15},
+    {"Pistol4", "Shotgun", 6, 60},
+}};
+
+uw::Button& labelled_button(Scene& s, GameObject* parent, const std::string& name, const std::string& caption,
+                            bool active = true) {
+    uw::Button& b = kit::button(s, parent, name, active);
+    kit::text(s, &b.game_object(), "Label", caption);
+    return b;
+}
+
+GameObject& full_screen_panel(Scene& s, GameObject* parent, const std::string& name, bool active = false) {
+    return kit::panel(s, parent, name, active, kFullScreen);
+}
+
+uw::AudioSource& sound(Scene& s, GameObject* parent, const std::string& name, bool active, bool on_awake) {
+    GameObject& o = kit::object(s, parent, name, {}, {}, active);
+    auto& a = o.add_component<uw::AudioSource>();
+    a.clip = name;
+    a.play_on_awake = on_awake;
+    return a;
+}
+
+uw::ShootableWeapon& weapon(Scene& s, GameObject& character, const std::string& item_type, int32_t clip,
+                            float damage) {
+    GameObject& o = kit::object(s, &character, item_type, {0.3f, 1.4f, 0.4f});
+    auto& w = o.add_component<uw::ShootableWeapon>();
+    w.item_type = item_type;
+    w.ammo_type = item_type + "Bullets";
+    w.clip_size = clip;
+    w.loaded = clip;
+    w.hitscan_damage = damage;
+    return w;
+}
+
+struct Hud {
+    uw::Canvas* canvas = nullptr;
+    uw::UiRect* crosshair = nullptr;
+    uw::Slider* health = nullptr;
+};
+
+// One player set-up: the on-foot character with its camera and weapons,
+// the data that hands the owned weapons out, and the respawner.
+GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& hud) {
+    GameObject& setup = kit::object(s, &players, "Player" + std::to_string(vehicle));
+    auto& data = setup.add_component<PlayerData>();
+    auto& respawner = setup.add_component<uw::Respawner>();
+
+    GameObject& character = kit::object(s, &setup, "Character", {}, "Player");
+    respawner.character = character;
+    character.add_component<uw::CharacterController>();
+    auto& health = character.add_component<uw::CharacterHealth>();
+    health.max_health = kPlayerHealth;
+    health.max_shield = kPlayerHealth;
+    health.spawn_invincibility_time = 1;
+    auto& inventory = character.add_component<uw::Inventory>();
+    inventory.starting_items = {{"Pistol", 1}, {"PistolBullets", 0}};
+    auto& walker = character.add_component<uw::Character>();
+    walker.crosshair = hud.crosshair;
+    walker.canvas = hud.canvas;
+    character.add_component<PlayerLife>().healthBar = hud.health;
+
+    auto& reload = character.add_component<ReloadGun>();
+    reload.guns.push_back(weapon(s, character, "Pistol", 12, 20));
+    GameObject& pickups = kit::object(s, &setup, "WeaponPickups");
+    for (const ShopWeapon& w : kShopWeapons) {
+        reload.guns.push_back(weapon(s, character, w.item_type, w.clip, w.damage));
+        GameObject& p = kit::object(s, &pickups, w.item_type);
+        p.add_component<uw::ItemPickup>().items = {{w.item_type, 1},
+                                                   {std::string(w.item_type) + "Bullets", 0}};
+        WeaponItemBO item;
+        item.preferenceKey = w.preference_key;
+        item.Weapon = p.get_component<uw::ItemPickup>();
+        data.Weapons.push_back(item);
+    }
+
+    GameObject& camera = kit::object(s, &setup, "Camera", {0, 2.5f, -4.5f}, uw::Camera::kMainCameraTag);
+    camera.add_component<uw::Camera>();
+    camera.add_component<uw::FollowCamera>().target = character;
+    return setup;
+}
+
+}  // namespace
+
+void build_mission_scene(Scene& s) {
+    GameObject& controller = kit::object(s, nullptr, "GameController", {}, "GameController");
+    auto& m = controller.add_component<LevelManager>();
+    controller.add_component<ReviveOpener>().Manager = m;
+
+    GameObject& world = kit::object(s, nullptr, "World");
+    kit::object(s, &world, "Layers").add_component<uw::LayerManager>();
+    GameObject& ground = kit::object(s, &world, "Ground", {0, -0.5f, 0});
+    ground.add_component<uw::BoxCollider>().size = {1000, 1, 1000};
+
+    GameObject& zones = kit::object(s, nullptr, "Zones");
+    GameObject& shop = kit::object(s, &zones, "Shop", {6, 0, 6}, "shop");
+    auto& shop_volume = shop.add_component<uw::BoxCollider>();
+    shop_volume.is_trigger = true;
+    shop_volume.size = {3, 3, 3};
+    m.ShopTrigger = shop;
+    GameObject& atm = kit::object(s, &zones, "ATM", {164, 0, 8}, {}, false);
+    auto& atm_volume = atm.add_component<uw::BoxCollider>();
+    atm_volume.is_trigger = true;
+    atm_volume.size = {2, 3, 2};
+    m.ATMTrigger = atm;
+
+    // ---- the interface
+    GameObject& canvas = kit::object(s, nullptr, "Canvas");
+    auto& canvas_rect = canvas.add_component<uw::Canvas>();
+
+    GameObject& hud = kit::panel(s, &canvas, "HUD", true, kFullScreen);
+    m.Timer = kit::text(s, &hud, "Timer", "00:00");
+    m.TotalBucks = kit::text(s, &hud, "Coins", "$ 0");
+    m.Headshhot = kit::text(s, &hud, "AutoHeadShot", "0");
+    m.AutoAim = kit::text(s, &hud, "AutoAim", "0");
+    m.Reload = kit::text(s, &hud, "AutoReload", "0");
+    m.helth = kit::slider(s, &hud, "Health", 0, kPlayerHealth, kPlayerHealth);
+    GameObject& crosshair = kit::panel(s, &hud, "Crosshair", true, {32, 32});
+    GameObject& pause = full_screen_panel(s, &canvas, "Pause");
+    labelled_button(s, &hud, "Pause", "Pause")
+        .bind(controller, "LevelManager", "PauseGame")
+        .bind(pause, "GameObject", "SetActive", uw::Value(true));
+
+    GameObject& bar = kit::panel(s, &canvas, "Instruction", false, {900, 60});
+    m.Instruction_Panel = bar;
+    m.Instruction_txt = kit::text(s, &bar, "Text");
+
+    GameObject& briefings = kit::object(s, &canvas, "WholeInstruction");
+    GameObject& levels = kit::object(s, nullptr, "Levels");
+    for (size_t i = 0; i < kMissions.size(); ++i) {
+        const MissionData& md = kMissions[i];
+        const std::string number = std::to_string(i + 1);
+        GameObject& root = kit::object(s, &levels, "Level" + number, {}, {}, false);
+        GameObject& spawn = kit::object(s, &root, "SpawnPoint", md.spawn);
+        GameObject& briefing = full_screen_panel(s, &briefings, "Mission" + number);
+        kit::text(s, &briefing, "Title", "Mission " + number);
+        kit::text(s, &briefing, "Text", md.instruction);
+        labelled_button(s, &briefing, "Close", "Play").bind(controller, "LevelManager", "HideInstruction");
+
+        Level_Data level;
+        level.Level_Object = root;
+        level.Spawn_Point = spawn;
+        level.Objective = md.objectives;
+        level.Level_Time = md.clock_start;
+        level.WholeInstruction = briefing;
+        level.Instruction = md.instruction;
+        m.Levels.push_back(level);
+    }
+
+    GameObject& hints = kit::panel(s, &canvas, "Hints", false, {600, 120});
+    GameObject& bubble = kit::panel(s, &hints, "Bubble", false, {600, 120});
+    auto& rolling = hints.add_component<HelpingInstructions>();
+    rolling.instructions = kHints;
+    rolling.instructionText = kit::text(s, &bubble, "Text");
+    m.HelpingIns = hints;
+
+    // Results: the reward lines count up on the mission's panel.
+    GameObject& complete = full_screen_panel(s, &canvas, "LevelComplete");
+    kit::text(s, &complete, "Title", "Mission Complete");
+    m.HealthBonus = kit::text(s, &complete, "HealthBonus", "0");
+    m.TimeBonus = kit::text(s, &complete, "TimeBonus", "0");
+    m.HeadShootBonus = kit::text(s, &complete, "HeadShootBonus", "0");
+    labelled_button(s, &complete, "Next", "Next Mission").bind(controller, "LevelManager", "NextLevel");
+    labelled_button(s, &complete, "Retry", "Replay").bind(controller, "LevelManager", "RetryLevel");
+    labelled_button(s, &complete, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
+    m.LevelComplete = complete;
+
+    GameObject& final_complete = full_screen_panel(s, &canvas, "FinalComplete");
+    kit::text(s, &final_complete, "Title", "The City Is Yours");
+    labelled_button(s, &final_complete, "Next", "Continue").bind(controller, "LevelManager", "NextLevel");
+    labelled_button(s, &final_complete, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
+    m.FinalComplete = final_complete;
+
+    GameObject& failed = full_screen_panel(s, &canvas, "LevelFailed");
+    kit::text(s, &failed, "Title", "Mission Failed");
+    labelled_button(s, &failed, "Retry", "Retry").bind(controller, "LevelManager", "RetryLevel");
+    labelled_button(s, &failed, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
+    labelled_button(s, &failed, "Store", "Shop").bind(controller, "LevelManager", "Store");
+    labelled_button(s, &failed, "Info", "Why?").bind(controller, "LevelManager", "FailedInformation");
+    m.LevelFailed = failed;
+    const std::array<std::pair<int, const char*>, 4> failure_hints = {{
+        {3, "The drop point takes a car: walking there does not count."},
+        {5, "Keep moving at the bank: the crew flanks whoever stands still."},
+        {7, "Stay behind cover while the gang reloads."},
+        {10, "The boss's guards go first; save your head shots for him."},
+    }};
+    std::array<GameObject*, 4> hint_panels{};
+    for (size_t i = 0; i < failure_hints.size(); ++i) {
+        GameObject& p = kit::panel(s, &failed, "Info" + std::to_string(failure_hints[i].first), false);
+        kit::text(s, &p, "Text", failure_hints[i].second);
+        kit::toggle_button(s, &p, "Close", p, false);
+        hint_panels[i] = &p;
+    }
+    m.Level3FailedInfo = hint_panels[0];
+    m.Level5FailedInfo = hint_panels[1];
+    m.Level7FailedInfo = hint_panels[2];
+    m.Level10FailedInfo = hint_panels[3];
+
+    GameObject& revive = full_screen_panel(s, &canvas, "Revive");
+    revive.add_component<ReviveOffer>().Manager = m;
+    kit::text(s, &revive, "Title", "Revive?");
+    m.totalrevive = kit::text(s, &revive, "Potions", "0");
+    labelled_button(s, &revive, "UsePotion", "Use a Potion").bind(controller, "LevelManager", "retriveup");
+    labelled_button(s, &revive, "WatchVideo", "Watch a Video").bind(revive, "ReviveOffer", "WatchVideo");
+    labelled_button(s, &revive, "GiveUp", "Give Up").bind(controller, "LevelManager", "LevelFailedMethod");
+    m.retrive = revive;
+
+    // The pause panel was made above, for the HUD's pause control.
+    kit::text(s, &pause, "Title", "Paused");
+    labelled_button(s, &pause, "Resume", "Resume")
+        .bind(pause, "GameObject", "SetActive", uw::Value(false))
+        .bind(controller, "LevelManager", "ResumeGame");
+    labelled_button(s, &pause, "Retry", "Restart").bind(controller, "LevelManager", "RetryLevel");
+    labelled_button(s, &pause, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
+
+    // The coin shop opens here from the shop zone; its panel comes with the
+    // shop itself.
+    kit::panel(s, &canvas, "ShopPanel", false, kFullScreen);
+
+    GameObject& loading = full_screen_panel(s, &canvas, "Loading");
+    kit::text(s, &loading, "Text", "Loading...");
+    m.FillBar = kit::image(s, &loading, "Bar", "LoadingBar");
+    m.LoadingScreen = loading;
+
+    GameObject& audio = kit::object(s, nullptr, "Audio");
+    m.LevelCompleteSFX = sound(s, &audio, "LevelComplete", false, true).game_object();
+    m.LevelFailedSFX = sound(s, &audio, "LevelFailed", false, true).game_object();
+    m.coinsaudio = sound(s, &audio, "Coins", true, false);
+
+    // ---- the players, one set-up per vehicle
+    Hud h{&canvas_rect, crosshair.get_component<uw::UiRect>(), m.helth.get()};
+    GameObject& players = kit::object(s, nullptr, "Players");
+    for (int v = 1; v <= kVehicles; ++v) m.Players.push_back(player_setup(s, players, v, h));
+}
+
+void register_mission_scene(uw::Engine& engine) {
+    engine.scenes().add(kMissionSceneIndex, "Mission", build_mission_scene);
+    // Scripts name these before a mission has run.
+    LevelManager::static_type();
+    HelpingInstructions::static_type();
+}
