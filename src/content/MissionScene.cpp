@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "content/CoinShop.h"
 #include "content/SceneKit.h"
 #include "mission/HelpingInstructions.h"
 #include "mission/LevelManager.h"
@@ -291,9 +292,15 @@ void build_mission_scene(Scene& s) {
     labelled_button(s, &pause, "Retry", "Restart").bind(controller, "LevelManager", "RetryLevel");
     labelled_button(s, &pause, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
 
-    // The coin shop opens here from the shop zone; its panel comes with the
-    // shop itself.
-    kit::panel(s, &canvas, "ShopPanel", false, kFullScreen);
+    // The coin shop opens here from the shop zone. Buying the AutoMag II
+    // shows an objective on the HUD.
+    GameObject& shop_objective =
+        kit::text(s, &hud, "ShopObjective", "New objective: put the AutoMag II to work on the gunmen.", false)
+            .game_object();
+    CoinShopOptions shop_options;
+    shop_options.objective = &shop_objective;
+    shop_options.menu_button = true;
+    build_coin_shop(s, kit::panel(s, &canvas, "ShopPanel", false, kFullScreen), shop_options);
 
     GameObject& loading = full_screen_panel(s, &canvas, "Loading");
     kit::text(s, &loading, "Text", "Loading...");
