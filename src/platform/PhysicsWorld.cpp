@@ -434,23 +434,19 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 center, float radius, c
 
 std::vector<Collider*> PhysicsWorld::overlap_capsule(Vec3 p0, Vec3 p1, float radius,
                                                      const QueryFilter& filter) {
-    sync();
-    const geom::Shape q = p0 == p1 ? geom::Shape::sphere(p0, radius) : geom::Shape::capsule(p0, p1, radius);
-    std::vector<std::pair<uint64_t, Collider*>> found;
-    for_each_near(geom::bounds(q), [&](uint32_t i) {
-        const Proxy& p = proxies_[i];
-        if (passes(p, filter) && geom::overlap(q, p.shape)) found.emplace_back(p.serial, p.collider);
-    });
-    std::sort(found.begin(), found.end());
-    std::vector<Collider*> out;
-    for (auto& f : found) out.push_back(f.second);
-    return out;
+    return overlap_shape(p0 == p1 ? geom::Shape::sphere(p0, radius) : geom::Shape::capsule(p0, p1, radius),
+                         filter);
 }
 
 std::vector<Collider*> PhysicsWorld::overlap_box(Vec3 center, Vec3 half_extents, Quat rotation,
                                                  const QueryFilter& filter) {
+    return overlap_shape(geom::Shape::box(center, rotation.normalized(), half_extents), filter);
+}
+
+// What touches the shape, in the order the colliders were added, so a query
+// answers the same in every run.
+std::vector<Collider*> PhysicsWorld::overlap_shape(const geom::Shape& q, const QueryFilter& filter) {
     sync();
-    const geom::Shape q = geom::Shape::box(center, rotation.normalized(), half_extents);
     std::vector<std::pair<uint64_t, Collider*>> found;
     for_each_near(geom::bounds(q), [&](uint32_t i) {
         const Proxy& p = proxies_[i];

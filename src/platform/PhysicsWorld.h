@@ -109,6 +109,7 @@ public:
     uint8_t move_controller(CharacterController& cc, Vec3 displacement);
 
 private:
+    std::vector<Collider*> overlap_shape(const geom::Shape& q, const QueryFilter& filter);
     struct Proxy {
         Collider* collider = nullptr;
         GameObject* object = nullptr;
