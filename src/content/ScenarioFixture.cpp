@@ -64,8 +64,8 @@ public:
     std::vector<FixtureItem> Items;
     static int32_t Visits;
 
-    void on_enable() override { ads().rewarded_video_completed().subscribe(*this, "Rewarded"); }
-    void on_disable() override { ads().rewarded_video_completed().unsubscribe(*this, "Rewarded"); }
+    void on_enable() override { uw::ads().rewarded_video_completed().subscribe(*this, "Rewarded"); }
+    void on_disable() override { uw::ads().rewarded_video_completed().unsubscribe(*this, "Rewarded"); }
     void on_start() override {
         ++Visits;
         auto& store = uw::engine().service<uw::SettingsStore>();
@@ -80,7 +80,7 @@ public:
             uw::debug_log("fixture: Enter released");
         }
         if (uw::engine().service<uw::Application>().is_android() && input.back_key_held()) {
-            ads().show_interstitial(0);
+            uw::ads().show_interstitial(0);
             Panel->set_active(true);
         }
     }
@@ -95,16 +95,16 @@ public:
     void Resume() { uw::engine().set_time_scale(1); }
     void LoadNext() { uw::engine().load_scene(kFixtureNextScene); }
     void LoadAsync() { uw::engine().load_scene_async(kFixtureNextScene); }
-    void Reward() { ads().show_rewarded_video(); }
+    void Reward() { uw::ads().show_rewarded_video(); }
     void Rewarded() {
         Count += 100;
         uw::debug_log("fixture: reward paid");
     }
     void Rate() {
-        uw::engine().service<uw::AnalyticsService>().design_event("Rated");
-        ads().open_store_page();
+        uw::design_event("Rated");
+        uw::ads().open_store_page();
     }
-    void Feedback() { ads().compose_feedback_mail(ads().config().support_email); }
+    void Feedback() { uw::ads().compose_feedback_mail(uw::ads().config().support_email); }
     void Save() {
         auto& store = uw::engine().service<uw::SettingsStore>();
         store.set_int("FixtureCount", Count);
@@ -119,9 +119,6 @@ public:
         Title->text = "Go";
         uw::debug_log("fixture: countdown done");
     }
-
-private:
-    static uw::AdService& ads() { return uw::engine().service<uw::AdService>(); }
 };
 
 int32_t FixturePanel::Visits = 0;

@@ -11,7 +11,6 @@
 int32_t BusSelection::vehcileNumber = 1;
 
 namespace {
-uw::AdService& ads() { return uw::engine().service<uw::AdService>(); }
 uw::SettingsStore& store() { return uw::engine().service<uw::SettingsStore>(); }
 
 // Per-vehicle arrays are scene data with one entry per vehicle; a short one
@@ -27,9 +26,9 @@ std::string BusSelection::vehicle_key(int32_t n) { return "Vehicle" + std::to_st
 int32_t BusSelection::ownership(int32_t n) { return store().get_int(vehicle_key(n), 0); }
 
 void BusSelection::on_create() {
-    ads().show_big_banner(uw::BannerPosition::Right);
-    ads().hide_banner();
-    uw::engine().service<uw::AnalyticsService>().design_event("Vehicle_Selection");
+    uw::ads().show_big_banner(uw::BannerPosition::Right);
+    uw::ads().hide_banner();
+    uw::design_event("Vehicle_Selection");
     vehcileNumber = 1;
     store().set_int(vehicle_key(1), 1);
     store().flush();
@@ -113,16 +112,16 @@ void BusSelection::SelectVehicle() {
         return;
     }
     loading->set_active(true);
-    ads().show_big_banner(uw::BannerPosition::Right);
+    uw::ads().show_big_banner(uw::BannerPosition::Right);
     GameManager::Instance().vehicleSelected = n - 1;
     Preferences::Instance().set_CurrentPlayer(n);
     start_sequence("LevelStart");
 }
 
 uw::Sequence BusSelection::LevelStart() {
-    ads().show_interstitial(kChosenInterstitial);
+    uw::ads().show_interstitial(kChosenInterstitial);
     loading->set_active(true);
-    ads().show_big_banner(uw::BannerPosition::Right);
+    uw::ads().show_big_banner(uw::BannerPosition::Right);
     async = uw::engine().load_scene_async(4);
     co_await uw::wait_until_loaded(async);
 }
@@ -138,8 +137,8 @@ void BusSelection::on_frame() {
 }
 
 void BusSelection::on_destroy() {
-    ads().hide_big_banner();
-    ads().show_banner();
+    uw::ads().hide_big_banner();
+    uw::ads().show_banner();
 }
 
 UW_DESCRIBE(BusSelection, uw::Component) {

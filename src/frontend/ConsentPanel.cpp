@@ -5,9 +5,7 @@
 #include "platform/Engine.h"
 #include "platform/SettingsStore.h"
 
-namespace {
-uw::AdService& ads() { return uw::engine().service<uw::AdService>(); }
-}  // namespace
+namespace {}  // namespace
 
 int32_t ConsentPanel::stored_answer() {
     return uw::engine().service<uw::SettingsStore>().get_int(kConsentKey, 0);
@@ -36,12 +34,12 @@ void ConsentPanel::answer(bool consent) {
 }
 
 void ConsentPanel::initialise_ads(bool consent) {
-    ads().initialisation_succeeded().subscribe(*this, "OnAdsInitialised");
-    ads().initialize(consent);
-    ads().set_big_banner_consent(consent);
+    uw::ads().initialisation_succeeded().subscribe(*this, "OnAdsInitialised");
+    uw::ads().initialize(consent);
+    uw::ads().set_big_banner_consent(consent);
 }
 
-void ConsentPanel::OnAdsInitialised() { ads().load_rewarded_video(kRewardedPlacement); }
+void ConsentPanel::OnAdsInitialised() { uw::ads().load_rewarded_video(kRewardedPlacement); }
 
 void ConsentPanel::OpenPrivacyPolicy() {
     uw::engine().service<uw::Application>().open_url(privacyPolicyLink.empty() ? fallbackPrivacyPolicyLink

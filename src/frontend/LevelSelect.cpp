@@ -9,7 +9,6 @@
 #include "profile/Preferences.h"
 
 namespace {
-uw::AdService& ads() { return uw::engine().service<uw::AdService>(); }
 
 // The first child of a mission button.
 void show_lock(uw::Button& b, bool show) {
@@ -18,11 +17,11 @@ void show_lock(uw::Button& b, bool show) {
 }  // namespace
 
 void LevelSelect::on_create() {
-    ads().show_banner();
-    ads().hide_big_banner();
+    uw::ads().show_banner();
+    uw::ads().hide_big_banner();
     uw::engine().set_time_scale(1);
     LevelStatus();
-    uw::engine().service<uw::AnalyticsService>().design_event("Level_Selection_Screen");
+    uw::design_event("Level_Selection_Screen");
 }
 
 void LevelSelect::LevelStatus() {
@@ -49,8 +48,8 @@ void LevelSelect::waitforAd() { start_sequence("LevelStart"); }
 uw::Sequence LevelSelect::LevelStart() {
     async = uw::engine().load_scene_async(3);
     Load_Screen->set_active(true);
-    ads().show_big_banner(uw::BannerPosition::Right);
-    ads().hide_banner();
+    uw::ads().show_big_banner(uw::BannerPosition::Right);
+    uw::ads().hide_banner();
     co_await uw::wait_until_loaded(async);
 }
 

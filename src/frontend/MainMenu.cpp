@@ -9,40 +9,39 @@
 #include "profile/GameCurrency.h"
 
 namespace {
-uw::AdService& ads() { return uw::engine().service<uw::AdService>(); }
 uw::Application& app() { return uw::engine().service<uw::Application>(); }
 }  // namespace
 
 void MainMenu::on_create() {
-    ads().hide_big_banner();
+    uw::ads().hide_big_banner();
     uw::engine().set_target_frame_rate(kTargetFrameRate);
     // The mission scene may have left every sound paused.
     uw::engine().service<uw::Sound>().unpause_all();
-    uw::engine().service<uw::AnalyticsService>().design_event("MainMenu");
+    uw::design_event("MainMenu");
 }
 
-void MainMenu::on_enable() { ads().rewarded_video_completed().subscribe(*this, "GiveFreeCoins"); }
-void MainMenu::on_disable() { ads().rewarded_video_completed().unsubscribe(*this, "GiveFreeCoins"); }
+void MainMenu::on_enable() { uw::ads().rewarded_video_completed().subscribe(*this, "GiveFreeCoins"); }
+void MainMenu::on_disable() { uw::ads().rewarded_video_completed().unsubscribe(*this, "GiveFreeCoins"); }
 
 void MainMenu::on_frame() {
     // Held, not pressed: the advert is asked for on every frame of the hold.
     if (app().is_android() && uw::engine().service<uw::Input>().back_key_held()) {
-        ads().show_interstitial(0);
+        uw::ads().show_interstitial(0);
         ExitDialog->set_active(true);
     }
 }
 
 void MainMenu::PlayBtn() {
-    ads().show_interstitial(1);
+    uw::ads().show_interstitial(1);
     uw::engine().load_scene(2);
 }
 
-void MainMenu::FreeCoins() { ads().show_rewarded_video(); }
+void MainMenu::FreeCoins() { uw::ads().show_rewarded_video(); }
 
 void MainMenu::GiveFreeCoins() { GameCurrency::Instance().set_Currency(kFreeCoins); }
 
 void MainMenu::RateUsBtn() {
-    uw::engine().service<uw::AnalyticsService>().design_event("Rated_from_Main_Menu");
+    uw::design_event("Rated_from_Main_Menu");
     app().open_url(storePageLink);
 }
 

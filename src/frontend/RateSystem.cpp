@@ -4,14 +4,12 @@
 #include "platform/Engine.h"
 #include "platform/Image.h"
 
-namespace {
-uw::AdService& ads() { return uw::engine().service<uw::AdService>(); }
-}  // namespace
+namespace {}  // namespace
 
 void RateSystem::on_enable() {
     starsRated = 0;
     show_stars(0);
-    contentText->text = "<b>Enjoying " + ads().config().application_name + "?</b>";
+    contentText->text = "<b>Enjoying " + uw::ads().config().application_name + "?</b>";
 }
 
 void RateSystem::starCliked(int32_t index) {
@@ -33,9 +31,9 @@ void RateSystem::RateUsSubmit() {
     RateUsBox->set_active(false);
     ThanksBox->set_active(true);
     if (starsRated > kStorePageAbove)
-        ads().open_store_page();
+        uw::ads().open_store_page();
     else
-        ads().compose_feedback_mail(ads().config().support_email);
+        uw::ads().compose_feedback_mail(uw::ads().config().support_email);
 }
 
 UW_DESCRIBE(RateSystem, uw::Component) {

@@ -26,10 +26,6 @@ constexpr int32_t kMissionScene = 4;
 constexpr int32_t kLastMission = 10;
 constexpr float kHeadShotBucks = 500;
 
-uw::AdService& ads() { return uw::engine().service<uw::AdService>(); }
-void design_event(const std::string& name) {
-    uw::engine().service<uw::AnalyticsService>().design_event(name);
-}
 std::string level_number() { return std::to_string(GameManager::Instance().CurrentLevel); }
 void set_active(const uw::Ref<uw::GameObject>& o, bool on) { o->set_active(on); }
 
@@ -176,7 +172,7 @@ void LevelManager::on_create() {
         Current = 1;
         game.CurrentLevel = 1;
     }
-    design_event("User_Started_" + level_number());
+    uw::design_event("User_Started_" + level_number());
     if (ShopTrigger) ShopTrigger->set_active(Current != 1);
 }
 
@@ -190,8 +186,8 @@ void LevelManager::on_start() {
     game.isAutoAim = false;
     game.isAutoHeadShoot = false;
     game.storyNo = -1;
-    ads().show_banner();
-    ads().hide_big_banner();
+    uw::ads().show_banner();
+    uw::ads().hide_big_banner();
     game.headShootBonus = 0;
     if (TotalBucks) TotalBucks->text = "$ " + std::to_string(GameCurrency::Instance().Currency());
 
@@ -279,18 +275,18 @@ void LevelManager::LevelCheck() {
 }
 
 void LevelManager::show_result_adverts() {
-    ads().show_interstitial(2);
-    ads().show_big_banner(uw::BannerPosition::Right);
-    ads().hide_banner();
+    uw::ads().show_interstitial(2);
+    uw::ads().show_big_banner(uw::BannerPosition::Right);
+    uw::ads().hide_banner();
 }
 
 void LevelManager::show_banner_again() {
-    ads().show_banner();
-    ads().hide_big_banner();
+    uw::ads().show_banner();
+    uw::ads().hide_big_banner();
 }
 
 uw::Sequence LevelManager::Game_LevelFailed() {
-    design_event("User_Failed_" + level_number());
+    uw::design_event("User_Failed_" + level_number());
     co_await uw::wait_seconds(0.5);
     uw::engine().set_time_scale(0);
     set_active(LevelFailed, true);
@@ -298,7 +294,7 @@ uw::Sequence LevelManager::Game_LevelFailed() {
 }
 
 uw::Sequence LevelManager::Game_LevelComplete() {
-    design_event("User_Completed_" + level_number());
+    uw::design_event("User_Completed_" + level_number());
     co_await uw::wait_seconds(1);
     UpdateLevel();
     BucksCheck();
@@ -407,7 +403,7 @@ void LevelManager::NextLevel() {
 }
 
 void LevelManager::RetryLevel() {
-    design_event("Restart_Pressed" + level_number());
+    uw::design_event("Restart_Pressed" + level_number());
     set_active(LoadingScreen, true);
     start_sequence(LevelStart(kMissionScene), "LevelStart");
     show_banner_again();
@@ -441,18 +437,18 @@ uw::Sequence LevelManager::LevelStart(int32_t level) {
 // ---------------------------------------------------------------- pause and revive
 
 void LevelManager::PauseGame() {
-    design_event("pause_Pressed" + level_number());
+    uw::design_event("pause_Pressed" + level_number());
     uw::engine().set_time_scale(0);
     uw::engine().service<uw::Sound>().pause_all();
-    ads().show_interstitial(3);
-    ads().show_big_banner(uw::BannerPosition::Right);
-    ads().hide_banner();
+    uw::ads().show_interstitial(3);
+    uw::ads().show_big_banner(uw::BannerPosition::Right);
+    uw::ads().hide_banner();
 }
 
 void LevelManager::ResumeGame() {
-    design_event("resume_Pressed" + level_number());
-    ads().hide_big_banner();
-    ads().show_banner();
+    uw::design_event("resume_Pressed" + level_number());
+    uw::ads().hide_big_banner();
+    uw::ads().show_banner();
     uw::engine().set_time_scale(1);
     uw::engine().service<uw::Sound>().unpause_all();
 }

@@ -6,7 +6,6 @@
 
 namespace {
 constexpr const char* kReviveStep = "onRewardedVideoCompleted";
-uw::AdService& ads() { return uw::engine().service<uw::AdService>(); }
 }  // namespace
 
 UW_DESCRIBE(ReviveOffer, uw::Component) {
@@ -15,7 +14,7 @@ UW_DESCRIBE(ReviveOffer, uw::Component) {
 
 void ReviveOffer::on_enable() {
     LevelManager& manager = *Manager;
-    ads().rewarded_video_completed().subscribe(manager, kReviveStep);
+    uw::ads().rewarded_video_completed().subscribe(manager, kReviveStep);
     // The count the player decides on, whatever the last mission left shown.
     if (manager.totalrevive)
         manager.totalrevive->text = std::to_string(Preferences::Instance().RevivePotion());
@@ -24,7 +23,7 @@ void ReviveOffer::on_enable() {
 void ReviveOffer::on_disable() {
     // The manager goes with the scene; its subscriptions go with it.
     if (LevelManager* manager = Manager.get())
-        ads().rewarded_video_completed().unsubscribe(*manager, kReviveStep);
+        uw::ads().rewarded_video_completed().unsubscribe(*manager, kReviveStep);
 }
 
-void ReviveOffer::WatchVideo() { ads().show_rewarded_video(); }
+void ReviveOffer::WatchVideo() { uw::ads().show_rewarded_video(); }

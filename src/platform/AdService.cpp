@@ -1,5 +1,7 @@
 #include "platform/AdService.h"
 
+#include "platform/Engine.h"
+
 #include "platform/RecordingAdService.h"
 
 namespace uw {
@@ -11,5 +13,7 @@ std::unique_ptr<AdService> AdService::make_default(Engine& e) {
 std::string AdService::feedback_subject(std::string_view product, std::string_view platform) {
     return "Issues With: " + std::string(product) + " Platform: " + std::string(platform);
 }
+
+AdService& ads() { return Engine::current().service<AdService>(); }
 
 }  // namespace uw

@@ -67,4 +67,7 @@ protected:
     Event init_succeeded_{"ad initialisation succeeded"};
 };
 
+// The running engine's ad service.
+AdService& ads();
+
 }  // namespace uw

@@ -31,4 +31,7 @@ private:
     CallLog calls_;
 };
 
+// Sends a design event to the running engine's analytics service.
+void design_event(const std::string& name);
+
 }  // namespace uw
