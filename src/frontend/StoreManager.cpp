@@ -12,10 +12,7 @@ const char* shown(bool b) { return b ? "True" : "False"; }
 uw::GameObject& page_of(const StoreItemBO& item) { return item.itemImage->game_object(); }
 }  // namespace
 
-std::string StoreManager::two_digits(int32_t v) {
-    const std::string digits = std::to_string(std::llabs(static_cast<long long>(v)));
-    return (v < 0 ? "-" : "") + (digits.size() < 2 ? "0" + digits : digits);
-}
+std::string StoreManager::two_digits(int32_t v) { return uw::format_padded(v); }
 
 bool StoreManager::affordable(float price, int32_t balance) { return price <= static_cast<float>(balance); }
 

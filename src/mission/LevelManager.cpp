@@ -126,9 +126,7 @@ float LevelManager::HealthBonusFor(float health) {
 
 std::string LevelManager::ClockText(float levelTime) {
     const int32_t s = truncated(levelTime);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d", s / 60, s % 60);
-    return buf;
+    return uw::format_padded(s / 60) + ":" + uw::format_padded(s % 60);
 }
 
 // ---------------------------------------------------------------- mission start

@@ -61,6 +61,14 @@ std::string Value::to_text() const {
     return {};
 }
 
+std::string format_padded(int64_t value, int digits) {
+    // Through unsigned so that the most negative value has a magnitude too.
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    std::string d = std::to_string(magnitude);
+    if (static_cast<int>(d.size()) < digits) d.insert(0, static_cast<size_t>(digits) - d.size(), '0');
+    return value < 0 ? "-" + d : d;
+}
+
 std::string format_float(float f) {
     if (std::isnan(f)) return "NaN";
     if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";

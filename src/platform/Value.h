@@ -57,4 +57,9 @@ private:
 // "0.1"), the way the game prints its numbers.
 std::string format_float(float f);
 
+// A whole number with at least `digits` digits, zeros in front and the sign
+// before them: 5 -> "05", -5 -> "-05", 123 -> "123" (the "{0:00}" of the
+// game's texts).
+std::string format_padded(int64_t value, int digits = 2);
+
 }  // namespace uw

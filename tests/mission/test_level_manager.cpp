@@ -163,7 +163,13 @@ TEST(Rewards, TheClockShowsWholeMinutesAndSeconds) {
     const struct {
         float seconds;
         const char* shown;
-    } cases[] = {{0, "00:00"}, {59.99f, "00:59"}, {75.9f, "01:15"}, {6000, "100:00"}, {1e12f, "35791394:07"}};
+    } cases[] = {{0, "00:00"},
+                 {59.99f, "00:59"},
+                 {75.9f, "01:15"},
+                 {6000, "100:00"},
+                 {1e12f, "35791394:07"},
+                 // A clock started below zero by the scene pads each part after its sign.
+                 {-65, "-01:-05"}};
     for (const auto& c : cases) EXPECT_EQ(LevelManager::ClockText(c.seconds), c.shown) << c.seconds;
 }
 
