@@ -37,9 +37,11 @@ void AssetsLoadingScript::barset() { FillBar->set_fill_amount(FillBar->fill_amou
 
 uw::Sequence AssetsLoadingScript::waitforchange() {
     const int32_t n = static_cast<int32_t>(Instructions.size());
-    // A second chain (the sequence started twice) may have shown the last
-    // text already; never read past the list.
-    if (i < n) {
+    if (n > 0) {
+        // A second chain (the sequence started twice) that finds every text
+        // shown ends here: reading past the list is no text to show, and
+        // the chain that showed the last one loads the menu on time.
+        if (i >= n) co_return;
         ShowText->text = Instructions[static_cast<size_t>(i)];
         ++i;
         co_await uw::wait_seconds(kTextSeconds);

@@ -110,4 +110,20 @@ TEST_F(Loading, TwoChainsNeverReadPastTheTexts) {
     EXPECT_EQ(engine.log().error_count(), 0u);
 }
 
+// A chain started once every text has been shown has nothing to show and
+// ends; the first chain still loads the menu at 2N + 2 s.
+TEST_F(Loading, ALateSecondStartDoesNotCutTheLastTextShort) {
+    AssetsLoadingScript& a = make(3);
+    const double t0 = engine.time();
+    a.StartLoading();
+    run_until(t0 + 5.5);
+    a.StartLoading();
+    run_until(t0 + 7.95);
+    EXPECT_EQ(engine.active_scene_index(), 0);
+    EXPECT_EQ(a.ShowText->text, "text 2");
+    run_until(t0 + 8.05);
+    EXPECT_EQ(engine.active_scene_index(), 1);
+    EXPECT_EQ(engine.log().error_count(), 0u);
+}
+
 }  // namespace
