@@ -70,6 +70,13 @@ bool matches(const uw::Value& found_raw, const Literal& want) {
             return found.kind() == uw::ValueKind::Bool && found.as_bool() == want.boolean;
         case K::Int:
         case K::Float:
+            // Whole numbers compare exactly: a float holds no more than 24
+            // bits of one, and a balance near the 32-bit limit must read
+            // as itself.
+            if (found.kind() == uw::ValueKind::Int && want.kind == K::Int)
+                return static_cast<long long>(found.as_int()) == want.integer;
+            if (found.kind() == uw::ValueKind::Int)
+                return std::fabs(static_cast<double>(found.as_int()) - want.number) <= kNumberTolerance;
             if (found.is_number())
                 return std::fabs(static_cast<double>(found.as_float()) - want.number) <= kNumberTolerance;
             return found.kind() == uw::ValueKind::Text && found.as_text() == want.text;
