@@ -1,7 +1,6 @@
 #include "mission/LevelManager.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "platform/AdService.h"

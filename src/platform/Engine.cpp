@@ -26,10 +26,7 @@ std::vector<Ref<Component>> component_refs(const GameObject& o) {
 }  // namespace
 
 Engine::Engine(EngineOptions options)
-    : options_(options),
-      random_(options.seed),
-      frame_time_(options.frame_time),
-      load_time_(options.load_time) {
+    : random_(options.seed), frame_time_(options.frame_time), load_time_(options.load_time) {
     assert(!g_current && "one engine at a time");
     g_current = this;
 }

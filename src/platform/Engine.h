@@ -182,7 +182,6 @@ private:
     void destroy_object_tree(GameObject& o);
     void release_graveyard();
 
-    EngineOptions options_;
     Log log_;
     Random random_;
     Scheduler scheduler_;

@@ -144,7 +144,6 @@ private:
         TimerEntry entry;
     };
     std::vector<LoadWaiter> load_waiters_;
-    std::vector<TimerEntry> batch_;
     uint64_t order_ = 0;
     uint64_t frame_ = 0;
     double game_prev_ = 0, game_now_ = 0, real_prev_ = 0, real_now_ = 0;
