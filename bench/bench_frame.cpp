@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/Describe.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
+#include "platform/reflect/Describe.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/Describe.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
+#include "platform/reflect/Describe.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DiskStore.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
+#include "platform/store/DiskStore.h"
 #include "profile/TestHooks.h"
 
 namespace fs = std::filesystem;

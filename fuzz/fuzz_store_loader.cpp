@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/DiskStore.h"
+#include "platform/store/DiskStore.h"
 
 namespace sf = uw::save_file;
 

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "content/Content.h"
-#include "platform/AdService.h"
-#include "platform/Analytics.h"
-#include "platform/Application.h"
-#include "platform/Button.h"
-#include "platform/DataDir.h"
-#include "platform/DiskStore.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Text.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Application.h"
+#include "platform/store/DataDir.h"
+#include "platform/store/DiskStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "profile/GameCurrency.h"
 
 namespace {

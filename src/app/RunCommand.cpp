@@ -16,7 +16,7 @@
 
 #include "app/Runner.h"
 #include "app/Script.h"
-#include "platform/DataDir.h"
+#include "platform/store/DataDir.h"
 
 namespace {
 

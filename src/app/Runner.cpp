@@ -11,17 +11,17 @@
 #include <system_error>
 
 #include "content/Content.h"
-#include "platform/AdService.h"
-#include "platform/Analytics.h"
-#include "platform/Application.h"
-#include "platform/Button.h"
-#include "platform/DiskStore.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/RecordingAdService.h"
-#include "platform/SettingsStore.h"
-#include "platform/Text.h"
-#include "platform/TypeInfo.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/reflect/TypeInfo.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Application.h"
+#include "platform/services/RecordingAdService.h"
+#include "platform/store/DiskStore.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 namespace scenario {
 

@@ -7,7 +7,7 @@
 #include "app/Play.h"
 #include "app/RunCommand.h"
 #include "content/Content.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "frontend/Scale.h"
 #include "frontend/StoreManager.h"
 #include "frontend/mystore.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "profile/GameCurrency.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"

@@ -1,7 +1,7 @@
 #include "content/GameSettings.h"
 
-#include "platform/AdService.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
+#include "platform/services/AdService.h"
 
 void apply_game_settings(uw::Engine& engine) {
     uw::AdConfig config;

@@ -4,8 +4,8 @@
 #include "content/MenuKit.h"
 #include "frontend/AssetsLoadingScript.h"
 #include "frontend/ConsentPanel.h"
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Canvas.h"
 #include "profile/LockInApps.h"
 
 void build_loading_scene(uw::Scene& scene) {

@@ -9,7 +9,7 @@
 #include "frontend/RateSystem.h"
 #include "frontend/StoreManager.h"
 #include "frontend/mystore.h"
-#include "platform/Canvas.h"
+#include "platform/ui/Canvas.h"
 
 namespace {
 

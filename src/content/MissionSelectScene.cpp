@@ -6,9 +6,9 @@
 #include "frontend/Checktrigger.h"
 #include "frontend/LevelSelect.h"
 #include "frontend/Scale.h"
-#include "platform/Canvas.h"
-#include "platform/HorizontalScroll.h"
-#include "platform/UiCollider.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/HorizontalScroll.h"
+#include "platform/ui/UiCollider.h"
 
 namespace {
 constexpr float kButtonSpacing = 250;

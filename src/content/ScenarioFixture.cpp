@@ -3,19 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/AdService.h"
-#include "platform/Analytics.h"
-#include "platform/Application.h"
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/ControlGroup.h"
-#include "platform/Describe.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/Input.h"
-#include "platform/SettingsStore.h"
-#include "platform/Slider.h"
-#include "platform/Text.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/reflect/Describe.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Application.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ControlGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/Scene.h"
-#include "platform/Slider.h"
-#include "platform/Text.h"
-#include "platform/UiRect.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
 
 namespace kit {
 

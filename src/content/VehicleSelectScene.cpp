@@ -5,7 +5,7 @@
 #include "content/GameSettings.h"
 #include "content/MenuKit.h"
 #include "frontend/BusSelection.h"
-#include "platform/Canvas.h"
+#include "platform/ui/Canvas.h"
 
 namespace {
 struct VehicleSpec {

@@ -1,7 +1,7 @@
 #include "frontend/AssetsLoadingScript.h"
 
 #include "frontend/ConsentPanel.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 uw::Ref<AssetsLoadingScript> AssetsLoadingScript::instance;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Describe.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
+#include "platform/reflect/Describe.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 class AssetsLoadingScript : public uw::Component {
     UW_COMPONENT(AssetsLoadingScript)

@@ -1,9 +1,9 @@
 #include "frontend/BusSelection.h"
 
-#include "platform/AdService.h"
-#include "platform/Analytics.h"
-#include "platform/Engine.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Analytics.h"
+#include "platform/store/SettingsStore.h"
 #include "profile/GameCurrency.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Describe.h"
-#include "platform/Image.h"
-#include "platform/Math.h"
-#include "platform/Scene.h"
-#include "platform/Text.h"
+#include "platform/core/Scene.h"
+#include "platform/math/Math.h"
+#include "platform/reflect/Describe.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 class BusSelection : public uw::Component {
     UW_COMPONENT(BusSelection)

@@ -3,8 +3,8 @@
 // enlarged and its mission number remembered by the scene's LevelSelect.
 
 #include "frontend/LevelSelect.h"
-#include "platform/Describe.h"
-#include "platform/UiCollider.h"
+#include "platform/reflect/Describe.h"
+#include "platform/ui/UiCollider.h"
 
 class Checktrigger : public uw::Component, public uw::UiTriggerListener {
     UW_COMPONENT(Checktrigger)

@@ -1,9 +1,9 @@
 #include "frontend/ConsentPanel.h"
 
-#include "platform/AdService.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Application.h"
+#include "platform/store/SettingsStore.h"
 
 namespace {}  // namespace
 

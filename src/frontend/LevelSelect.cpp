@@ -1,10 +1,10 @@
 #include "frontend/LevelSelect.h"
 
-#include "platform/AdService.h"
-#include "platform/Analytics.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Application.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
 

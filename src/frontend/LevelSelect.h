@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "platform/Button.h"
-#include "platform/Describe.h"
-#include "platform/Scene.h"
-#include "platform/Slider.h"
+#include "platform/core/Scene.h"
+#include "platform/reflect/Describe.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 
 class LevelSelect : public uw::Component {
     UW_COMPONENT(LevelSelect)

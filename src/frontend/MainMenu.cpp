@@ -1,11 +1,11 @@
 #include "frontend/MainMenu.h"
 
-#include "platform/AdService.h"
-#include "platform/Analytics.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Application.h"
 #include "profile/GameCurrency.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "frontend/RateSystem.h"
 
-#include "platform/AdService.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
+#include "platform/core/Engine.h"
+#include "platform/services/AdService.h"
+#include "platform/ui/Image.h"
 
 namespace {}  // namespace
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/Describe.h"
-#include "platform/Text.h"
+#include "platform/reflect/Describe.h"
+#include "platform/ui/Text.h"
 
 class RateSystem : public uw::Component {
     UW_COMPONENT(RateSystem)

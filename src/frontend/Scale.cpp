@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 void Scale::on_create() { btn = game_object().get_component<uw::Button>(); }
 

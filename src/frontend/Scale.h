@@ -3,9 +3,9 @@
 // the carousel's focus area and shrinks it back when it leaves, easing
 // toward the size each frame.
 
-#include "platform/Button.h"
-#include "platform/Describe.h"
-#include "platform/Math.h"
+#include "platform/math/Math.h"
+#include "platform/reflect/Describe.h"
+#include "platform/ui/Button.h"
 
 class Scale : public uw::Component {
     UW_COMPONENT(Scale)

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/Engine.h"
-#include "platform/Image.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Image.h"
 #include "profile/GameCurrency.h"
 #include "profile/Preferences.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "frontend/ObjectiveOnScript.h"
-#include "platform/Describe.h"
-#include "platform/Text.h"
+#include "platform/reflect/Describe.h"
+#include "platform/ui/Text.h"
 #include "profile/StoreItemBO.h"
 
 class StoreManager : public uw::Component {

@@ -1,6 +1,6 @@
 #include "frontend/mystore.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 void mystore::btnPlay() { uw::engine().load_scene(3); }
 void mystore::btnBack() { uw::engine().load_scene(1); }

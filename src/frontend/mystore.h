@@ -1,7 +1,7 @@
 #pragma once
 // The play and back controls of the store screen.
 
-#include "platform/Describe.h"
+#include "platform/reflect/Describe.h"
 
 class mystore : public uw::Component {
     UW_COMPONENT(mystore)

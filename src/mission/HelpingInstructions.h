@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Describe.h"
-#include "platform/Text.h"
+#include "platform/reflect/Describe.h"
+#include "platform/ui/Text.h"
 
 class HelpingInstructions : public uw::Component {
     UW_COMPONENT(HelpingInstructions)

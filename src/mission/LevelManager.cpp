@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/AdService.h"
-#include "platform/Analytics.h"
-#include "platform/Engine.h"
-#include "platform/Respawner.h"
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
+#include "platform/core/Engine.h"
+#include "platform/packages/onfoot/Respawner.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Analytics.h"
 #include "profile/GameCurrency.h"
 #include "profile/GameManager.h"
 #include "profile/PlayerData.h"

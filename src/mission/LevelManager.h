@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "mission/Level_Data.h"
-#include "platform/AudioSource.h"
-#include "platform/Describe.h"
-#include "platform/Image.h"
-#include "platform/Scene.h"
-#include "platform/Slider.h"
-#include "platform/Text.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Scene.h"
+#include "platform/reflect/Describe.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 class LevelManager : public uw::Component {
     UW_COMPONENT(LevelManager)

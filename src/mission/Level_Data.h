@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Describe.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
+#include "platform/reflect/Describe.h"
 
 class Level_Data {
     UW_RECORD(Level_Data)

@@ -1,7 +1,7 @@
 #include "mission/PlayerLife.h"
 
-#include "platform/Engine.h"
-#include "platform/ObjectEvents.h"
+#include "platform/core/Engine.h"
+#include "platform/packages/onfoot/ObjectEvents.h"
 #include "profile/GameManager.h"
 #include "profile/PlayerData.h"
 

@@ -6,9 +6,9 @@
 //
 // Sits on the player character's object, beside its CharacterHealth.
 
-#include "platform/CharacterHealth.h"
-#include "platform/Describe.h"
-#include "platform/Slider.h"
+#include "platform/packages/onfoot/CharacterHealth.h"
+#include "platform/reflect/Describe.h"
+#include "platform/ui/Slider.h"
 
 class PlayerLife : public uw::Component {
     UW_COMPONENT(PlayerLife)

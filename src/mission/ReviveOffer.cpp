@@ -1,7 +1,7 @@
 #include "mission/ReviveOffer.h"
 
-#include "platform/AdService.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
+#include "platform/services/AdService.h"
 #include "profile/Preferences.h"
 
 namespace {

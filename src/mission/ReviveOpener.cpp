@@ -1,9 +1,9 @@
 #include "mission/ReviveOpener.h"
 
-#include "platform/AdService.h"
-#include "platform/CharacterHealth.h"
-#include "platform/Engine.h"
-#include "platform/ObjectEvents.h"
+#include "platform/core/Engine.h"
+#include "platform/packages/onfoot/CharacterHealth.h"
+#include "platform/packages/onfoot/ObjectEvents.h"
+#include "platform/services/AdService.h"
 #include "profile/GameManager.h"
 
 UW_DESCRIBE(ReviveOpener, uw::Component) {

@@ -1,7 +1,7 @@
 #include "profile/GameCurrency.h"
 
-#include "platform/Engine.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/store/SettingsStore.h"
 
 namespace {
 

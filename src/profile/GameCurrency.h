@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/Describe.h"
+#include "platform/reflect/Describe.h"
 
 class GameCurrency {
     UW_RECORD(GameCurrency)

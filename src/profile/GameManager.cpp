@@ -1,6 +1,6 @@
 #include "profile/GameManager.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace {
 

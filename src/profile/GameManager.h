@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Describe.h"
+#include "platform/reflect/Describe.h"
 
 class GameManager {
     UW_RECORD(GameManager)

@@ -1,7 +1,7 @@
 #include "profile/LockInApps.h"
 
-#include "platform/Engine.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/store/SettingsStore.h"
 #include "profile/Preferences.h"
 
 UW_DESCRIBE(LockInApps, uw::Component) {}

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/Describe.h"
-#include "platform/Inventory.h"
+#include "platform/packages/onfoot/Inventory.h"
+#include "platform/reflect/Describe.h"
 #include "profile/WeaponItemBO.h"
 
 class PlayerData : public uw::Component {

@@ -1,7 +1,7 @@
 #include "profile/Preferences.h"
 
-#include "platform/Engine.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/store/SettingsStore.h"
 #include "profile/GameCurrency.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Describe.h"
+#include "platform/reflect/Describe.h"
 
 class Preferences {
     UW_RECORD(Preferences)

@@ -1,9 +1,9 @@
 #include "profile/ProfileRules.h"
 
-#include "platform/CharacterHealth.h"
-#include "platform/Engine.h"
-#include "platform/SettingsStore.h"
-#include "platform/ShootableWeapon.h"
+#include "platform/core/Engine.h"
+#include "platform/packages/onfoot/CharacterHealth.h"
+#include "platform/packages/onfoot/ShootableWeapon.h"
+#include "platform/store/SettingsStore.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
 

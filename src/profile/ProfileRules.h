@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/CharacterRules.h"
+#include "platform/packages/onfoot/CharacterRules.h"
 
 namespace uw {
 class Engine;

@@ -1,6 +1,6 @@
 #include "profile/ReloadGun.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
 

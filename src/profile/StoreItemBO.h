@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/Describe.h"
-#include "platform/Image.h"
+#include "platform/reflect/Describe.h"
+#include "platform/ui/Image.h"
 
 class StoreItemBO {
     UW_RECORD(StoreItemBO)

@@ -2,7 +2,7 @@
 // A weapon of the shop: its pickup hands the weapon and its bullets to the
 // player's inventory once the item is owned.
 
-#include "platform/ItemPickup.h"
+#include "platform/packages/onfoot/ItemPickup.h"
 #include "profile/StoreItemBO.h"
 
 class WeaponItemBO : public StoreItemBO {

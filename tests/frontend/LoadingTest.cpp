@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "FrontendFixture.h"
 #include "frontend/AssetsLoadingScript.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "support/FrontendFixture.h"
 
 namespace {
 

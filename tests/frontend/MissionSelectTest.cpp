@@ -1,15 +1,15 @@
 #include <string>
 #include <vector>
 
-#include "FrontendFixture.h"
 #include "content/MissionSelectScene.h"
 #include "frontend/LevelSelect.h"
 #include "frontend/Scale.h"
-#include "platform/Button.h"
-#include "platform/HorizontalScroll.h"
-#include "platform/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/HorizontalScroll.h"
+#include "platform/ui/Image.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
+#include "support/FrontendFixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <string>
 
-#include "FrontendFixture.h"
 #include "content/MainMenuScene.h"
 #include "frontend/RateSystem.h"
-#include "platform/Application.h"
-#include "platform/Image.h"
+#include "platform/services/Application.h"
+#include "platform/ui/Image.h"
+#include "support/FrontendFixture.h"
 
 namespace {
 

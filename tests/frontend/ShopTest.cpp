@@ -1,12 +1,12 @@
 #include <string>
 
-#include "FrontendFixture.h"
 #include "content/CoinShop.h"
 #include "frontend/ObjectiveOnScript.h"
 #include "frontend/StoreManager.h"
-#include "platform/Canvas.h"
+#include "platform/ui/Canvas.h"
 #include "profile/GameCurrency.h"
 #include "profile/Preferences.h"
+#include "support/FrontendFixture.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <string>
 
-#include "FrontendFixture.h"
 #include "content/VehicleSelectScene.h"
 #include "frontend/BusSelection.h"
 #include "profile/GameCurrency.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
+#include "support/FrontendFixture.h"
 
 namespace {
 

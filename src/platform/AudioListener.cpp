@@ -1,7 +1,0 @@
-#include "platform/AudioListener.h"
-
-namespace uw {
-
-UW_DESCRIBE(AudioListener, Component) {}
-
-}  // namespace uw

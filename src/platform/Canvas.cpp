@@ -1,7 +1,0 @@
-#include "platform/Canvas.h"
-
-namespace uw {
-
-UW_DESCRIBE(Canvas, UiRect) {}
-
-}  // namespace uw

@@ -1,9 +1,0 @@
-#include "platform/Text.h"
-
-namespace uw {
-
-UW_DESCRIBE(Text, Component) {
-    d.field("text", &Text::text).field("richText", &Text::rich_text).display("text");
-}
-
-}  // namespace uw

@@ -1,0 +1,231 @@
+#pragma once
+// The headless, deterministic engine: one frame at a time, in a fixed order.
+//
+//  1. A scene load that finished (sync or async) replaces the active scene.
+//  2. Time advances: real time by the frame time, game time by frame time x
+//     time scale.
+//  3. Physics steps, as many 0.02 s steps of game time as it allows. Each:
+//     physics-step callbacks, sequences waiting for the next physics step,
+//     then the simulation (movement, triggers, collisions).
+//  4. Input for the frame is latched.
+//  5. Start for components that have not started.
+//  6. Frame step of every enabled component on an active object.
+//  7. Sequences and delayed calls that are due resume, in the order they
+//     became due; then end-of-frame waits.
+//  8. Objects whose destruction is due are destroyed.
+//
+// There is one engine at a time; components reach it with Engine::current().
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Service.h"
+#include "platform/core/Value.h"
+
+namespace uw {
+
+class Component;
+class Engine;
+
+struct EngineOptions {
+    uint64_t seed = 1;
+    double frame_time = 1.0 / 60.0;
+    double load_time = 0.5;  // of an asynchronous scene load, real seconds
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static Engine* current_or_null();
+
+    // ---- time
+    // Game time; inside a physics step, the time of that step.
+    double time() const { return in_physics_ ? fixed_time_ : game_time_; }
+    double real_time() const { return real_time_; }
+    // Game time this frame took (the fixed step inside a physics step).
+    float delta_time() const;
+    float unscaled_delta_time() const { return static_cast<float>(frame_time_); }
+    float time_scale() const { return time_scale_; }
+    void set_time_scale(float s);
+    static constexpr double fixed_delta_time() { return 0.02; }
+    int target_frame_rate() const { return target_frame_rate_; }
+    void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
+    double frame_time() const { return frame_time_; }
+    void set_frame_time(double s) { frame_time_ = s; }
+    uint64_t frame() const { return frame_; }
+
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    const Log& log() const { return log_; }
+    Scheduler& scheduler() { return scheduler_; }
+    SceneRegistry& scenes() { return registry_; }
+
+    // ---- scenes
+    // Replaces the active scene at the next frame boundary.
+    void load_scene(int build_index);
+    AsyncLoad load_scene_async(int build_index);
+    void set_load_time(double s) { load_time_ = s; }
+    double load_time() const { return load_time_; }
+    Scene* active_scene() const { return scene_.get(); }
+    int active_scene_index() const { return scene_ ? scene_->build_index() : -1; }
+    // Makes a scene built outside the registry the running one at once
+    // (tests and tools).
+    Scene& run_scene(std::unique_ptr<Scene> scene);
+
+    // ---- running
+    void step();
+    void run_frames(int n);
+    void run_for(double real_seconds);  // whole frames covering the time
+
+    // A sequence of the engine itself (no owner): it survives scene loads.
+    SequenceHandle start_sequence(Sequence seq) { return scheduler_.start(std::move(seq), nullptr, {}); }
+
+    // ---- destruction
+    // Due at the end of the frame, or after a delay of game time.
+    void destroy(GameObject& o, double delay = 0);
+    void destroy(Component& c, double delay = 0);
+    void destroy_now(GameObject& o);
+    void destroy_now(Component& c);
+
+    // ---- by name
+    // Calls `op` of `target` (a component, or a scene object's components
+    // for a message). Returns an empty text or what was wrong.
+    std::string call_operation(Object& target, std::string_view op, const Value& arg, Value* result = nullptr,
+                               bool has_arg = true);
+    // A message to every component of an active object that has the named
+    // operation or sequence. Returns whether anyone took it; with a receiver
+    // required, nobody taking it is logged as an error.
+    bool send_message(GameObject& o, std::string_view name, bool require_receiver = false);
+    bool send_message(GameObject& o, std::string_view name, const Value& arg, bool require_receiver = false);
+
+    // ---- services
+    template <class T>
+    T& service() {
+        auto it = services_.find(std::type_index(typeid(T)));
+        if (it != services_.end()) return static_cast<T&>(*it->second);
+        std::unique_ptr<T> made;
+        if constexpr (requires(Engine & e) { T::make_default(e); })
+            made = T::make_default(*this);
+        else
+            made = std::make_unique<T>(*this);
+        T& ref = *made;
+        add_service(std::type_index(typeid(T)), std::move(made));
+        return ref;
+    }
+    // Puts a replacement in (a test double, a model configured by a
+    // scenario) before anything uses the service.
+    template <class T>
+    T& install(std::unique_ptr<T> s) {
+        T& ref = *s;
+        add_service(std::type_index(typeid(T)), std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* find_service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // Runs a callback of `c`, turning a missing reference into a logged
+    // error that names the component and the step.
+    template <class Fn>
+    void guarded(const Component* c, const char* step, Fn&& fn) {
+        try {
+            fn();
+        } catch (const MissingReference& e) {
+            report_failure(c, step, e.what);
+        } catch (const std::exception& e) {
+            report_failure(c, step, e.what());
+        }
+    }
+    void report_failure(const Component* c, std::string_view step, std::string_view what);
+    // "LevelManager on \"Canvas/Manager\""
+    static std::string describe(const Component* c);
+
+    // Internal entry points of objects and components.
+    void on_attach(Component& c);
+    void on_enabled_changed(Component& c);
+    void on_active_changed(GameObject& o, bool now_active);
+    void forget(Component& c);  // a component freed outside the engine's own paths
+
+private:
+    void add_service(std::type_index t, std::unique_ptr<Service> s);
+    void replace_scene(int build_index, std::unique_ptr<Scene> built);
+    void finish_pending_load();
+    void activate_tree(GameObject& root);
+    void deactivate_tree(GameObject& root);
+    void make_live(Component& c);
+    void make_dead(Component& c);
+    void register_steps(Component& c);
+    void unregister_steps(Component& c);
+    void run_starts();
+    void run_frame_steps();
+    void run_physics_step();
+    void run_destructions();
+    void end_scene(Scene& s);
+    void end_objects(const std::vector<GameObject*>& objects);
+    void destroy_object_tree(GameObject& o);
+    void release_graveyard();
+
+    Log log_;
+    Random random_;
+    Scheduler scheduler_;
+    SceneRegistry registry_;
+    std::unique_ptr<Scene> scene_;
+
+    double frame_time_;
+    double load_time_;
+    double game_time_ = 0;
+    double real_time_ = 0;
+    double fixed_time_ = 0;
+    double physics_accumulator_ = 0;
+    float time_scale_ = 1;
+    float last_delta_ = 0;
+    int target_frame_rate_ = -1;
+    uint64_t frame_ = 0;
+    bool in_physics_ = false;
+
+    // Pending load: the build index, and its async operation if any.
+    int pending_index_ = -1;
+    AsyncLoad pending_async_;
+
+    std::vector<Component*> frame_list_;
+    std::vector<Component*> physics_list_;
+    std::vector<Component*> start_queue_;
+    size_t frame_holes_ = 0, physics_holes_ = 0;
+
+    struct PendingDestroy {
+        Ref<Object> target;
+        double due;
+        uint64_t order;
+    };
+    std::vector<PendingDestroy> destroy_queue_;
+    uint64_t destroy_order_ = 0;
+    std::vector<std::unique_ptr<Object>> graveyard_;
+    std::vector<std::unique_ptr<Scene>> dead_scenes_;
+
+    std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
+    std::vector<Service*> service_order_;
+};
+
+// Shorthands for game code.
+inline Engine& engine() { return Engine::current(); }
+inline void debug_log(std::string text) { Engine::current().log().info(std::move(text)); }
+inline void log_error(std::string text) { Engine::current().log().error(std::move(text)); }
+
+}  // namespace uw

@@ -1,0 +1,189 @@
+#pragma once
+// Scene objects: name, tag, active flags, hierarchy, transform and the
+// components attached to them.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/math/Math.h"
+
+namespace uw {
+
+class Component;
+class Scene;
+class GameObject;
+template <class T>
+class Describe;
+
+// Position, rotation and scale of a scene object, local to its parent.
+// World values are computed through the parent chain on demand.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+
+    Vec3 position() const;
+    void set_position(Vec3 world);
+    Quat rotation() const;
+    void set_rotation(Quat world);
+    Vec3 euler_angles() const { return rotation().euler_angles(); }
+    void set_euler_angles(Vec3 deg) { set_rotation(Quat::from_euler(deg)); }
+
+    Vec3 local_position() const { return local_position_; }
+    void set_local_position(Vec3 p) { local_position_ = p; }
+    Quat local_rotation() const { return local_rotation_; }
+    void set_local_rotation(Quat q) { local_rotation_ = q.normalized(); }
+    Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
+    void set_local_euler_angles(Vec3 deg) { set_local_rotation(Quat::from_euler(deg)); }
+    Vec3 local_scale() const { return local_scale_; }
+    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    Vec3 lossy_scale() const;
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+
+    // Turns the forward axis toward `point` (pitch included), keeping the
+    // up axis as near to `up` as it can. Looking at its own position does
+    // nothing.
+    void look_at(Vec3 point, Vec3 up = Vec3::up());
+    // Moves along the object's own axes (self) or the world's.
+    void translate(Vec3 delta, bool self_space = true);
+    void rotate(Vec3 euler_deg, bool self_space = true);
+
+    Vec3 transform_point(Vec3 local) const;
+    Vec3 inverse_transform_point(Vec3 world) const;
+    Vec3 transform_direction(Vec3 local) const { return rotation() * local; }
+    Vec3 inverse_transform_direction(Vec3 world) const { return rotation().inverse() * world; }
+
+private:
+    GameObject& owner_;
+    Vec3 local_position_{};
+    Quat local_rotation_{};
+    Vec3 local_scale_{1, 1, 1};
+};
+
+class GameObject final : public Object {
+public:
+    static const TypeInfo& static_type();
+    static const char* static_type_name() { return "GameObject"; }
+    static void describe(Describe<GameObject>& d);
+    const TypeInfo& type() const override { return static_type(); }
+
+    GameObject(Scene& scene, std::string name);
+    ~GameObject() override;
+
+    const std::string& name() const override { return name_; }
+    void set_name(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string t) { tag_ = std::move(t); }
+    bool compare_tag(std::string_view t) const { return tag_ == t; }
+    int layer() const { return layer_; }
+    void set_layer(int l) { layer_ = l; }
+
+    // Own flag, and whether the object and all its ancestors are active.
+    bool active_self() const { return active_self_; }
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    void set_active(bool active);
+
+    Scene& scene() const { return scene_; }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    size_t child_count() const { return children_.size(); }
+    GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    // A direct child by name, or a path of names ("Panel/Button").
+    GameObject* find_child(std::string_view name_or_path) const;
+    // Keeps the world pose (true) or the local values (false). A null
+    // parent moves the object to the scene root.
+    void set_parent(GameObject* parent, bool keep_world_pose = true);
+    bool is_ancestor_of(const GameObject& other) const;
+    // "Canvas/LevelComplete/Next"
+    std::string path() const;
+
+    // Adds a component. On an object that is active in the hierarchy of the
+    // running scene the component is created (and enabled) at once;
+    // otherwise that happens when the object is first activated.
+    template <class T>
+    T& add_component() {
+        auto c = std::make_unique<T>();
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* get_component() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> get_components() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // On this object or its descendants, depth first; inactive descendants
+    // only when asked.
+    template <class T>
+    T* get_component_in_children(bool include_inactive = false) const {
+        if (auto* t = get_component<T>()) return t;
+        for (GameObject* ch : children_) {
+            if (!include_inactive && !ch->active_in_hierarchy()) continue;
+            if (auto* t = ch->get_component_in_children<T>(include_inactive)) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> get_components_in_children(bool include_inactive = false) const {
+        std::vector<T*> out;
+        collect_in_children<T>(out, include_inactive);
+        return out;
+    }
+    // On this object or its ancestors, nearest first.
+    template <class T>
+    T* get_component_in_parent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (auto* t = o->get_component<T>()) return t;
+        return nullptr;
+    }
+    Component* get_component(const TypeInfo& type) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Scene;
+    friend class Component;
+    friend class Engine;
+    template <class T>
+    void collect_in_children(std::vector<T*>& out, bool include_inactive) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (GameObject* ch : children_)
+            if (include_inactive || ch->active_in_hierarchy())
+                ch->collect_in_children<T>(out, include_inactive);
+    }
+    void attach(std::unique_ptr<Component> c);
+    void detach_child(GameObject* child);
+    void refresh_active(bool parent_active);
+
+    Scene& scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = false;  // set when the scene runs
+    bool destroying_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform transform_{*this};
+};
+
+// Text form of an object in diagnostic lines: "Name (GameObject)".
+std::string to_text(const GameObject* o);
+
+}  // namespace uw

@@ -1,0 +1,57 @@
+#include "platform/core/Sequence.h"
+
+#include <exception>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+
+namespace uw {
+
+void Sequence::promise_type::unhandled_exception() {
+    Engine* e = Engine::current_or_null();
+    if (!e) return;
+    try {
+        throw;
+    } catch (const MissingReference& m) {
+        e->scheduler().report_failure(record, m.what);
+    } catch (const std::exception& x) {
+        e->scheduler().report_failure(record, x.what());
+    } catch (...) {
+        e->scheduler().report_failure(record, "unknown failure");
+    }
+}
+
+Sequence& Sequence::operator=(Sequence&& o) noexcept {
+    if (this != &o) {
+        if (h_) h_.destroy();
+        h_ = o.h_;
+        o.h_ = {};
+    }
+    return *this;
+}
+
+Sequence::~Sequence() {
+    if (h_) h_.destroy();
+}
+
+bool SequenceHandle::running() const {
+    Engine* e = Engine::current_or_null();
+    return e && e->scheduler().running(slot_, gen_);
+}
+
+void SequenceHandle::await_suspend(Sequence::Handle h) const {
+    Engine::current().scheduler().wait_sequence(h.promise().record, *this);
+}
+
+void Wait::await_suspend(Sequence::Handle h) const {
+    Engine::current().scheduler().wait(h.promise().record, kind, seconds);
+}
+
+bool WaitLoad::await_ready() const noexcept { return !load || load->is_done(); }
+
+void WaitLoad::await_suspend(Sequence::Handle h) const {
+    Engine::current().scheduler().wait_load(h.promise().record, load);
+}
+
+}  // namespace uw

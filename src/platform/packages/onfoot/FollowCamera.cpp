@@ -1,0 +1,28 @@
+#include "platform/packages/onfoot/FollowCamera.h"
+
+#include "platform/core/Engine.h"
+
+namespace uw {
+
+UW_DESCRIBE(FollowCamera, Component) {
+    d.field("target", &FollowCamera::target)
+        .field("offset", &FollowCamera::offset)
+        .field("look_offset", &FollowCamera::look_offset)
+        .field("smoothing", &FollowCamera::smoothing);
+}
+
+Vec3 FollowCamera::wanted_position() const {
+    const Transform& t = target->transform();
+    const Quat heading = Quat::from_euler(0, t.euler_angles().y, 0);
+    return t.position() + heading * offset;
+}
+
+void FollowCamera::on_frame() {
+    if (!target) return;
+    const Vec3 want = wanted_position();
+    const float k = smoothing > 0 ? clamp01(smoothing * engine().delta_time()) : 1.0f;
+    transform().set_position(lerp(transform().position(), want, k));
+    transform().look_at(target->transform().position() + look_offset);
+}
+
+}  // namespace uw

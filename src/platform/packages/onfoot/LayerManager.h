@@ -1,0 +1,45 @@
+#pragma once
+// The character package's layers: characters on one layer, the bodies of
+// the dead on another that characters walk through. It sets the collision
+// matrix up when created and puts the matrix back as it found it when it
+// goes (with its scene), and it moves a collider to the ragdoll layer and
+// back on request, remembering where the collider came from.
+
+#include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/reflect/Describe.h"
+
+namespace uw {
+
+class Collider;
+
+class LayerManager : public Component {
+    UW_COMPONENT(LayerManager)
+public:
+    int32_t character_layer = 8;
+    int32_t ragdoll_layer = 9;
+
+    // The first layer manager of the running scene, if any.
+    static LayerManager* find();
+
+    void set_ragdoll(Collider& c);
+    // Back to the layer it had before the layer manager moved it; a
+    // collider it never moved stays as it is.
+    void restore_collision_settings(Collider& c);
+    bool moved(const Collider& c) const;
+
+    void on_create() override;
+    void on_destroy() override;
+
+private:
+    struct Saved {
+        Ref<GameObject> object;
+        int layer;
+    };
+    std::vector<Saved> saved_;
+    PhysicsWorld::LayerMatrix matrix_before_{};
+    bool changed_matrix_ = false;
+};
+
+}  // namespace uw

@@ -1,0 +1,184 @@
+#pragma once
+// The settings store the game keeps on disk: where players' progress lives.
+//
+// Files in the data directory:
+//   settings.save      the save: a header, then records, each a complete,
+//                      checksummed, numbered copy of every key
+//   settings.backup    the save as it was before it was last rewritten
+//   settings.tmp, settings.new
+//                      a save being written (never read)
+//   settings.damaged-N a save that could not be read, kept for a look
+//
+// A flush appends one record with a single write() on the caller's thread,
+// so once it returns the bytes are the kernel's and a killed process loses
+// nothing. A background syncer makes them durable (fdatasync) at most
+// `sync_delay` later, gathering the flushes of that moment into one sync.
+// After a power loss the last record may be cut short; records are read
+// up to the last complete one, so the store holds an earlier flush or the
+// last, never a mix. When the save grows, the syncer rewrites it as one
+// record beside it (temporary file, fsync, the old save becomes the
+// backup, rename into place, fsync of the directory).
+//
+// The directory is locked while the store is open: two running games
+// writing one save would ruin it.
+//
+// The game opens it once at start and hands it to the engine before
+// anything reads a setting:
+//   engine.install<uw::SettingsStore>(uw::DiskStore::open(dir, error));
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/store/SettingsStore.h"
+
+namespace uw {
+
+// The steps that change files, in the order a rewrite takes them.
+enum class DiskStep {
+    AppendRecord,  // a flush's record added to the end of the save
+    WriteTemp,     // a whole save written to settings.tmp
+    SyncTemp,      // settings.tmp made durable
+    KeepBackup,    // the current save renamed to settings.backup
+    ReplaceSave,   // settings.tmp renamed to settings.save
+    SyncDir,       // the renames made durable
+    SyncSave,      // appended records made durable
+};
+const char* step_name(DiskStep s);
+
+struct DiskStoreOptions {
+    // How long the syncer waits after a flush before syncing, so the
+    // flushes of one moment share one fsync. Kept well under a second
+    // so that a power loss costs at most the last second of flushes.
+    std::chrono::milliseconds sync_delay{250};
+    // Without the syncer, flushes become durable only through sync_now()
+    // and on closing (tests, tools).
+    bool background_sync = true;
+    // Size of the save above which the syncer rewrites it as one record.
+    size_t compact_bytes = 64 * 1024;
+    // Test hook: asked before each step that changes a file. Answering
+    // false stops the store dead there, as if the process had been killed:
+    // nothing more is written, not even on closing.
+    std::function<bool(DiskStep)> crash_hook;
+};
+
+// The file format, on its own so the loader can be tested and fuzzed
+// without a disk.
+namespace save_file {
+
+inline constexpr uint32_t kVersion = 1;
+inline constexpr size_t kHeaderSize = 16;
+inline constexpr size_t kRecordHeaderSize = 16;
+// Nothing the game stores comes near this; a bigger file is not a save.
+inline constexpr size_t kMaxFileSize = 16u << 20;
+
+struct Loaded {
+    std::map<std::string, SettingsStore::Entry> entries;  // of the last complete record
+    uint64_t sequence = 0;                                // of that record
+    size_t records = 0;                                   // complete records read
+    size_t valid_bytes = 0;                               // header and complete records
+    std::string problem;  // what is wrong past valid_bytes; empty when nothing is
+};
+
+std::string header();
+// Appends a record holding every entry.
+void append_record(std::string& out, uint64_t sequence,
+                   const std::map<std::string, SettingsStore::Entry>& entries);
+// Reads a whole file. Returns whether it held at least one complete
+// record; `problem` says what is wrong with the rest, if anything.
+bool parse(std::string_view bytes, Loaded& out);
+uint32_t crc32(std::string_view bytes, uint32_t crc = 0);
+
+}  // namespace save_file
+
+class DiskStore : public MemoryStore {
+public:
+    // Opens the store kept in `dir` (which must exist) and loads it,
+    // reporting and setting aside a damaged save. Null, with `error` set,
+    // when the directory cannot be used or a save in it cannot be read.
+    static std::unique_ptr<DiskStore> open(const std::string& dir, std::string& error,
+                                           DiskStoreOptions options = {});
+    // Writes what was not flushed yet and makes everything durable.
+    ~DiskStore() override;
+    DiskStore(const DiskStore&) = delete;
+    DiskStore& operator=(const DiskStore&) = delete;
+
+    void flush() override;
+    void on_frame_end() override { report_pending(); }
+
+    // Makes every flush so far durable now, rewriting the save if it grew
+    // past its limit.
+    void sync_now();
+    // Rewrites the save as one record now (tests, benchmarks).
+    void compact_now();
+    // Waits until every flush so far is durable; false on timeout.
+    bool wait_durable(std::chrono::milliseconds timeout);
+
+    const std::string& save_path() const { return save_path_; }
+    const std::string& backup_path() const { return backup_path_; }
+    uint64_t written_sequence() const;
+    uint64_t durable_sequence() const;
+    // Whether the crash hook stopped the store.
+    bool dead() const { return dead_; }
+
+private:
+    struct File;
+    DiskStore(std::string dir, DiskStoreOptions options);
+    bool load(std::string& error);
+    void adopt(save_file::Loaded& l);
+    bool load_file(const std::string& path, save_file::Loaded& out, bool& exists, std::string& error);
+    std::string set_aside(const std::string& path, std::string& error);
+    bool restore_save(std::string& error);
+
+    bool step(DiskStep s);
+    bool write_record();
+    bool append_locked(const std::string& record);
+    std::shared_ptr<File> write_temp(const std::string& path, const std::string& bytes, bool durable,
+                                     std::string& error);
+    bool put_in_place(const std::string& temp, std::string& error);
+    bool sync_dir(std::string& error);
+    bool replace_locked(const std::string& records, bool durable, std::string& error);
+    void sync_once();
+    void compact();
+    bool wants_compaction() const;
+    void run_syncer();
+    void stop_syncer();
+    void report(bool error, std::string text);
+    void report_later(std::string text);
+    void report_pending();
+
+    std::string dir_, save_path_, backup_path_;
+    std::string temp_path_;   // the syncer's rewrites
+    std::string fresh_path_;  // a new save started on the frame's thread
+    DiskStoreOptions options_;
+    int dir_fd_ = -1;
+
+    std::mutex io_mu_;  // one sync or rewrite at a time
+    mutable std::mutex mu_;
+    std::condition_variable wake_;
+    std::condition_variable durable_;
+    std::shared_ptr<File> file_;  // the save, open for appending; null until written
+    uint64_t end_ = 0;            // bytes of complete records in it
+    uint64_t sequence_ = 0;       // of the last record written
+    uint64_t durable_sequence_ = 0;
+    std::string last_record_;    // the last record written, for rewriting
+    bool unsynced_ = false;      // records appended since the last sync
+    bool dir_dirty_ = false;     // renames since the last directory sync
+    bool save_on_disk_ = false;  // settings.save exists (and is file_, once written)
+    bool stopping_ = false;
+    std::vector<std::string> pending_reports_;  // from the syncer, for the log
+    std::atomic<bool> dead_{false};
+    std::string scratch_;
+    std::thread syncer_;
+};
+
+}  // namespace uw

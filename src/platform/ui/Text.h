@@ -1,0 +1,19 @@
+#pragma once
+// A text element of the interface. Rich text marks parts of the text with
+// tags such as <b>...</b>; the tags stay in the text as written.
+
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/reflect/Describe.h"
+
+namespace uw {
+
+class Text : public Component {
+    UW_COMPONENT(Text)
+public:
+    std::string text;
+    bool rich_text = true;
+};
+
+}  // namespace uw

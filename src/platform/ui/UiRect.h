@@ -1,0 +1,18 @@
+#pragma once
+// The rectangle of an interface element, in canvas units: its size and its
+// position relative to its anchor (the centre of the parent rectangle).
+
+#include "platform/core/Component.h"
+#include "platform/math/Math.h"
+#include "platform/reflect/Describe.h"
+
+namespace uw {
+
+class UiRect : public Component {
+    UW_COMPONENT(UiRect)
+public:
+    Vec2 size{100, 100};
+    Vec2 anchored_position{};
+};
+
+}  // namespace uw

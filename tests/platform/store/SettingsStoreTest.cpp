@@ -1,0 +1,622 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "platform/core/Engine.h"
+#include "platform/store/DataDir.h"
+#include "platform/store/DiskStore.h"
+
+namespace fs = std::filesystem;
+using uw::DiskStep;
+using uw::DiskStore;
+using uw::DiskStoreOptions;
+using uw::SettingsStore;
+namespace save_file = uw::save_file;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "uw-store-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+uint32_t bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+float from_bits(uint32_t b) {
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+}
+
+DiskStoreOptions manual() {
+    DiskStoreOptions o;
+    o.background_sync = false;
+    return o;
+}
+
+std::unique_ptr<DiskStore> open_store(const TempDir& dir, DiskStoreOptions options = manual()) {
+    std::string error;
+    auto s = DiskStore::open(dir.path(), error, std::move(options));
+    EXPECT_TRUE(s) << error;
+    return s;
+}
+
+// A save file made by hand: the header and one record per entry map.
+std::string save_of(const std::vector<std::map<std::string, SettingsStore::Entry>>& records) {
+    std::string bytes = save_file::header();
+    uint64_t seq = 0;
+    for (const auto& r : records) save_file::append_record(bytes, ++seq, r);
+    return bytes;
+}
+
+std::string who(const std::string& name) { return save_of({{{"who", name}}}); }
+
+bool same_entry(const SettingsStore::Entry& a, const SettingsStore::Entry& b) {
+    if (a.index() != b.index()) return false;
+    if (auto* f = std::get_if<float>(&a)) return bits(*f) == bits(std::get<float>(b));
+    return a == b;
+}
+
+std::vector<std::string> damaged_files(const TempDir& dir) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("settings.damaged-", 0) == 0) out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+size_t lines_with(const uw::Log& log, const std::string& text, uw::LogLevel level) {
+    size_t n = 0;
+    for (auto& l : log.lines())
+        if (l.level == level && l.text.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+// ------------------------------------------------------------- values
+
+const std::vector<std::string> kAwkwardTexts = {
+    "",
+    " ",
+    "two words",
+    "line\nbreak\r\n",
+    "\"quoted\" and 'single'",
+    "tab\there",
+    "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xab",  // UTF-8
+    "\xff\xfe\x80 not UTF-8",
+    std::string("nul\0inside", 10),
+    std::string(5000, 'k'),
+};
+
+const std::vector<uint32_t> kFloatBits = {
+    0x00000000u,  // 0
+    0x80000000u,  // -0
+    0x7f7fffffu,  // largest
+    0xff7fffffu,  // most negative
+    0x00800000u,  // smallest normal
+    0x00000001u,  // smallest denormal
+    0x807fffffu,  // largest negative denormal
+    0x7f800000u,  // infinity
+    0xff800000u,  // -infinity
+    0x7fc00000u,  // NaN
+    0xffc12345u,  // negative NaN with a payload
+    0x7f800001u,  // signalling NaN
+    0x3dcccccdu,  // 0.1
+};
+
+std::map<std::string, SettingsStore::Entry> awkward_entries() {
+    std::map<std::string, SettingsStore::Entry> e;
+    int n = 0;
+    for (const auto& t : kAwkwardTexts) {
+        ++n;
+        e["text " + std::to_string(n)] = t;
+        e[t + "#" + std::to_string(n)] = int32_t{n};  // the same bytes as a key
+    }
+    for (size_t i = 0; i < kFloatBits.size(); ++i) e["float " + std::to_string(i)] = from_bits(kFloatBits[i]);
+    for (int32_t v : {std::numeric_limits<int32_t>::min(), -1, 0, 1, std::numeric_limits<int32_t>::max()})
+        e["int " + std::to_string(v)] = v;
+    e["AutoAim"] = int32_t{0};  // keys differ by case only
+    e["autoAim"] = int32_t{5};
+    e["big text"] = std::string(1 << 20, '\x7f');
+    return e;
+}
+
+void expect_same(const std::map<std::string, SettingsStore::Entry>& want, const SettingsStore& store) {
+    const auto got = store.entries();
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [key, value] : want) {
+        SettingsStore::Entry e;
+        ASSERT_TRUE(store.get_entry(key, e)) << "missing key '" << key << "'";
+        EXPECT_TRUE(same_entry(e, value)) << "key '" << key << "'";
+    }
+}
+
+void fill(SettingsStore& s, const std::map<std::string, SettingsStore::Entry>& entries) {
+    for (const auto& [key, value] : entries) {
+        if (auto* i = std::get_if<int32_t>(&value))
+            s.set_int(key, *i);
+        else if (auto* f = std::get_if<float>(&value))
+            s.set_float(key, *f);
+        else
+            s.set_string(key, std::get<std::string>(value));
+    }
+}
+
+TEST(SettingsStore, AwkwardKeysAndValuesComeBackExactly) {
+    TempDir dir;
+    const auto want = awkward_entries();
+    {
+        auto s = open_store(dir);
+        fill(*s, want);
+        s->flush();
+        expect_same(want, *s);
+    }
+    {
+        auto s = open_store(dir);
+        expect_same(want, *s);
+        s->compact_now();  // the rewritten save reads the same
+    }
+    auto s = open_store(dir);
+    expect_same(want, *s);
+    for (size_t i = 0; i < kFloatBits.size(); ++i)
+        EXPECT_EQ(bits(s->get_float("float " + std::to_string(i), 7.0f)), kFloatBits[i]);
+}
+
+TEST(SettingsStore, AKeyHoldsOneValueOfOneKind) {
+    TempDir dir;
+    uw::MemoryStore memory;
+    auto disk = open_store(dir);
+    for (SettingsStore* s : {static_cast<SettingsStore*>(&memory), static_cast<SettingsStore*>(disk.get())}) {
+        s->set_float("k", 1.5f);
+        s->set_int("k", 3);
+        EXPECT_EQ(s->get_int("k", -1), 3);
+        EXPECT_EQ(s->get_float("k", -1.0f), -1.0f) << "an int does not read as a float";
+        EXPECT_EQ(s->get_string("k", "none"), "none");
+        s->set_string("k", "text");
+        EXPECT_EQ(s->get_int("k", -1), -1);
+        EXPECT_EQ(s->entries().size(), 1u);
+        s->set_int("K", 9);  // another key
+        EXPECT_EQ(s->get_string("k"), "text");
+        s->delete_key("k");
+        EXPECT_FALSE(s->has_key("k"));
+        EXPECT_TRUE(s->has_key("K"));
+        s->delete_all();
+        EXPECT_TRUE(s->entries().empty());
+        s->set_float("k", 2.5f);
+        s->set_int("k", 4);
+        s->flush();
+    }
+    disk.reset();
+    auto reopened = open_store(dir);
+    EXPECT_EQ(reopened->entries().size(), 1u);
+    EXPECT_EQ(reopened->get_int("k", -1), 4);
+}
+
+// ------------------------------------------------------------- flushes
+
+TEST(SettingsStore, AKilledGameKeepsEveryFlush) {
+    TempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string error;
+        auto s = DiskStore::open(dir.path(), error);  // with the syncer, as the game runs it
+        if (!s) ::_exit(3);
+        for (int i = 0; i < 40; ++i) s->set_int("key" + std::to_string(i), i);
+        s->flush();
+        s->set_string("last", "flushed");
+        s->flush();
+        ::raise(SIGKILL);  // before anything is synced or closed
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended with " << status;
+    uw::Engine engine;
+    auto s = open_store(dir);
+    EXPECT_EQ(s->get_string("last"), "flushed");
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(s->get_int("key" + std::to_string(i), -1), i);
+    EXPECT_EQ(engine.log().lines().size(), 0u);
+}
+
+// The game's session: three flushes, each followed by a sync and a rewrite
+// of the save, and one more flush in the middle of each rewrite, after the
+// old save has become the backup. `done` is the value of the last flush
+// that returned before the crash.
+struct Session {
+    int done = 0;
+};
+
+Session run_session(const TempDir& dir, const std::function<bool(DiskStep)>& crash) {
+    Session out;
+    std::unique_ptr<DiskStore> s;
+    DiskStore* store = nullptr;  // the hook still runs while `s` lets go of it
+    int next = 1;
+    bool rewriting = false, flushed_in_rewrite = false;
+    auto flush_next = [&] {
+        s->set_int("v", next);
+        s->set_string("pad" + std::to_string(next), std::string(100, 'p'));
+        s->flush();
+        if (!s->dead()) out.done = next;
+        ++next;
+    };
+    DiskStoreOptions o = manual();
+    o.crash_hook = [&](DiskStep step) {
+        if (!crash(step)) return false;
+        if (rewriting && step == DiskStep::ReplaceSave && !flushed_in_rewrite) {
+            flushed_in_rewrite = true;
+            flush_next();
+        }
+        return !store || !store->dead();
+    };
+    std::string error;
+    s = DiskStore::open(dir.path(), error, o);
+    if (!s) return out;
+    store = s.get();
+    for (int round = 0; round < 3 && !s->dead(); ++round) {
+        flush_next();
+        s->sync_now();
+        rewriting = true;
+        flushed_in_rewrite = false;
+        s->compact_now();
+        rewriting = false;
+    }
+    s.reset();  // closing asks the hook too
+    return out;
+}
+
+TEST(SettingsStore, ACrashAtAnyStepKeepsEveryFlushThatReturned) {
+    std::vector<DiskStep> steps;
+    {
+        TempDir dir;
+        run_session(dir, [&](DiskStep s) {
+            steps.push_back(s);
+            return true;
+        });
+    }
+    ASSERT_GE(steps.size(), 20u);
+    for (size_t crash_at = 0; crash_at <= steps.size(); ++crash_at) {
+        SCOPED_TRACE(
+            "crash before step " + std::to_string(crash_at) +
+            (crash_at < steps.size() ? std::string(" (") + uw::step_name(steps[crash_at]) + ")" : ""));
+        TempDir dir;
+        size_t n = 0;
+        const Session session = run_session(dir, [&](DiskStep) { return n++ != crash_at; });
+        uw::Engine engine;
+        auto s = open_store(dir);
+        ASSERT_TRUE(s);
+        const int v = s->get_int("v", 0);
+        EXPECT_EQ(v, session.done);
+        EXPECT_EQ(engine.log().error_count(), 0u);
+        for (int i = 1; i <= v; ++i) EXPECT_TRUE(s->has_key("pad" + std::to_string(i))) << "a mix of saves";
+        EXPECT_FALSE(s->has_key("pad" + std::to_string(v + 1))) << "a mix of saves";
+        // Whatever was loaded is the save again.
+        s->set_int("v", 100);
+        s->flush();
+        s.reset();
+        EXPECT_EQ(open_store(dir)->get_int("v", 0), 100);
+    }
+}
+
+TEST(SettingsStore, TheSyncerMakesFlushesDurableAndKeepsTheSaveSmall) {
+    TempDir dir;
+    DiskStoreOptions o;
+    o.sync_delay = std::chrono::milliseconds(1);
+    o.compact_bytes = 2048;
+    auto s = open_store(dir, o);
+    for (int i = 0; i < 300; ++i) {
+        s->set_int("count", i);
+        s->set_string("pad", std::string(static_cast<size_t>(i % 7) * 10, 'x'));
+        s->flush();
+        if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(s->wait_durable(std::chrono::seconds(30)));
+    EXPECT_EQ(s->durable_sequence(), s->written_sequence());
+    s->sync_now();  // a rewrite the syncer may not have come to yet
+    EXPECT_LE(fs::file_size(s->save_path()), 2048u + 200u);
+    EXPECT_TRUE(fs::exists(s->backup_path()));
+    s.reset();
+    uw::Engine engine;
+    auto again = open_store(dir);
+    EXPECT_EQ(again->get_int("count", -1), 299);
+    EXPECT_EQ(engine.log().lines().size(), 0u);
+}
+
+TEST(SettingsStore, AFailedWriteLosesNothingAndTheNextFlushCatchesUp) {
+    TempDir dir;
+    {
+        auto s = open_store(dir);
+        s->set_string("who", "before");
+        s->flush();
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        std::string error;
+        auto s = DiskStore::open(dir.path(), error, manual());
+        if (!s) ::_exit(3);
+        const auto size = fs::file_size(s->save_path());
+        s->set_string("who", "cut off");
+        s->set_string("pad", std::string(4000, 'p'));
+        rlimit lim{static_cast<rlim_t>(size + 1000), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &lim);  // the disk fills up halfway through the record
+        s->flush();
+        if (fs::file_size(s->save_path()) != size) ::_exit(5);  // the partial record is cut off again
+        lim.rlim_cur = RLIM_INFINITY;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        s->set_string("who", "after");
+        s->flush();
+        ::raise(SIGKILL);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child ended with " << WEXITSTATUS(status);
+    uw::Engine engine;
+    auto s = open_store(dir);
+    EXPECT_EQ(s->get_string("who"), "after");
+    EXPECT_EQ(s->get_string("pad").size(), 4000u);
+    EXPECT_EQ(engine.log().lines().size(), 0u);
+}
+
+TEST(SettingsStore, OneGameAtATimeUsesADirectory) {
+    TempDir dir;
+    auto first = open_store(dir);
+    std::string error;
+    EXPECT_FALSE(DiskStore::open(dir.path(), error, manual()));
+    EXPECT_NE(error.find("in use by another running game"), std::string::npos) << error;
+    first.reset();
+    EXPECT_TRUE(DiskStore::open(dir.path(), error, manual()));
+}
+
+// ------------------------------------------------------------- damage
+
+struct Damage {
+    std::string name;
+    std::string bytes;
+    std::string problem;  // part of the log line
+};
+
+std::vector<Damage> damaged_saves() {
+    const std::string good = who("save");
+    std::vector<Damage> out;
+    out.push_back({"empty", "", "the file is empty"});
+    for (size_t n = 1; n < good.size(); ++n)
+        out.push_back({"cut at " + std::to_string(n), good.substr(0, n), "cut short"});
+    for (size_t i = 0; i < good.size(); ++i) {
+        std::string flipped = good;
+        flipped[i] = static_cast<char>(flipped[i] ^ 0x10);
+        out.push_back({"byte " + std::to_string(i) + " flipped", flipped, ""});
+    }
+    std::mt19937 rng(7);
+    for (size_t len : {1u, 15u, 16u, 17u, 64u, 4096u}) {
+        std::string g(len, '\0');
+        for (char& c : g) c = static_cast<char>(rng());
+        out.push_back({"garbage of " + std::to_string(len), g, ""});
+    }
+    out.push_back({"garbage after a header", save_file::header() + "\x05\x00\x00\x00garbage-garbage", ""});
+    std::string future = "UWSTORE\n";
+    future += std::string("\x02\x00\x00\x00", 4);
+    const uint32_t crc = save_file::crc32(future);
+    for (int i = 0; i < 4; ++i) future.push_back(static_cast<char>(crc >> (8 * i)));
+    out.push_back({"a later version", future + good.substr(16), "version 2, this game reads version 1"});
+    // A record whose checksum holds but whose entries make no sense.
+    std::string bad = good;
+    bad[16 + 16 + 4] = 9;  // the first entry's kind
+    const uint32_t rcrc =
+        save_file::crc32(std::string_view(bad).substr(32), save_file::crc32(bad.substr(16, 12)));
+    for (int i = 0; i < 4; ++i) bad[16 + 12 + i] = static_cast<char>(rcrc >> (8 * i));
+    out.push_back({"unreadable entries", bad, "unknown kind 9"});
+    return out;
+}
+
+TEST(SettingsStore, ADamagedSaveIsReportedKeptAndTheBackupLoaded) {
+    for (const Damage& d : damaged_saves()) {
+        SCOPED_TRACE(d.name);
+        TempDir dir;
+        write_file(dir.file("settings.save"), d.bytes);
+        write_file(dir.file("settings.backup"), who("backup"));
+        uw::Engine engine;
+        {
+            auto s = open_store(dir);
+            ASSERT_TRUE(s);
+            EXPECT_EQ(s->get_string("who"), "backup");
+            ASSERT_EQ(engine.log().error_count(), 1u);
+            const std::string& line = engine.log().lines().back().text;
+            EXPECT_NE(line.find(dir.file("settings.save") + " is damaged"), std::string::npos) << line;
+            EXPECT_NE(line.find(d.problem), std::string::npos) << line;
+            EXPECT_NE(line.find("loaded the backup"), std::string::npos) << line;
+            const auto kept = damaged_files(dir);
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(read_file(kept[0]), d.bytes);
+            EXPECT_NE(line.find(kept[0]), std::string::npos) << line;
+        }
+        // The backup's contents are the save again; nothing more to report.
+        engine.log().clear();
+        auto again = open_store(dir);
+        EXPECT_EQ(again->get_string("who"), "backup");
+        EXPECT_EQ(engine.log().lines().size(), 0u);
+    }
+}
+
+TEST(SettingsStore, WhatIsLeftWhenTheBackupIsGoneOrDamagedToo) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> save, backup;
+        const char* who;  // what loads; "" for an empty store
+        size_t errors, kept;
+    };
+    const std::string good_then_torn = save_of({{{"who", "older"}}, {{"who", "newer"}}});
+    const Case cases[] = {
+        {"damaged save, no backup", std::string("junk"), std::nullopt, "", 1, 1},
+        {"both damaged", std::string("junk"), std::string(""), "", 2, 2},
+        {"no save, a backup", std::nullopt, who("backup"), "backup", 0, 0},
+        {"no save, damaged backup", std::nullopt, std::string("junk"), "", 1, 1},
+        {"save torn in its last record", good_then_torn.substr(0, good_then_torn.size() - 3), who("backup"),
+         "older", 0, 1},
+        {"damaged save, backup torn in its last record", std::string("junk"),
+         good_then_torn.substr(0, good_then_torn.size() - 1), "older", 2, 2},
+        {"fresh installation", std::nullopt, std::nullopt, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.save) write_file(dir.file("settings.save"), *c.save);
+        if (c.backup) write_file(dir.file("settings.backup"), *c.backup);
+        uw::Engine engine;
+        auto s = open_store(dir);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->get_string("who"), c.who);
+        EXPECT_EQ(s->entries().size(), std::string(c.who).empty() ? 0u : 1u);
+        EXPECT_EQ(engine.log().error_count(), c.errors);
+        EXPECT_EQ(damaged_files(dir).size(), c.kept);
+    }
+}
+
+TEST(SettingsStore, ASaveTornByAPowerLossLoadsItsLastCompleteRecord) {
+    const std::string older = save_of({{{"who", "older"}}});
+    const std::string both = save_of({{{"who", "older"}}, {{"who", "newer"}}});
+    for (size_t n = older.size() + 1; n < both.size(); ++n) {
+        SCOPED_TRACE("cut at " + std::to_string(n));
+        TempDir dir;
+        write_file(dir.file("settings.save"), both.substr(0, n));
+        write_file(dir.file("settings.backup"), who("backup"));
+        uw::Engine engine;
+        auto s = open_store(dir);
+        EXPECT_EQ(s->get_string("who"), "older");
+        EXPECT_EQ(lines_with(engine.log(), "loaded the last complete save in it", uw::LogLevel::Warning), 1u);
+        ASSERT_EQ(damaged_files(dir).size(), 1u);
+        s->set_string("who", "later");
+        s->flush();
+        s.reset();
+        auto again = open_store(dir);
+        EXPECT_EQ(again->get_string("who"), "later");
+    }
+}
+
+// ------------------------------------------------------------- data dir
+
+class EnvGuard {
+public:
+    explicit EnvGuard(std::vector<std::string> names) : names_(std::move(names)) {
+        for (auto& n : names_) {
+            const char* v = std::getenv(n.c_str());
+            saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+            ::unsetenv(n.c_str());
+        }
+    }
+    ~EnvGuard() {
+        for (size_t i = 0; i < names_.size(); ++i) {
+            if (saved_[i])
+                ::setenv(names_[i].c_str(), saved_[i]->c_str(), 1);
+            else
+                ::unsetenv(names_[i].c_str());
+        }
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(DataDir, TheCommandLineThenTheEnvironmentChooseTheDirectory) {
+    TempDir root;
+    EnvGuard env({"UNDERWORLD_DATA", "XDG_DATA_HOME", "HOME"});
+    using Opt = std::optional<std::string>;
+    struct Case {
+        const char* name;
+        Opt cli, underworld_data, xdg, home;
+        std::string want;
+    };
+    const std::string r = root.path();
+    const Opt unset;
+    const Case cases[] = {
+        {"--data-dir first", r + "/cli/deep", "/nowhere/u", "/nowhere/x", "/nowhere/h", r + "/cli/deep"},
+        {"then UNDERWORLD_DATA", unset, r + "/u/", "/nowhere/x", "/nowhere/h", r + "/u"},
+        {"then XDG_DATA_HOME", unset, "", r + "/x", "/nowhere/h", r + "/x/underworld"},
+        {"a relative XDG_DATA_HOME is ignored", unset, unset, "rel", r + "/h",
+         r + "/h/.local/share/underworld"},
+        {"then HOME", unset, unset, unset, r + "/h2", r + "/h2/.local/share/underworld"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = [](const char* n, const Opt& v) { v ? ::setenv(n, v->c_str(), 1) : ::unsetenv(n); };
+        set("UNDERWORLD_DATA", c.underworld_data);
+        set("XDG_DATA_HOME", c.xdg);
+        set("HOME", c.home);
+        std::string error;
+        const auto dir = uw::resolve_data_dir(c.cli, error);
+        ASSERT_TRUE(dir) << error;
+        EXPECT_EQ(*dir, c.want);
+        EXPECT_TRUE(fs::is_directory(*dir));
+    }
+}
+
+TEST(DataDir, ADirectoryThatCannotBeUsedIsAClearError) {
+    TempDir root;
+    EnvGuard env({"UNDERWORLD_DATA", "XDG_DATA_HOME", "HOME"});
+    write_file(root.file("a-file"), "x");
+    struct Case {
+        const char* name;
+        std::optional<std::string> cli, env_dir;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"under a file", root.file("a-file") + "/saves", std::nullopt,
+         "cannot create the data directory " + root.file("a-file") + "/saves (from --data-dir)"},
+        {"a file itself", std::nullopt, root.file("a-file"),
+         "cannot create the data directory " + root.file("a-file") + " (from UNDERWORLD_DATA)"},
+        {"not writable", std::string("/proc"), std::nullopt,
+         "cannot write in the data directory /proc (from --data-dir)"},
+        {"empty option", std::string(""), std::nullopt, "--data-dir needs a directory"},
+        {"nowhere at all", std::nullopt, std::nullopt, "no place for saves"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.env_dir ? ::setenv("UNDERWORLD_DATA", c.env_dir->c_str(), 1) : ::unsetenv("UNDERWORLD_DATA");
+        std::string error;
+        EXPECT_FALSE(uw::resolve_data_dir(c.cli, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+}  // namespace
