@@ -311,7 +311,9 @@ RunResult Runner::run() {
         result_.failures.push_back(f);
         ++result_.failed;
     }
-    result_.seconds = engine_->real_time();
+    result_.engine_seconds = engine_->real_time();
+    result_.game_seconds = engine_->time();
+    result_.frames = engine_->frame();
     emit(std::to_string(result_.passed) + " passed, " + std::to_string(result_.failed) + " failed\n");
     engine_.reset();  // closes the store
     remove_temp_dir();

@@ -482,12 +482,65 @@ TEST_F(RunCommand, SeveralScriptsRunApartAndReportAsJUnit) {
     EXPECT_TRUE(has(r.out, "== " + a + "\n"));
     EXPECT_TRUE(has(r.out, "2 passed, 1 failed in 2 scenarios\n")) << r.out;
     const std::string x = slurp(xml);
-    EXPECT_TRUE(has(x, "<testsuites tests=\"2\" failures=\"1\">")) << x;
+    EXPECT_TRUE(has(x, "<testsuites tests=\"2\" failures=\"1\" errors=\"0\" skipped=\"0\" time=\"")) << x;
     EXPECT_TRUE(has(x, "<testcase classname=\"scenarios\" name=\"" + a + "\""));
     EXPECT_TRUE(
         has(x, "<failure message=\"1 passed, 1 failed\">" + b + ":3: expected scene 3, found scene 90\n"))
         << x;
     EXPECT_EQ(x.find("<failure"), x.rfind("<failure")) << "only the second script failed";
+}
+
+// The number in `time="..."` of the test case for `file`.
+double junit_time(const std::string& x, const std::string& file) {
+    const size_t at = x.find("name=\"" + file + "\" time=\"");
+    if (at == std::string::npos) return -1;
+    return std::atof(x.c_str() + at + file.size() + 14);
+}
+
+TEST_F(RunCommand, JUnitTimesAreWallClockAndTheGameClockIsAProperty) {
+    // An hour of game time in 3600 frames of a second: the report's time is
+    // what the run took, far less than the hour it covered.
+    const std::string hour = script("hour", "frame-time 1\nstart 90\nwait 3600\nexpect scene 90\n");
+    const std::string xml = dir() + "uw_run_junit.xml";
+    EXPECT_EQ(run("--junit '" + xml + "' '" + hour + "'").code, 0);
+    const std::string x = slurp(xml);
+    const double t = junit_time(x, hour);
+    EXPECT_GE(t, 0) << x;
+    EXPECT_LT(t, 600) << x;
+    EXPECT_TRUE(has(x,
+                    "      <properties>\n"
+                    "        <property name=\"frames\" value=\"3601\"/>\n"
+                    "        <property name=\"game_time\" value=\"3601.000\"/>\n"
+                    "        <property name=\"engine_real_time\" value=\"3601.000\"/>\n"
+                    "      </properties>\n"))
+        << x;
+}
+
+TEST_F(RunCommand, AMalformedScriptIsAnErrorInTheJUnitReport) {
+    const std::string good = script("good", "start 90\nexpect scene 90\n");
+    const std::string bad = script("bad", "start 90\nexpect scene\n");
+    const std::string missing = dir() + "no_such.scn";
+    const std::string xml = dir() + "uw_run_junit.xml";
+    std::remove(xml.c_str());
+    const Result r = run("--junit '" + xml + "' '" + good + "' '" + bad + "' '" + missing + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    const std::string x = slurp(xml);
+    EXPECT_TRUE(has(x, "<testsuites tests=\"3\" failures=\"0\" errors=\"2\" skipped=\"1\"")) << x;
+    EXPECT_TRUE(has(x, "name=\"" + bad + "\" time=\"")) << x;
+    EXPECT_TRUE(
+        has(x, "<error type=\"malformed script\" message=\"" + bad + ":2: scene needs a build index\">"))
+        << x;
+    EXPECT_TRUE(
+        has(x, "<error type=\"malformed script\" message=\"" + missing + ": cannot read the script\">"))
+        << x;
+    // The good one did not run: nothing runs while a script is malformed.
+    const size_t good_case = x.find("name=\"" + good + "\"");
+    ASSERT_NE(good_case, std::string::npos) << x;
+    EXPECT_EQ(x.find("<skipped message=\"not run: another script is malformed\"/>"),
+              x.find("<skipped", good_case))
+        << x;
+    EXPECT_FALSE(has(x, "<system-out>")) << x;
 }
 
 TEST_F(RunCommand, TheStoreStartsEmptyUnlessADataDirIsGiven) {
