@@ -944,11 +944,12 @@ Eval Runner::sound_playing(const Condition& c) {
         r.error = err;
         return r;
     }
-    // A source named by reference alone, or every source on an object.
+    // A source named by reference alone, or every source on its object.
     std::vector<const uw::AudioSource*> sources;
     if (auto* a = dynamic_cast<const uw::AudioSource*>(o))
         sources.push_back(a);
-    else if (auto* go = dynamic_cast<const uw::GameObject*>(o))
+    else if (auto* go = dynamic_cast<const uw::GameObject*>(
+                 uw::detail::coerce_object(o, uw::GameObject::static_type())))
         for (const auto& comp : go->components())
             if (auto* a = dynamic_cast<const uw::AudioSource*>(comp.get())) sources.push_back(a);
     if (sources.empty()) {
@@ -957,6 +958,7 @@ Eval Runner::sound_playing(const Condition& c) {
     }
     for (const uw::AudioSource* a : sources) r.holds = r.holds || a->is_playing();
     r.found = r.holds ? "playing" : "not playing";
+    if (r.holds && engine_->service<uw::Sound>().paused()) r.found += " under paused sound";
     return r;
 }
 
