@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +48,9 @@ std::string encode(const scenario::RunResult& r) {
     std::string out;
     put(out, std::to_string(r.passed));
     put(out, std::to_string(r.failed));
-    put(out, std::to_string(r.seconds));
+    put(out, std::to_string(r.engine_seconds));
+    put(out, std::to_string(r.game_seconds));
+    put(out, std::to_string(r.frames));
     put(out, std::to_string(r.failures.size()));
     for (const auto& f : r.failures) put(out, f);
     put(out, r.output);
@@ -63,7 +66,11 @@ bool decode(const std::string& in, scenario::RunResult& r) {
         if (!take(in, at, f)) return false;
         r.failed = std::stoi(f);
         if (!take(in, at, f)) return false;
-        r.seconds = std::stod(f);
+        r.engine_seconds = std::stod(f);
+        if (!take(in, at, f)) return false;
+        r.game_seconds = std::stod(f);
+        if (!take(in, at, f)) return false;
+        r.frames = std::stoull(f);
         if (!take(in, at, f)) return false;
         const size_t n = std::stoul(f);
         for (size_t i = 0; i < n; ++i) {
@@ -176,38 +183,73 @@ std::string xml(const std::string& s) {
     return out;
 }
 
-bool write_junit(const std::string& path, const std::vector<scenario::Script>& scripts,
-                 const std::vector<scenario::RunResult>& results) {
-    int failed = 0;
-    double seconds = 0;
-    for (const auto& r : results) {
-        failed += r.failed > 0 ? 1 : 0;
-        seconds += r.seconds;
-    }
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    char head[256];
-    std::snprintf(head, sizeof head, "<testsuites tests=\"%zu\" failures=\"%d\">\n", results.size(), failed);
-    out += head;
-    std::snprintf(head, sizeof head,
-                  "  <testsuite name=\"scenarios\" tests=\"%zu\" failures=\"%d\" time=\"%.3f\">\n",
-                  results.size(), failed, seconds);
-    out += head;
-    for (size_t i = 0; i < results.size(); ++i) {
-        const auto& r = results[i];
-        char t[64];
-        std::snprintf(t, sizeof t, "%.3f", r.seconds);
-        out += "    <testcase classname=\"scenarios\" name=\"" + xml(scripts[i].file) + "\" time=\"" + t +
-               "\">\n";
-        if (r.failed > 0) {
-            std::string text;
-            for (const auto& f : r.failures) text += f + "\n";
-            out += "      <failure message=\"" +
-                   xml(std::to_string(r.passed) + " passed, " + std::to_string(r.failed) + " failed") +
-                   "\">" + xml(text) + "</failure>\n";
+// One script's line in the report: how it went, and how long it took on
+// the wall clock.
+struct Outcome {
+    std::string file;
+    enum class Kind { Ran, Malformed, NotRun } kind = Kind::Ran;
+    scenario::RunResult result;  // Ran
+    std::string error;           // Malformed: "FILE:LINE: what is wrong"
+    double wall_seconds = 0;
+};
+
+std::string seconds_text(double s) {
+    char t[64];
+    std::snprintf(t, sizeof t, "%.3f", s);
+    return t;
+}
+
+std::string junit_case(const Outcome& o) {
+    std::string out = "    <testcase classname=\"scenarios\" name=\"" + xml(o.file) + "\" time=\"" +
+                      seconds_text(o.wall_seconds) + "\">\n";
+    switch (o.kind) {
+        case Outcome::Kind::Malformed:
+            out += "      <error type=\"malformed script\" message=\"" + xml(o.error) + "\">" + xml(o.error) +
+                   "\n</error>\n";
+            break;
+        case Outcome::Kind::NotRun:
+            out += "      <skipped message=\"not run: another script is malformed\"/>\n";
+            break;
+        case Outcome::Kind::Ran: {
+            const auto& r = o.result;
+            // The engine's own clocks: what the scenario covered, not what it cost.
+            out += "      <properties>\n";
+            out += "        <property name=\"frames\" value=\"" + std::to_string(r.frames) + "\"/>\n";
+            out += "        <property name=\"game_time\" value=\"" + seconds_text(r.game_seconds) + "\"/>\n";
+            out += "        <property name=\"engine_real_time\" value=\"" + seconds_text(r.engine_seconds) +
+                   "\"/>\n";
+            out += "      </properties>\n";
+            if (r.failed > 0) {
+                std::string text;
+                for (const auto& f : r.failures) text += f + "\n";
+                out += "      <failure message=\"" +
+                       xml(std::to_string(r.passed) + " passed, " + std::to_string(r.failed) + " failed") +
+                       "\">" + xml(text) + "</failure>\n";
+            }
+            out += "      <system-out>" + xml(r.output) + "</system-out>\n";
+            break;
         }
-        out += "      <system-out>" + xml(r.output) + "</system-out>\n";
-        out += "    </testcase>\n";
     }
+    return out + "    </testcase>\n";
+}
+
+bool write_junit(const std::string& path, const std::vector<Outcome>& outcomes) {
+    int failures = 0, errors = 0, skipped = 0;
+    double seconds = 0;
+    for (const auto& o : outcomes) {
+        failures += o.kind == Outcome::Kind::Ran && o.result.failed > 0 ? 1 : 0;
+        errors += o.kind == Outcome::Kind::Malformed ? 1 : 0;
+        skipped += o.kind == Outcome::Kind::NotRun ? 1 : 0;
+        seconds += o.wall_seconds;
+    }
+    const std::string counts = "tests=\"" + std::to_string(outcomes.size()) + "\" failures=\"" +
+                               std::to_string(failures) + "\" errors=\"" + std::to_string(errors) +
+                               "\" skipped=\"" + std::to_string(skipped) + "\" time=\"" +
+                               seconds_text(seconds) + "\"";
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<testsuites " + counts + ">\n";
+    out += "  <testsuite name=\"scenarios\" " + counts + ">\n";
+    for (const auto& o : outcomes) out += junit_case(o);
     out += "  </testsuite>\n</testsuites>\n";
     // Written beside and moved into place, so a reader never sees half a file.
     const std::string tmp = path + ".tmp";
@@ -218,6 +260,16 @@ bool write_junit(const std::string& path, const std::vector<scenario::Script>& s
         if (!f.flush()) return false;
     }
     return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+double wall_clock() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool report_junit(const std::string& path, const std::vector<Outcome>& outcomes) {
+    if (path.empty() || write_junit(path, outcomes)) return true;
+    std::fprintf(stderr, "underworld run: cannot write %s\n", path.c_str());
+    return false;
 }
 
 }  // namespace
@@ -254,31 +306,38 @@ int run_command(int argc, char** argv) {
 
     // Every script is checked before any of them runs.
     std::vector<scenario::Script> scripts(files.size());
+    std::vector<Outcome> outcomes(files.size());
     bool malformed = false;
     for (size_t i = 0; i < files.size(); ++i) {
-        std::string error;
-        if (!scenario::load_script(files[i], scripts[i], error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        outcomes[i].file = files[i];
+        const double began = wall_clock();
+        if (!scenario::load_script(files[i], scripts[i], outcomes[i].error)) {
+            std::fprintf(stderr, "%s\n", outcomes[i].error.c_str());
+            outcomes[i].kind = Outcome::Kind::Malformed;
             malformed = true;
         }
+        outcomes[i].wall_seconds = wall_clock() - began;
     }
-    if (malformed) return 2;
+    if (malformed) {
+        for (auto& o : outcomes)
+            if (o.kind == Outcome::Kind::Ran) o.kind = Outcome::Kind::NotRun;
+        report_junit(junit, outcomes);
+        return 2;
+    }
 
-    std::vector<scenario::RunResult> results;
     int passed = 0, failed = 0;
-    for (const auto& s : scripts) {
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        const auto& s = scripts[i];
         if (scripts.size() > 1) std::printf("== %s\n", s.file.c_str());
-        results.push_back(run_isolated(s, options));
-        const auto& r = results.back();
-        passed += r.passed;
-        failed += r.failed;
+        const double began = wall_clock();
+        outcomes[i].result = run_isolated(s, options);
+        outcomes[i].wall_seconds = wall_clock() - began;
+        passed += outcomes[i].result.passed;
+        failed += outcomes[i].result.failed;
     }
     if (scripts.size() > 1)
         std::printf("%d passed, %d failed in %zu scenarios\n", passed, failed, scripts.size());
     std::fflush(stdout);
-    if (!junit.empty() && !write_junit(junit, scripts, results)) {
-        std::fprintf(stderr, "underworld run: cannot write %s\n", junit.c_str());
-        return 1;
-    }
+    if (!report_junit(junit, outcomes)) return 1;
     return failed == 0 ? 0 : 1;
 }

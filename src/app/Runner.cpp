@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "content/Content.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/Sound.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/reflect/TypeInfo.h"
@@ -22,6 +24,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/view/Camera.h"
 
 namespace scenario {
 
@@ -196,7 +199,13 @@ private:
     std::string to_value(const Literal& l, bool wants_text, bool wants_object, uw::Value& out);
 
     // ---- conditions
-    Eval evaluate(const Condition& c, bool positive);
+    Eval evaluate(const Condition& c);
+    // The condition without its `not`s; `positive` when an even number of
+    // them stand before it.
+    Eval evaluate_base(const Condition& c, bool positive);
+    Eval sound_playing(const Condition& c);
+    Eval main_camera(const Condition& c);
+    std::string platform_state();
 
     const Script& script_;
     RunOptions options_;
@@ -302,7 +311,9 @@ RunResult Runner::run() {
         result_.failures.push_back(f);
         ++result_.failed;
     }
-    result_.seconds = engine_->real_time();
+    result_.engine_seconds = engine_->real_time();
+    result_.game_seconds = engine_->time();
+    result_.frames = engine_->frame();
     emit(std::to_string(result_.passed) + " passed, " + std::to_string(result_.failed) + " failed\n");
     engine_.reset();  // closes the store
     remove_temp_dir();
@@ -349,10 +360,10 @@ bool Runner::run_step(const Step& s) {
             break;
         case StepKind::Until: {
             const double end = e.real_time() + s.within - uw::kTimeEpsilon;
-            Eval r = evaluate(s.cond, true);
+            Eval r = evaluate(s.cond);
             while (!r.holds && e.real_time() < end) {
                 e.step();
-                r = evaluate(s.cond, true);
+                r = evaluate(s.cond);
             }
             if (!r.holds)
                 fail(s, "still not " + s.cond.source + " after " +
@@ -392,7 +403,7 @@ bool Runner::run_step(const Step& s) {
             if (auto err = dump(s.name); !err.empty()) fail(s, err);
             break;
         case StepKind::Expect: {
-            const Eval r = evaluate(s.cond, true);
+            const Eval r = evaluate(s.cond);
             if (r.holds)
                 ++result_.passed;
             else if (!r.error.empty())
@@ -684,33 +695,65 @@ void Runner::dump_object(const uw::GameObject& o, int depth) {
     for (const uw::GameObject* ch : o.children()) dump_object(*ch, depth + 1);
 }
 
+// What a script can say of a path as one word.
+std::string as_word(const std::string& path) {
+    const bool plain = !path.empty() && path.find_first_of(" \t\"#") == std::string::npos && path[0] != '(';
+    return plain ? path : quoted(path);
+}
+
+// The platform's state as the conditions that hold now, so any of them can
+// be pasted after `expect`.
+std::string Runner::platform_state() {
+    uw::Engine& e = *engine_;
+    const uw::Input& input = e.service<uw::Input>();
+    const uw::Cameras* cams = e.find_service<uw::Cameras>();
+    const uw::Camera* cam = cams ? cams->main() : nullptr;
+    std::string out = "framerate " + std::to_string(e.target_frame_rate());
+    out += e.service<uw::Sound>().paused() ? "; sound paused" : "; not sound paused";
+    out += input.cursor_visible() ? "; cursor visible" : "; cursor hidden";
+    out += input.cursor_locked() ? "; cursor locked" : "; cursor unlocked";
+    out += "; maincamera " + (cam ? as_word(cam->game_object().path()) : std::string("none"));
+    if (uw::Scene* scene = e.active_scene())
+        scene->for_each_object([&](uw::GameObject* o) {
+            bool playing = false;
+            for (const auto& c : o->components())
+                if (auto* a = dynamic_cast<const uw::AudioSource*>(c.get()))
+                    playing = playing || a->is_playing();
+            if (playing) out += "; sound playing " + as_word(o->path());
+        });
+    return out;
+}
+
 std::string Runner::dump(const std::string& path) {
     uw::Scene* scene = engine_->active_scene();
     if (!scene) return "no active scene to dump";
-    if (path.empty()) {
-        emit("  scene " + std::to_string(scene->build_index()) + " " + scene->name() + "\n");
-        for (const uw::GameObject* r : scene->roots()) dump_object(*r, 0);
+    uw::GameObject* go = path.empty() ? nullptr : scene->find_path(path);
+    if (!path.empty() && !go) return "no object '" + path + "' in the active scene";
+    emit("  platform: " + platform_state() + "\n");
+    if (go) {
+        dump_object(*go, 0);
         return {};
     }
-    uw::GameObject* go = scene->find_path(path);
-    if (!go) return "no object '" + path + "' in the active scene";
-    dump_object(*go, 0);
+    emit("  scene " + std::to_string(scene->build_index()) + " " + scene->name() + "\n");
+    for (const uw::GameObject* r : scene->roots()) dump_object(*r, 0);
     return {};
 }
 
 // ---------------------------------------------------------------- conditions
 
-Eval Runner::evaluate(const Condition& c, bool positive) {
+Eval Runner::evaluate(const Condition& c) {
+    const bool negated = c.negations % 2 != 0;
+    Eval r = evaluate_base(c, !negated);
+    if (!r.error.empty() || !negated) return r;
+    if (r.holds) r.found = "it holds (" + r.found + ")";
+    r.holds = !r.holds;
+    return r;
+}
+
+Eval Runner::evaluate_base(const Condition& c, bool positive) {
     uw::Engine& e = *engine_;
     Eval r;
     switch (c.kind) {
-        case CondKind::Not: {
-            Eval in = evaluate(*c.inner, !positive);
-            if (!in.error.empty()) return in;
-            r.holds = !in.holds;
-            r.found = in.holds ? "it holds (" + in.found + ")" : in.found;
-            return r;
-        }
         case CondKind::Scene:
             r.holds = e.active_scene_index() == c.value.integer;
             r.found = "scene " + std::to_string(e.active_scene_index());
@@ -846,14 +889,96 @@ Eval Runner::evaluate(const Condition& c, bool positive) {
             }
             const auto& recs = a->calls().records();
             std::string seen;
+            size_t n = 0;
             for (size_t i = mark_.ads; i < recs.size(); ++i) {
-                if (recs[i].what == c.subject) r.holds = true;
+                if (recs[i].what == c.subject) ++n;
                 seen += (seen.empty() ? "" : ", ") + recs[i].what;
             }
+            r.holds = c.count < 0 ? n > 0 : static_cast<long long>(n) == c.count;
             r.found = seen.empty() ? "no ad calls" : "ad calls: " + seen;
+            if (c.count >= 0) r.found = std::to_string(n) + " call" + (n == 1 ? "" : "s") + "; " + r.found;
             return r;
         }
+        case CondKind::Quit: {
+            const bool asked = e.service<uw::Application>().calls().has("quit", mark_.app);
+            r.holds = asked;
+            r.found = asked ? "a quit request" : "no quit request";
+            return r;
+        }
+        case CondKind::FrameRate:
+            r.holds = e.target_frame_rate() == c.value.integer;
+            r.found = "framerate " + std::to_string(e.target_frame_rate());
+            return r;
+        case CondKind::SoundPaused:
+            r.holds = e.service<uw::Sound>().paused();
+            r.found = r.holds ? "sound paused" : "sound not paused";
+            return r;
+        case CondKind::SoundPlaying:
+            return sound_playing(c);
+        case CondKind::Cursor: {
+            const uw::Input& input = e.service<uw::Input>();
+            switch (c.cursor) {
+                case CursorState::Visible:
+                case CursorState::Hidden:
+                    r.holds = input.cursor_visible() == (c.cursor == CursorState::Visible);
+                    break;
+                case CursorState::Locked:
+                case CursorState::Unlocked:
+                    r.holds = input.cursor_locked() == (c.cursor == CursorState::Locked);
+                    break;
+            }
+            r.found = std::string("cursor ") + (input.cursor_visible() ? "visible" : "hidden") + " and " +
+                      (input.cursor_locked() ? "locked" : "unlocked");
+            return r;
+        }
+        case CondKind::MainCamera:
+            return main_camera(c);
     }
+    return r;
+}
+
+Eval Runner::sound_playing(const Condition& c) {
+    Eval r;
+    uw::Object* o = nullptr;
+    if (auto err = resolve_object(c.subject, o); !err.empty()) {
+        r.error = err;
+        return r;
+    }
+    // A source named by reference alone, or every source on its object.
+    std::vector<const uw::AudioSource*> sources;
+    if (auto* a = dynamic_cast<const uw::AudioSource*>(o))
+        sources.push_back(a);
+    else if (auto* go = dynamic_cast<const uw::GameObject*>(
+                 uw::detail::coerce_object(o, uw::GameObject::static_type())))
+        for (const auto& comp : go->components())
+            if (auto* a = dynamic_cast<const uw::AudioSource*>(comp.get())) sources.push_back(a);
+    if (sources.empty()) {
+        r.error = c.subject + " has no AudioSource";
+        return r;
+    }
+    for (const uw::AudioSource* a : sources) r.holds = r.holds || a->is_playing();
+    r.found = r.holds ? "playing" : "not playing";
+    if (r.holds && engine_->service<uw::Sound>().paused()) r.found += " under paused sound";
+    return r;
+}
+
+Eval Runner::main_camera(const Condition& c) {
+    Eval r;
+    const uw::Cameras* cams = engine_->find_service<uw::Cameras>();
+    const uw::Camera* cam = cams ? cams->main() : nullptr;
+    r.found = cam ? "main camera " + cam->game_object().path() : "no main camera";
+    if (c.value.kind == Literal::Kind::None) {
+        r.holds = !cam;
+        return r;
+    }
+    uw::Object* o = nullptr;
+    if (auto err = resolve_object(c.subject, o); !err.empty()) {
+        r.error = err;
+        return r;
+    }
+    // An object, or a component of it (the camera itself).
+    const uw::Object* want = uw::detail::coerce_object(o, uw::GameObject::static_type());
+    r.holds = cam && want == &cam->game_object();
     return r;
 }
 

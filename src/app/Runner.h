@@ -25,7 +25,11 @@ struct RunResult {
     int failed = 0;
     std::vector<std::string> failures;  // "FILE:LINE: ..."
     std::string output;                 // everything the run prints
-    double seconds = 0;                 // real time the run covered
+    // Where the engine's clocks stood at the end: its real time (frames x
+    // frame time), its game time, its frame count.
+    double engine_seconds = 0;
+    double game_seconds = 0;
+    unsigned long long frames = 0;
 };
 
 RunResult run_script(const Script& script, const RunOptions& options);

@@ -1,11 +1,19 @@
 #include "app/Script.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <utility>
+
+#include "platform/core/Engine.h"
 
 namespace scenario {
 
@@ -53,29 +61,74 @@ bool parse_double(const std::string& s, double& out) {
     return end == s.c_str() + s.size() && std::isfinite(out);
 }
 
+// A limit as the messages state it.
+std::string seconds_limit(double s) {
+    std::string out = uw::format_float(static_cast<float>(s)) + " s";
+    return s == limits::kMaxSeconds ? out + " (a day)" : out;
+}
+
 // What went wrong on one line; the parser adds FILE:LINE.
 struct Bad {
     std::string what;
 };
 
+class LineParser;
+
+// When a step may come: only before `start` (the engine's set-up), only
+// after it (the game must be running), or either.
+enum class When { SetUp, Anytime, Running };
+
+struct StepForm {
+    std::string_view head;
+    When when;
+    void (LineParser::*parse)(Step&) const;
+};
+
+// A condition's words run from its head word `from` up to `to`.
+struct ConditionForm {
+    std::string_view head;
+    void (LineParser::*parse)(Condition&, size_t from, size_t to) const;
+};
+
+// One line, already split into words. A step or a condition is one row of
+// the tables in `parse` and `condition`, with a member that reads the rest
+// of its words; a new form is a new row.
 class LineParser {
 public:
     LineParser(const std::vector<Word>& w, std::string source) : w_(w), source_(std::move(source)) {}
 
-    Step parse(bool started);
+    Step parse(bool started) const;
 
 private:
+    // ---- words
     const Word& at(size_t i) const { return w_[i]; }
     bool has(size_t i) const { return i < w_.size(); }
     bool bare(size_t i, const char* text) const { return has(i) && !w_[i].quoted && w_[i].text == text; }
-    void no_more(size_t i) const {
-        if (has(i)) throw Bad{"unexpected '" + w_[i].text + "' after '" + join(w_, 0, i) + "'"};
+    std::string got(size_t i) const { return has(i) ? "'" + w_[i].text + "'" : "nothing"; }
+    // Nothing may follow word `i - 1` of the line.
+    void no_more(size_t i) const { ends(0, i, w_.size()); }
+    // Nothing may follow word `i - 1` of the words from `from` to `to`.
+    void ends(size_t from, size_t i, size_t to) const {
+        if (i < to) throw Bad{"unexpected '" + w_[i].text + "' after '" + join(w_, from, i) + "'"};
     }
-    double seconds(size_t i, const char* what, bool allow_zero = true) const {
+    size_t need(size_t i, size_t to, const std::string& what) const {
+        if (i >= to) throw Bad{what};
+        return i;
+    }
+    std::string name(size_t i, const std::string& what) const {
+        if (!has(i) || w_[i].text.empty()) throw Bad{what};
+        return w_[i].text;
+    }
+
+    // ---- numbers
+    double seconds(size_t i, const char* what, double lo = 0, double hi = limits::kMaxSeconds) const {
         double d = 0;
-        if (!has(i) || w_[i].quoted || !parse_double(w_[i].text, d) || d < 0 || (!allow_zero && d == 0))
-            throw Bad{std::string(what) + " needs a number of seconds" + (allow_zero ? "" : " above 0") +
-                      ", got " + got(i)};
+        if (!has(i) || w_[i].quoted || !parse_double(w_[i].text, d) || d < 0)
+            throw Bad{std::string(what) + " needs a number of seconds, got " + got(i)};
+        if (d > hi)
+            throw Bad{std::string(what) + " " + w_[i].text + " is too long: at most " + seconds_limit(hi)};
+        if (d < lo)
+            throw Bad{std::string(what) + " " + w_[i].text + " is too short: at least " + seconds_limit(lo)};
         return d;
     }
     long long whole(size_t i, const char* what, long long lo = 0, long long hi = INT_MAX) const {
@@ -85,11 +138,6 @@ private:
                       ", got " + got(i)};
         return n;
     }
-    std::string got(size_t i) const { return has(i) ? "'" + w_[i].text + "'" : "nothing"; }
-    std::string name(size_t i, const char* what) const {
-        if (!has(i) || w_[i].text.empty()) throw Bad{std::string(what)};
-        return w_[i].text;
-    }
     Literal value(size_t i, const char* what) const {
         if (!has(i)) throw Bad{std::string(what)};
         Literal l = parse_literal(w_[i]);
@@ -97,121 +145,139 @@ private:
             throw Bad{"bad vector '" + w_[i].text + "': write (x, y) or (x, y, z)"};
         return l;
     }
+    // An optional `count N` ending the words from `first` to `to`; returns
+    // where the words before it end.
+    size_t count_suffix(Condition& c, size_t first, size_t to) const;
+
+    // ---- steps
+    void seed(Step& s) const;
+    void frame_time(Step& s) const;
+    void platform(Step& s) const;
+    void load_time(Step& s) const;
+    void ads(Step& s) const;
+    void store_set(Step& s) const;
+    void start(Step& s) const;
+    void wait(Step& s) const;
+    void frames(Step& s) const;
+    void until(Step& s) const;
+    void press(Step& s) const;
+    void key(Step& s) const;
+    void click(Step& s) const;
+    void call(Step& s) const;
+    void set(Step& s) const;
+    void mark(Step& s) const;
+    void dump(Step& s) const;
+    void expect(Step& s) const;
+
+    // ---- conditions
     Condition condition(size_t from, size_t to, const char* step) const;
-    Step store_set(size_t i) const;
+    void scene(Condition& c, size_t from, size_t to) const;
+    void timescale(Condition& c, size_t from, size_t to) const;
+    void store(Condition& c, size_t from, size_t to) const;
+    void field(Condition& c, size_t from, size_t to) const;
+    void active(Condition& c, size_t from, size_t to) const;
+    void log(Condition& c, size_t from, size_t to) const;
+    void analytics(Condition& c, size_t from, size_t to) const;
+    void link(Condition& c, size_t from, size_t to) const;
+    void ad(Condition& c, size_t from, size_t to) const;
+    void quit(Condition& c, size_t from, size_t to) const;
+    void framerate(Condition& c, size_t from, size_t to) const;
+    void sound(Condition& c, size_t from, size_t to) const;
+    void cursor(Condition& c, size_t from, size_t to) const;
+    void maincamera(Condition& c, size_t from, size_t to) const;
 
     const std::vector<Word>& w_;
     std::string source_;
 };
 
-const char* const kAdCalls[] = {"banner show",    "banner hide", "bigbanner left", "bigbanner right",
-                                "bigbanner hide", "rewarded",    "init granted",   "init refused",
-                                "storepage",      "mail"};
+// ---------------------------------------------------------------- steps
 
-Condition LineParser::condition(size_t from, size_t to, const char* step) const {
-    if (from >= to) throw Bad{std::string(step) + " needs a condition"};
-    Condition c;
-    c.source = join(w_, from, to);
-    const Word& head = w_[from];
-    const std::string k = head.quoted ? "" : head.text;
-    auto require_end = [&](size_t i) {
-        if (i < to) throw Bad{"unexpected '" + w_[i].text + "' after '" + join(w_, from, i) + "'"};
+Step LineParser::parse(bool started) const {
+    // `store set` and `set` may come first: the saves and the game state
+    // the menus would have set (GameManager.CurrentLevel) live in no scene.
+    static constexpr StepForm kSteps[] = {
+        {"seed", When::SetUp, &LineParser::seed},
+        {"frame-time", When::SetUp, &LineParser::frame_time},
+        {"platform", When::SetUp, &LineParser::platform},
+        {"load-time", When::SetUp, &LineParser::load_time},
+        {"ads", When::SetUp, &LineParser::ads},
+        {"store", When::Anytime, &LineParser::store_set},
+        {"start", When::Anytime, &LineParser::start},
+        {"mark", When::Anytime, &LineParser::mark},
+        {"set", When::Anytime, &LineParser::set},
+        {"wait", When::Running, &LineParser::wait},
+        {"frames", When::Running, &LineParser::frames},
+        {"until", When::Running, &LineParser::until},
+        {"press", When::Running, &LineParser::press},
+        {"release", When::Running, &LineParser::press},
+        {"key", When::Running, &LineParser::key},
+        {"click", When::Running, &LineParser::click},
+        {"call", When::Running, &LineParser::call},
+        {"dump", When::Running, &LineParser::dump},
+        {"expect", When::Running, &LineParser::expect},
     };
-    auto need = [&](size_t i, const char* what) {
-        if (i >= to) throw Bad{what};
-        return i;
-    };
-    if (k == "not") {
-        c.kind = CondKind::Not;
-        if (from + 1 >= to) throw Bad{"not needs a condition"};
-        c.inner = std::make_unique<Condition>(condition(from + 1, to, "not"));
-    } else if (k == "scene") {
-        c.kind = CondKind::Scene;
-        need(from + 1, "scene needs a build index");
-        c.value.integer = whole(from + 1, "scene", INT_MIN, INT_MAX);
-        require_end(from + 2);
-    } else if (k == "timescale") {
-        c.kind = CondKind::Timescale;
-        double d = 0;
-        if (from + 1 >= to || at(from + 1).quoted || !parse_double(at(from + 1).text, d))
-            throw Bad{"timescale needs a number, got " + got(from + 1)};
-        c.value.kind = Literal::Kind::Float;
-        c.value.number = d;
-        require_end(from + 2);
-    } else if (k == "store") {
-        if (from + 2 < to && bare(from + 2, "=") && from + 3 < to) {
-            c.kind = CondKind::StoreEquals;
-            c.subject = at(from + 1).text;
-            c.value = value(from + 3, "");
-            require_end(from + 4);
-        } else if (from + 2 < to && bare(from + 2, "missing")) {
-            c.kind = CondKind::StoreMissing;
-            c.subject = at(from + 1).text;
-            require_end(from + 3);
-        } else {
-            throw Bad{"store condition needs 'KEY = VALUE' or 'KEY missing'"};
-        }
-    } else if (k == "field" || k == "text") {
-        c.kind = k == "field" ? CondKind::Field : CondKind::Text;
-        if (!(from + 3 < to && bare(from + 2, "=")))
-            throw Bad{k == "field" ? "field needs 'REF = VALUE'" : "text needs 'REF|PATH = \"...\"'"};
-        c.subject = at(from + 1).text;
-        c.value = value(from + 3, "");
-        require_end(from + 4);
-    } else if (k == "active" || k == "inactive") {
-        c.kind = k == "active" ? CondKind::Active : CondKind::Inactive;
-        const std::string what = k + " needs an object path or field reference";
-        c.subject = name(need(from + 1, what.c_str()), what.c_str());
-        require_end(from + 2);
-    } else if (k == "log") {
-        c.kind = CondKind::Log;
-        c.subject = at(need(from + 1, "log needs a line")).text;
-        require_end(from + 2);
-    } else if (k == "analytics") {
-        c.kind = CondKind::Analytics;
-        c.subject = name(need(from + 1, "analytics needs an event name"), "analytics needs an event name");
-        if (from + 2 < to) {
-            if (!bare(from + 2, "count"))
-                throw Bad{"unexpected '" + at(from + 2).text + "' after '" + join(w_, from, from + 2) + "'"};
-            need(from + 3, "count needs a whole number of 0 or more, got nothing");
-            c.count = whole(from + 3, "count");
-            require_end(from + 4);
-        }
-    } else if (k == "link") {
-        c.kind = CondKind::Link;
-        c.subject = name(need(from + 1, "link needs a link"), "link needs a link");
-        require_end(from + 2);
-    } else if (k == "ad") {
-        c.kind = CondKind::Ad;
-        const std::string what = join(w_, from + 1, to);
-        bool ok = false;
-        for (const char* a : kAdCalls) ok = ok || what == a;
-        long long n = 0;
-        if (to - from == 3 && bare(from + 1, "interstitial") && parse_int(at(from + 2).text, n)) ok = true;
-        if (to - from == 4 && bare(from + 1, "rewarded") && bare(from + 2, "load") &&
-            parse_int(at(from + 3).text, n))
-            ok = true;
-        if (!ok)
-            throw Bad{
-                "ad needs one of: banner show, banner hide, bigbanner left, bigbanner right, bigbanner hide, "
-                "interstitial N, rewarded, rewarded load N, init granted, init refused, storepage, mail; got "
-                "'" +
-                what + "'"};
-        c.subject = what;
-    } else {
-        throw Bad{"unknown condition '" + head.text + "'"};
-    }
-    return c;
+    const Word& head = w_[0];
+    const StepForm* form = nullptr;
+    for (const StepForm& f : kSteps)
+        if (!head.quoted && head.text == f.head) form = &f;
+    if (!form) throw Bad{"unknown step '" + head.text + "'"};
+    if (form->when == When::SetUp && started) throw Bad{"'" + head.text + "' must come before 'start'"};
+    if (form->when == When::Running && !started) throw Bad{"'" + head.text + "' needs a 'start' before it"};
+    Step s;
+    (this->*form->parse)(s);
+    s.source = source_;
+    return s;
 }
 
-Step LineParser::store_set(size_t i) const {
-    Step s;
+void LineParser::seed(Step& s) const {
+    s.kind = StepKind::Seed;
+    s.value.kind = Literal::Kind::Int;
+    s.value.integer = whole(1, "seed", 0, LLONG_MAX);  // exact: a double would round big seeds
+    no_more(2);
+}
+
+void LineParser::frame_time(Step& s) const {
+    s.kind = StepKind::FrameTime;
+    s.number = seconds(1, "frame-time", limits::kMinFrameTime, limits::kMaxFrameTime);
+    no_more(2);
+}
+
+void LineParser::platform(Step& s) const {
+    s.kind = StepKind::Platform;
+    s.name = name(1, "platform needs a name");
+    no_more(2);
+}
+
+void LineParser::load_time(Step& s) const {
+    s.kind = StepKind::LoadTime;
+    s.number = seconds(1, "load-time");
+    no_more(2);
+}
+
+void LineParser::ads(Step& s) const {
+    if (bare(1, "rewarded") && bare(2, "complete")) {
+        s.kind = StepKind::AdsComplete;
+        s.number = 1;
+        if (has(3)) {
+            if (!bare(3, "after")) throw Bad{"unexpected '" + at(3).text + "' after 'ads rewarded complete'"};
+            s.number = seconds(4, "after");
+            no_more(5);
+        }
+    } else if (bare(1, "rewarded") && bare(2, "unavailable")) {
+        s.kind = StepKind::AdsUnavailable;
+        no_more(3);
+    } else {
+        throw Bad{"ads needs 'rewarded complete [after S]' or 'rewarded unavailable'"};
+    }
+}
+
+void LineParser::store_set(Step& s) const {
     s.kind = StepKind::StoreSet;
-    if (!bare(i, "set")) throw Bad{"store needs 'set int|float|text KEY VALUE'"};
-    if (!has(i + 3)) throw Bad{"store set needs int, float or text, a key and a value"};
-    const std::string kind = at(i + 1).text;
-    s.name = at(i + 2).text;
-    const Word& v = at(i + 3);
+    if (!bare(1, "set")) throw Bad{"store needs 'set int|float|text KEY VALUE'"};
+    if (!has(4)) throw Bad{"store set needs int, float or text, a key and a value"};
+    const std::string kind = at(2).text;
+    s.name = at(3).text;
+    const Word& v = at(4);
     if (kind == "int") {
         s.store_kind = StoreKind::Int;
         long long n = 0;
@@ -233,129 +299,323 @@ Step LineParser::store_set(size_t i) const {
     } else {
         throw Bad{"store set needs int, float or text, got '" + kind + "'"};
     }
-    no_more(i + 4);
-    return s;
+    no_more(5);
 }
 
-bool is_setup(const std::string& k) {
-    return k == "seed" || k == "frame-time" || k == "platform" || k == "load-time" || k == "ads";
+void LineParser::start(Step& s) const {
+    s.kind = StepKind::Start;
+    s.number = static_cast<double>(whole(1, "start", 0, INT_MAX));
+    no_more(2);
 }
 
-Step LineParser::parse(bool started) {
-    const Word& head = w_[0];
-    const std::string k = head.quoted ? "\"" : head.text;
-    if (is_setup(k) && started) throw Bad{"'" + k + "' must come before 'start'"};
-    // `set` may come first: the game state the menus would have set
-    // (GameManager.CurrentLevel) lives in no scene.
-    const bool anytime = is_setup(k) || k == "store" || k == "start" || k == "mark" || k == "set";
-    static const char* const running[] = {"wait", "frames", "until", "press", "release",
-                                          "key",  "click",  "call",  "dump",  "expect"};
-    bool known_running = false;
-    for (const char* r : running) known_running = known_running || k == r;
-    if (known_running && !started) throw Bad{"'" + k + "' needs a 'start' before it"};
-    if (!anytime && !known_running) throw Bad{"unknown step '" + head.text + "'"};
+void LineParser::wait(Step& s) const {
+    s.kind = StepKind::Wait;
+    s.number = seconds(1, "wait");
+    no_more(2);
+}
 
-    Step s;
-    if (k == "seed") {
-        s.kind = StepKind::Seed;
-        s.value.kind = Literal::Kind::Int;
-        s.value.integer = whole(1, "seed", 0, LLONG_MAX);  // exact: a double would round big seeds
-        no_more(2);
-    } else if (k == "frame-time") {
-        s.kind = StepKind::FrameTime;
-        s.number = seconds(1, "frame-time", false);
-        no_more(2);
-    } else if (k == "load-time") {
-        s.kind = StepKind::LoadTime;
-        s.number = seconds(1, "load-time");
-        no_more(2);
-    } else if (k == "platform") {
-        s.kind = StepKind::Platform;
-        s.name = name(1, "platform needs a name");
-        no_more(2);
-    } else if (k == "ads") {
-        if (bare(1, "rewarded") && bare(2, "complete")) {
-            s.kind = StepKind::AdsComplete;
-            s.number = 1;
-            if (has(3)) {
-                if (!bare(3, "after"))
-                    throw Bad{"unexpected '" + at(3).text + "' after 'ads rewarded complete'"};
-                s.number = seconds(4, "after");
-                no_more(5);
-            }
-        } else if (bare(1, "rewarded") && bare(2, "unavailable")) {
-            s.kind = StepKind::AdsUnavailable;
-            no_more(3);
-        } else {
-            throw Bad{"ads needs 'rewarded complete [after S]' or 'rewarded unavailable'"};
-        }
-    } else if (k == "store") {
-        s = store_set(1);
-    } else if (k == "start") {
-        s.kind = StepKind::Start;
-        s.number = static_cast<double>(whole(1, "start", 0, INT_MAX));
-        no_more(2);
-    } else if (k == "wait") {
-        s.kind = StepKind::Wait;
-        s.number = seconds(1, "wait");
-        no_more(2);
-    } else if (k == "frames") {
-        s.kind = StepKind::Frames;
-        s.number = static_cast<double>(whole(1, "frames"));
-        no_more(2);
-    } else if (k == "until") {
-        s.kind = StepKind::Until;
-        size_t end = w_.size();
-        if (end >= 3 && bare(end - 2, "within")) {
-            s.within = seconds(end - 1, "within");
-            end -= 2;
-        }
-        s.cond = condition(1, end, "until");
-    } else if (k == "press" || k == "release") {
-        s.kind = k == "press" ? StepKind::Press : StepKind::Release;
-        s.name = name(1, (k + " needs a button name").c_str());
-        no_more(2);
-    } else if (k == "key") {
-        if (!(bare(1, "down") || bare(1, "up")) || !has(2)) throw Bad{"key needs 'down KEY' or 'up KEY'"};
-        s.kind = bare(1, "down") ? StepKind::KeyDown : StepKind::KeyUp;
-        s.name = at(2).text;
-        no_more(3);
-    } else if (k == "click") {
-        s.kind = StepKind::Click;
-        s.name = name(1, "click needs an object path");
-        no_more(2);
-    } else if (k == "call") {
-        s.kind = StepKind::Call;
-        if (!has(2)) throw Bad{"call needs TYPE OPERATION [ARG]"};
-        s.name = at(1).text;
-        s.name2 = at(2).text;
-        if (has(3)) {
-            s.has_value = true;
-            s.value = value(3, "");
-        }
-        no_more(4);
-    } else if (k == "set") {
-        s.kind = StepKind::Set;
-        if (!has(2)) throw Bad{"set needs REF VALUE"};
-        s.name = at(1).text;
-        if (s.name.find_first_of(".[") == std::string::npos || s.name.find_first_of(".[") == 0)
-            throw Bad{"set needs a field reference TYPE.field, got '" + s.name + "'"};
-        s.has_value = true;
-        s.value = value(2, "");
-        no_more(3);
-    } else if (k == "mark") {
-        s.kind = StepKind::Mark;
-        no_more(1);
-    } else if (k == "dump") {
-        s.kind = StepKind::Dump;
-        if (has(1)) s.name = at(1).text;
-        no_more(2);
-    } else if (k == "expect") {
-        s.kind = StepKind::Expect;
-        s.cond = condition(1, w_.size(), "expect");
+void LineParser::frames(Step& s) const {
+    s.kind = StepKind::Frames;
+    const long long n = whole(1, "frames", 0, LLONG_MAX);
+    if (n > limits::kMaxFrames)
+        throw Bad{"frames " + at(1).text + " is too many: at most " + std::to_string(limits::kMaxFrames) +
+                  " (a day at 60 frames a second)"};
+    s.number = static_cast<double>(n);
+    no_more(2);
+}
+
+void LineParser::until(Step& s) const {
+    s.kind = StepKind::Until;
+    size_t end = w_.size();
+    if (end >= 3 && bare(end - 2, "within")) {
+        s.within = seconds(end - 1, "within");
+        end -= 2;
     }
-    s.source = source_;
-    return s;
+    s.cond = condition(1, end, "until");
+}
+
+void LineParser::press(Step& s) const {
+    const bool press = bare(0, "press");
+    s.kind = press ? StepKind::Press : StepKind::Release;
+    s.name = name(1, std::string(press ? "press" : "release") + " needs a button name");
+    no_more(2);
+}
+
+void LineParser::key(Step& s) const {
+    if (!(bare(1, "down") || bare(1, "up")) || !has(2)) throw Bad{"key needs 'down KEY' or 'up KEY'"};
+    s.kind = bare(1, "down") ? StepKind::KeyDown : StepKind::KeyUp;
+    s.name = at(2).text;
+    no_more(3);
+}
+
+void LineParser::click(Step& s) const {
+    s.kind = StepKind::Click;
+    s.name = name(1, "click needs an object path");
+    no_more(2);
+}
+
+void LineParser::call(Step& s) const {
+    s.kind = StepKind::Call;
+    if (!has(2)) throw Bad{"call needs TYPE OPERATION [ARG]"};
+    s.name = at(1).text;
+    s.name2 = at(2).text;
+    if (has(3)) {
+        s.has_value = true;
+        s.value = value(3, "");
+    }
+    no_more(4);
+}
+
+void LineParser::set(Step& s) const {
+    s.kind = StepKind::Set;
+    if (!has(2)) throw Bad{"set needs REF VALUE"};
+    s.name = at(1).text;
+    if (s.name.find_first_of(".[") == std::string::npos || s.name.find_first_of(".[") == 0)
+        throw Bad{"set needs a field reference TYPE.field, got '" + s.name + "'"};
+    s.has_value = true;
+    s.value = value(2, "");
+    no_more(3);
+}
+
+void LineParser::mark(Step& s) const {
+    s.kind = StepKind::Mark;
+    no_more(1);
+}
+
+void LineParser::dump(Step& s) const {
+    s.kind = StepKind::Dump;
+    if (has(1)) s.name = at(1).text;
+    no_more(2);
+}
+
+void LineParser::expect(Step& s) const {
+    s.kind = StepKind::Expect;
+    s.cond = condition(1, w_.size(), "expect");
+}
+
+// ---------------------------------------------------------------- conditions
+
+const char* const kAdCalls[] = {"banner show",
+                                "banner hide",
+                                "bigbanner left",
+                                "bigbanner right",
+                                "bigbanner hide",
+                                "bigbanner consent granted",
+                                "bigbanner consent refused",
+                                "rewarded",
+                                "init granted",
+                                "init refused",
+                                "storepage",
+                                "mail"};
+
+Condition LineParser::condition(size_t from, size_t to, const char* step) const {
+    static constexpr ConditionForm kConditions[] = {
+        {"scene", &LineParser::scene},
+        {"timescale", &LineParser::timescale},
+        {"store", &LineParser::store},
+        {"field", &LineParser::field},
+        {"text", &LineParser::field},
+        {"active", &LineParser::active},
+        {"inactive", &LineParser::active},
+        {"log", &LineParser::log},
+        {"analytics", &LineParser::analytics},
+        {"link", &LineParser::link},
+        {"ad", &LineParser::ad},
+        {"quit", &LineParser::quit},
+        {"framerate", &LineParser::framerate},
+        {"sound", &LineParser::sound},
+        {"cursor", &LineParser::cursor},
+        {"maincamera", &LineParser::maincamera},
+    };
+    if (from >= to) throw Bad{std::string(step) + " needs a condition"};
+    Condition c;
+    c.source = join(w_, from, to);
+    size_t head = from;
+    while (head < to && bare(head, "not")) ++head;
+    if (head - from > static_cast<size_t>(limits::kMaxNot))
+        throw Bad{"a condition takes at most " + std::to_string(limits::kMaxNot) + " 'not' in a row, got " +
+                  std::to_string(head - from)};
+    c.negations = static_cast<int>(head - from);
+    if (head >= to) throw Bad{"not needs a condition"};
+    const Word& h = w_[head];
+    const ConditionForm* form = nullptr;
+    for (const ConditionForm& f : kConditions)
+        if (!h.quoted && h.text == f.head) form = &f;
+    if (!form) throw Bad{"unknown condition '" + h.text + "'"};
+    (this->*form->parse)(c, head, to);
+    return c;
+}
+
+size_t LineParser::count_suffix(Condition& c, size_t first, size_t to) const {
+    if (to >= first + 2 && bare(to - 2, "count")) {
+        c.count = whole(to - 1, "count");
+        return to - 2;
+    }
+    if (to >= first + 1 && bare(to - 1, "count"))
+        throw Bad{"count needs a whole number of 0 or more, got nothing"};
+    return to;
+}
+
+void LineParser::scene(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::Scene;
+    need(from + 1, to, "scene needs a build index");
+    c.value.integer = whole(from + 1, "scene", INT_MIN, INT_MAX);
+    ends(from, from + 2, to);
+}
+
+void LineParser::timescale(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::Timescale;
+    double d = 0;
+    if (from + 1 >= to || at(from + 1).quoted || !parse_double(at(from + 1).text, d))
+        throw Bad{"timescale needs a number, got " + (from + 1 < to ? got(from + 1) : "nothing")};
+    c.value.kind = Literal::Kind::Float;
+    c.value.number = d;
+    ends(from, from + 2, to);
+}
+
+void LineParser::store(Condition& c, size_t from, size_t to) const {
+    if (from + 3 < to && bare(from + 2, "=")) {
+        c.kind = CondKind::StoreEquals;
+        c.subject = at(from + 1).text;
+        c.value = value(from + 3, "");
+        ends(from, from + 4, to);
+    } else if (from + 2 < to && bare(from + 2, "missing")) {
+        c.kind = CondKind::StoreMissing;
+        c.subject = at(from + 1).text;
+        ends(from, from + 3, to);
+    } else {
+        throw Bad{"store condition needs 'KEY = VALUE' or 'KEY missing'"};
+    }
+}
+
+void LineParser::field(Condition& c, size_t from, size_t to) const {
+    const bool is_field = bare(from, "field");
+    c.kind = is_field ? CondKind::Field : CondKind::Text;
+    if (!(from + 3 < to && bare(from + 2, "=")))
+        throw Bad{is_field ? "field needs 'REF = VALUE'" : "text needs 'REF|PATH = \"...\"'"};
+    c.subject = at(from + 1).text;
+    c.value = value(from + 3, "");
+    ends(from, from + 4, to);
+}
+
+void LineParser::active(Condition& c, size_t from, size_t to) const {
+    const std::string k = at(from).text;
+    c.kind = k == "active" ? CondKind::Active : CondKind::Inactive;
+    const std::string what = k + " needs an object path or field reference";
+    c.subject = name(need(from + 1, to, what), what);
+    ends(from, from + 2, to);
+}
+
+void LineParser::log(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::Log;
+    c.subject = at(need(from + 1, to, "log needs a line")).text;
+    ends(from, from + 2, to);
+}
+
+void LineParser::analytics(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::Analytics;
+    const std::string what = "analytics needs an event name";
+    c.subject = name(need(from + 1, to, what), what);
+    ends(from, from + 2, count_suffix(c, from + 2, to));
+}
+
+void LineParser::link(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::Link;
+    c.subject = name(need(from + 1, to, "link needs a link"), "link needs a link");
+    ends(from, from + 2, to);
+}
+
+void LineParser::ad(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::Ad;
+    const size_t end = count_suffix(c, from + 2, to);
+    const std::string what = join(w_, from + 1, end);
+    bool ok = false;
+    for (const char* a : kAdCalls) ok = ok || what == a;
+    long long n = 0;
+    if (end - from == 3 && bare(from + 1, "interstitial") && parse_int(at(from + 2).text, n)) ok = true;
+    if (end - from == 4 && bare(from + 1, "rewarded") && bare(from + 2, "load") &&
+        parse_int(at(from + 3).text, n))
+        ok = true;
+    if (!ok)
+        throw Bad{
+            "ad needs one of: banner show, banner hide, bigbanner left, bigbanner right, bigbanner hide, "
+            "bigbanner consent granted, bigbanner consent refused, interstitial N, rewarded, rewarded load "
+            "N, "
+            "init granted, init refused, storepage, mail (each may end in count N); got '" +
+            what + "'"};
+    c.subject = what;
+}
+
+void LineParser::quit(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::Quit;
+    ends(from, from + 1, to);
+}
+
+void LineParser::framerate(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::FrameRate;
+    need(from + 1, to, "framerate needs a number of frames a second");
+    c.value.integer = whole(from + 1, "framerate", INT_MIN, INT_MAX);
+    ends(from, from + 2, to);
+}
+
+void LineParser::sound(Condition& c, size_t from, size_t to) const {
+    if (from + 1 < to && bare(from + 1, "paused")) {
+        c.kind = CondKind::SoundPaused;
+        ends(from, from + 2, to);
+    } else if (from + 1 < to && bare(from + 1, "playing")) {
+        c.kind = CondKind::SoundPlaying;
+        const std::string what = "sound playing needs an object path or field reference";
+        c.subject = name(need(from + 2, to, what), what);
+        ends(from, from + 3, to);
+    } else {
+        throw Bad{"sound needs 'paused' or 'playing PATH'"};
+    }
+}
+
+void LineParser::cursor(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::Cursor;
+    static constexpr std::pair<const char*, CursorState> kStates[] = {{"visible", CursorState::Visible},
+                                                                      {"hidden", CursorState::Hidden},
+                                                                      {"locked", CursorState::Locked},
+                                                                      {"unlocked", CursorState::Unlocked}};
+    bool ok = false;
+    for (const auto& [word, state] : kStates) {
+        if (from + 1 >= to || !bare(from + 1, word)) continue;
+        c.cursor = state;
+        ok = true;
+    }
+    if (!ok)
+        throw Bad{"cursor needs visible, hidden, locked or unlocked, got " +
+                  (from + 1 < to ? got(from + 1) : "nothing")};
+    ends(from, from + 2, to);
+}
+
+void LineParser::maincamera(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::MainCamera;
+    const std::string what = "maincamera needs an object path, a field reference or none";
+    c.subject = name(need(from + 1, to, what), what);
+    c.value.kind = bare(from + 1, "none") ? Literal::Kind::None : Literal::Kind::Word;
+    ends(from, from + 2, to);
+}
+
+// How many frames a step may run at most, to hold a script to its bound.
+long long frames_of(const Step& s, double frame_time) {
+    // As the engine counts them: whole frames covering the time.
+    auto covering = [frame_time](double seconds) {
+        return static_cast<long long>(std::ceil(std::max(0.0, seconds - uw::kTimeEpsilon) / frame_time));
+    };
+    switch (s.kind) {
+        case StepKind::Start:
+            return 1;
+        case StepKind::Wait:
+            return covering(s.number);
+        case StepKind::Frames:
+            return static_cast<long long>(s.number);
+        case StepKind::Until:
+            return covering(s.within);
+        default:
+            return 0;
+    }
 }
 
 }  // namespace
@@ -483,6 +743,8 @@ bool parse_script(const std::string& file, const std::string& text, Script& out,
     std::string line;
     int number = 0;
     int start_line = 0;
+    double frame_time = uw::EngineOptions{}.frame_time;
+    long long frames = 0;
     std::vector<Word> words;
     while (std::getline(in, line)) {
         ++number;
@@ -499,6 +761,13 @@ bool parse_script(const std::string& file, const std::string& text, Script& out,
             Step s = LineParser(words, source).parse(start_line != 0);
             s.line = number;
             if (is_start) start_line = number;
+            if (s.kind == StepKind::FrameTime) frame_time = s.number;
+            const long long mine = frames_of(s, frame_time);
+            frames += mine;
+            if (frames > limits::kMaxScriptFrames)
+                throw Bad{"the script would run more than " + std::to_string(limits::kMaxScriptFrames) +
+                          " frames (two days at 60 frames a second) by here; this step alone may run " +
+                          std::to_string(mine)};
             out.steps.push_back(std::move(s));
         } catch (const Bad& b) {
             error = file + ":" + std::to_string(number) + ": " + b.what;
@@ -514,14 +783,33 @@ bool parse_script(const std::string& file, const std::string& text, Script& out,
 }
 
 bool load_script(const std::string& file, Script& out, std::string& error) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = file + ": a directory, not a script";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file + ": cannot read the script";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_script(file, text.str(), out, error);
+    // Read in pieces up to the bound, so that an endless file (a device such
+    // as /dev/zero) ends in an error instead of filling memory.
+    std::string text;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > limits::kMaxScriptBytes) {
+            error = file + ": a script is at most " + std::to_string(limits::kMaxScriptBytes >> 20) +
+                    " MiB; this one is longer";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = file + ": cannot read the script";
+        return false;
+    }
+    return parse_script(file, text, out, error);
 }
 
 }  // namespace scenario

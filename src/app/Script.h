@@ -4,11 +4,26 @@
 // blanks is written in double quotes (with \" and \\), and a parenthesised
 // vector such as (0, 10) is one word.
 
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace scenario {
+
+// Every number a script gives has a bound, so that every script ends: a
+// mission lasts minutes, a long soak test hours of game time, and both fit
+// well inside these.
+namespace limits {
+inline constexpr double kMinFrameTime = 0.001;  // a thousand frames a second
+inline constexpr double kMaxFrameTime = 1;
+inline constexpr double kMaxSeconds = 86400;        // wait, within, load-time, after: a day
+inline constexpr long long kMaxFrames = 5'184'000;  // a day at 60 frames a second
+// All the frames one script may run, counting an `until` at its `within`:
+// two days at 60 frames a second.
+inline constexpr long long kMaxScriptFrames = 10'368'000;
+inline constexpr int kMaxNot = 8;  // `not` in a row
+inline constexpr size_t kMaxScriptBytes = 4u << 20;
+}  // namespace limits
 
 struct Word {
     std::string text;
@@ -42,16 +57,26 @@ enum class CondKind {
     Analytics,
     Link,
     Ad,
-    Not
+    Quit,
+    FrameRate,
+    SoundPaused,
+    SoundPlaying,
+    Cursor,
+    MainCamera
 };
+
+enum class CursorState { Visible, Hidden, Locked, Unlocked };
 
 struct Condition {
     CondKind kind = CondKind::Scene;
+    // How many `not` come before it: kept as a count rather than nested
+    // conditions, so that no depth of them costs a stack frame.
+    int negations = 0;
     std::string subject;  // the ref, path, key, line, event, link or ad call
     Literal value;
-    long long count = -1;              // analytics: -1 for "at least once"
-    std::unique_ptr<Condition> inner;  // not
-    std::string source;                // as written, for messages
+    long long count = -1;  // analytics and ad: -1 for "at least once"
+    CursorState cursor = CursorState::Visible;
+    std::string source;  // as written, `not`s included, for messages
 };
 
 enum class StepKind {

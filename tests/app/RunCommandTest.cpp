@@ -54,9 +54,17 @@ protected:
 };
 
 TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
+    const char* const kAdForms =
+        "ad needs one of: banner show, banner hide, bigbanner left, bigbanner right, bigbanner hide, "
+        "bigbanner "
+        "consent granted, bigbanner consent refused, interstitial N, rewarded, rewarded load N, init "
+        "granted, "
+        "init refused, storepage, mail (each may end in count N); got ";
+    // Each line comes after `start 90`, or before it where `setup` says so.
     const struct {
-        const char* line;
-        const char* message;
+        std::string line;
+        std::string message;
+        bool setup = false;
     } cases[] = {
         {"jump 3", "unknown step 'jump'"},
         {"wait", "wait needs a number of seconds, got nothing"},
@@ -78,10 +86,10 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"expect field FixturePanel.Count 3", "field needs 'REF = VALUE'"},
         {"expect store K", "store condition needs 'KEY = VALUE' or 'KEY missing'"},
         {"expect analytics MainMenu count many", "count needs a whole number of 0 or more, got 'many'"},
-        {"expect ad banner flash",
-         "ad needs one of: banner show, banner hide, bigbanner left, bigbanner right, bigbanner hide, "
-         "interstitial "
-         "N, rewarded, rewarded load N, init granted, init refused, storepage, mail; got 'banner flash'"},
+        {"expect ad banner flash", kAdForms + std::string("'banner flash'")},
+        {"expect ad bigbanner consent maybe", kAdForms + std::string("'bigbanner consent maybe'")},
+        {"expect ad interstitial 2 count", "count needs a whole number of 0 or more, got nothing"},
+        {"expect ad storepage count -1", "count needs a whole number of 0 or more, got '-1'"},
         {"expect not", "not needs a condition"},
         {"until scene 2 within", "unexpected 'within' after 'scene 2'"},
         {"until scene two", "scene needs a whole number, got 'two'"},
@@ -90,18 +98,129 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"expect log \"a\\n\"", "unknown escape '\\n' in a quoted word (only \\\" and \\\\)"},
         {"expect log ab\"c\"", "a quote inside the word 'ab'; quote the whole word"},
         {"set FixturePanel.Speed (1, 2", "unclosed '('"},
+        // The platform's state.
+        {"expect quit now", "unexpected 'now' after 'quit'"},
+        {"expect framerate", "framerate needs a number of frames a second"},
+        {"expect framerate fast", "framerate needs a whole number, got 'fast'"},
+        {"expect sound", "sound needs 'paused' or 'playing PATH'"},
+        {"expect sound loud", "sound needs 'paused' or 'playing PATH'"},
+        {"expect sound playing", "sound playing needs an object path or field reference"},
+        {"expect not sound paused now", "unexpected 'now' after 'sound paused'"},
+        {"expect cursor", "cursor needs visible, hidden, locked or unlocked, got nothing"},
+        {"expect cursor shown", "cursor needs visible, hidden, locked or unlocked, got 'shown'"},
+        {"until cursor hidden within", "unexpected 'within' after 'cursor hidden'"},
+        {"expect maincamera", "maincamera needs an object path, a field reference or none"},
+        {"expect maincamera Players/Player1/Camera far",
+         "unexpected 'far' after 'maincamera Players/Player1/Camera'"},
+        // Numbers past their bounds.
+        {"wait 1e9", "wait 1e9 is too long: at most 86400 s (a day)"},
+        {"wait 86400.5", "wait 86400.5 is too long: at most 86400 s (a day)"},
+        {"until scene 1 within 1e300", "within 1e300 is too long: at most 86400 s (a day)"},
+        {"frames 2147483647", "frames 2147483647 is too many: at most 5184000 (a day at 60 frames a second)"},
+        {"frames 5184001", "frames 5184001 is too many: at most 5184000 (a day at 60 frames a second)"},
+        {"frame-time 1e300", "frame-time 1e300 is too long: at most 1 s", true},
+        {"frame-time 1e-300", "frame-time 1e-300 is too short: at least 0.001 s", true},
+        {"frame-time 0", "frame-time 0 is too short: at least 0.001 s", true},
+        {"load-time 1e300", "load-time 1e300 is too long: at most 86400 s (a day)", true},
+        {"ads rewarded complete after 1e9", "after 1e9 is too long: at most 86400 s (a day)", true},
     };
     for (const auto& c : cases) {
-        const std::string path = script("malformed", std::string("start 90\n") + c.line + "\n");
+        const std::string body = c.setup ? c.line + "\nstart 90\n" : "start 90\n" + c.line + "\n";
+        const std::string path = script("malformed", body);
         const Result r = run("'" + path + "'");
         EXPECT_EQ(r.code, 2) << c.line;
-        EXPECT_EQ(r.err, path + ":2: " + c.message + "\n") << c.line;
+        EXPECT_EQ(r.err, path + (c.setup ? ":1: " : ":2: ") + c.message + "\n") << c.line;
         EXPECT_EQ(r.out, "") << "nothing runs: " << c.line;
     }
     const std::string before = script("before", "# no engine yet\nclick Canvas/Menu/Play\nstart 90\n");
     EXPECT_EQ(run("'" + before + "'").err, before + ":2: 'click' needs a 'start' before it\n");
     const std::string empty = script("empty", "seed 1\n");
     EXPECT_EQ(run("'" + empty + "'").err, empty + ":1: the script never starts (no 'start N' step)\n");
+}
+
+TEST_F(RunCommand, EveryNumberAtItsBoundIsAccepted) {
+    // A line wrong on purpose after them shows that every line before it
+    // was taken, without running a day of frames.
+    const std::string path = script("bounds",
+                                    "frame-time 0.001\n"
+                                    "frame-time 1\n"
+                                    "load-time 86400\n"
+                                    "ads rewarded complete after 86400\n"
+                                    "start 90\n"
+                                    "wait 86400\n"
+                                    "frames 5184000\n"
+                                    "until scene 1 within 86400\n"
+                                    "jump\n");
+    const Result r = run("'" + path + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, path + ":9: unknown step 'jump'\n");
+}
+
+TEST_F(RunCommand, AScriptRunsAtMostTwoDaysOfFrames) {
+    // Each step within its bound, but together past the script's: the
+    // error names the step that crosses it.
+    const std::string at_60 = script("two_days",
+                                     "start 90\n"
+                                     "wait 86400\n"
+                                     "frames 5183999\n"
+                                     "frames 1\n"
+                                     "expect scene 90\n");
+    const Result r = run("'" + at_60 + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err,
+              at_60 +
+                  ":4: the script would run more than 10368000 frames (two days at 60 frames a second) "
+                  "by here; this step alone may run 1\n");
+    // Fine frames make a day of waiting many more of them.
+    const std::string fine = script("fine", "frame-time 0.001\nstart 90\nuntil scene 91 within 86400\n");
+    const Result f = run("'" + fine + "'");
+    EXPECT_EQ(f.code, 2);
+    EXPECT_EQ(f.err,
+              fine +
+                  ":3: the script would run more than 10368000 frames (two days at 60 frames a second) "
+                  "by here; this step alone may run 86400000\n");
+}
+
+TEST_F(RunCommand, NotsInARowAreCountedNotNested) {
+    // Deep nesting once overflowed the stack; a line of them is now read in
+    // one pass and refused past the bound.
+    std::string nots;
+    for (int i = 0; i < 100000; ++i) nots += "not ";
+    const std::string deep = script("deep", "start 90\nexpect " + nots + "scene 90\n");
+    const Result d = run("'" + deep + "'");
+    EXPECT_EQ(d.code, 2);
+    EXPECT_EQ(d.err, deep + ":2: a condition takes at most 8 'not' in a row, got 100000\n");
+
+    const std::string ok = script("nots",
+                                  "start 90\n"
+                                  "expect not not not not not not not not scene 90\n"
+                                  "expect not not scene 91\n"
+                                  "expect not not not scene 90\n");
+    const Result r = run("'" + ok + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.out, ok + ":3: expected not not scene 91, found scene 90\n")) << r.out;
+    EXPECT_TRUE(has(r.out, ok + ":4: expected not not not scene 90, found it holds (scene 90)\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "1 passed, 2 failed\n")) << r.out;
+}
+
+TEST_F(RunCommand, ScriptFilesAreReadWithinABound) {
+    // An endless file ends in an error instead of filling memory.
+    const Result zero = run("/dev/zero");
+    EXPECT_EQ(zero.code, 2);
+    EXPECT_EQ(zero.err, "/dev/zero: a script is at most 4 MiB; this one is longer\n");
+
+    const std::string big = dir() + "uw_run_big.scn";
+    {
+        std::ofstream f(big, std::ios::binary);
+        f << "start 90\n";
+        const std::string comment(1023, '#');
+        for (int i = 0; i < 4 * 1024 + 1; ++i) f << comment << "\n";
+    }
+    EXPECT_EQ(run("'" + big + "'").err, big + ": a script is at most 4 MiB; this one is longer\n");
+
+    const std::string folder = dir() + "uw_run_folder.scn";
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(run("'" + folder + "'").err, folder + ": a directory, not a script\n");
 }
 
 TEST_F(RunCommand, OneMalformedScriptStopsEveryScriptFromRunning) {
@@ -165,6 +284,55 @@ TEST_F(RunCommand, FailedExpectationsSayWhatWasExpectedAndFound) {
     EXPECT_TRUE(has(r.out, "0 passed, 15 failed\n")) << r.out;
     // The until step gave up after half a second: 30 frames after frame 1.
     EXPECT_TRUE(has(r.out, "[    31     0.517] wait 1\n")) << r.out;
+}
+
+TEST_F(RunCommand, PlatformConditionsSayWhatWasFound) {
+    // The fixture has no camera and no sound, and nothing in it touches the
+    // frame rate, the cursor or quitting.
+    const std::string path = script("platform",
+                                    "start 90\n"
+                                    "expect quit\n"
+                                    "expect framerate 60\n"
+                                    "expect sound paused\n"
+                                    "expect not cursor visible\n"
+                                    "expect cursor locked\n"
+                                    "expect maincamera Canvas\n"
+                                    "expect sound playing Canvas/Title\n"
+                                    "expect sound playing Canvas/Nothing\n"
+                                    "expect ad bigbanner consent granted\n"
+                                    "call FixturePanel Rate\n"
+                                    "expect ad storepage count 2\n"
+                                    "expect ad interstitial 0 count 0\n"
+                                    "expect ad storepage count 1\n"
+                                    "expect maincamera none\n"
+                                    "expect framerate -1\n"
+                                    "expect not quit\n"
+                                    "expect cursor visible\n"
+                                    "expect cursor unlocked\n"
+                                    "expect not sound paused\n"
+                                    "dump Canvas/Title\n");
+    const Result r = run("'" + path + "'");
+    EXPECT_EQ(r.code, 1);
+    const char* lines[] = {
+        "2: expected quit, found no quit request",
+        "3: expected framerate 60, found framerate -1",
+        "4: expected sound paused, found sound not paused",
+        "5: expected not cursor visible, found it holds (cursor visible and unlocked)",
+        "6: expected cursor locked, found cursor visible and unlocked",
+        "7: expected maincamera Canvas, found no main camera",
+        "8: expected sound playing Canvas/Title: Canvas/Title has no AudioSource",
+        "9: expected sound playing Canvas/Nothing: no object 'Canvas/Nothing' in the active scene",
+        "10: expected ad bigbanner consent granted, found no ad calls",
+        "12: expected ad storepage count 2, found 1 call; ad calls: storepage",
+    };
+    for (const char* l : lines) EXPECT_TRUE(has(r.out, path + ":" + l + "\n")) << l << "\n" << r.out;
+    EXPECT_TRUE(has(r.out, "8 passed, 10 failed\n")) << r.out;
+    // A dump starts with the platform's state, each part a condition that
+    // holds.
+    EXPECT_TRUE(has(r.out,
+                    "  platform: framerate -1; not sound paused; cursor visible; cursor unlocked; "
+                    "maincamera none\n  Title\n"))
+        << r.out;
 }
 
 TEST_F(RunCommand, StepsThatCannotRunAreFailuresWithTheirLine) {
@@ -314,12 +482,65 @@ TEST_F(RunCommand, SeveralScriptsRunApartAndReportAsJUnit) {
     EXPECT_TRUE(has(r.out, "== " + a + "\n"));
     EXPECT_TRUE(has(r.out, "2 passed, 1 failed in 2 scenarios\n")) << r.out;
     const std::string x = slurp(xml);
-    EXPECT_TRUE(has(x, "<testsuites tests=\"2\" failures=\"1\">")) << x;
+    EXPECT_TRUE(has(x, "<testsuites tests=\"2\" failures=\"1\" errors=\"0\" skipped=\"0\" time=\"")) << x;
     EXPECT_TRUE(has(x, "<testcase classname=\"scenarios\" name=\"" + a + "\""));
     EXPECT_TRUE(
         has(x, "<failure message=\"1 passed, 1 failed\">" + b + ":3: expected scene 3, found scene 90\n"))
         << x;
     EXPECT_EQ(x.find("<failure"), x.rfind("<failure")) << "only the second script failed";
+}
+
+// The number in `time="..."` of the test case for `file`.
+double junit_time(const std::string& x, const std::string& file) {
+    const size_t at = x.find("name=\"" + file + "\" time=\"");
+    if (at == std::string::npos) return -1;
+    return std::atof(x.c_str() + at + file.size() + 14);
+}
+
+TEST_F(RunCommand, JUnitTimesAreWallClockAndTheGameClockIsAProperty) {
+    // An hour of game time in 3600 frames of a second: the report's time is
+    // what the run took, far less than the hour it covered.
+    const std::string hour = script("hour", "frame-time 1\nstart 90\nwait 3600\nexpect scene 90\n");
+    const std::string xml = dir() + "uw_run_junit.xml";
+    EXPECT_EQ(run("--junit '" + xml + "' '" + hour + "'").code, 0);
+    const std::string x = slurp(xml);
+    const double t = junit_time(x, hour);
+    EXPECT_GE(t, 0) << x;
+    EXPECT_LT(t, 600) << x;
+    EXPECT_TRUE(has(x,
+                    "      <properties>\n"
+                    "        <property name=\"frames\" value=\"3601\"/>\n"
+                    "        <property name=\"game_time\" value=\"3601.000\"/>\n"
+                    "        <property name=\"engine_real_time\" value=\"3601.000\"/>\n"
+                    "      </properties>\n"))
+        << x;
+}
+
+TEST_F(RunCommand, AMalformedScriptIsAnErrorInTheJUnitReport) {
+    const std::string good = script("good", "start 90\nexpect scene 90\n");
+    const std::string bad = script("bad", "start 90\nexpect scene\n");
+    const std::string missing = dir() + "no_such.scn";
+    const std::string xml = dir() + "uw_run_junit.xml";
+    std::remove(xml.c_str());
+    const Result r = run("--junit '" + xml + "' '" + good + "' '" + bad + "' '" + missing + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    const std::string x = slurp(xml);
+    EXPECT_TRUE(has(x, "<testsuites tests=\"3\" failures=\"0\" errors=\"2\" skipped=\"1\"")) << x;
+    EXPECT_TRUE(has(x, "name=\"" + bad + "\" time=\"")) << x;
+    EXPECT_TRUE(
+        has(x, "<error type=\"malformed script\" message=\"" + bad + ":2: scene needs a build index\">"))
+        << x;
+    EXPECT_TRUE(
+        has(x, "<error type=\"malformed script\" message=\"" + missing + ": cannot read the script\">"))
+        << x;
+    // The good one did not run: nothing runs while a script is malformed.
+    const size_t good_case = x.find("name=\"" + good + "\"");
+    ASSERT_NE(good_case, std::string::npos) << x;
+    EXPECT_EQ(x.find("<skipped message=\"not run: another script is malformed\"/>"),
+              x.find("<skipped", good_case))
+        << x;
+    EXPECT_FALSE(has(x, "<system-out>")) << x;
 }
 
 TEST_F(RunCommand, TheStoreStartsEmptyUnlessADataDirIsGiven) {
