@@ -107,7 +107,9 @@ uw::ShootableWeapon& weapon(Scene& s, GameObject& character, const std::string& 
     w.item_type = item_type;
     w.ammo_type = item_type + "Bullets";
     w.clip_size = clip;
-    w.loaded = clip;
+    // Empty: the clip is filled from the bullets handed out with the weapon,
+    // so what it holds is part of the stock the store keeps.
+    w.loaded = 0;
     w.hitscan_damage = damage;
     return w;
 }

@@ -13,6 +13,9 @@
 class PlayerData : public uw::Component {
     UW_COMPONENT(PlayerData)
 public:
+    // Bullets of every weapon at the start of a mission.
+    static constexpr int32_t kMissionBullets = 500;
+
     std::vector<WeaponItemBO> Weapons;
     uw::Ref<uw::Inventory> inventory;
 
@@ -23,4 +26,5 @@ public:
 
 private:
     uw::Inventory* find_inventory() const;
+    void recount_carried_bullets();
 };
