@@ -35,10 +35,22 @@ void PlayerData::on_start() {
     // last one left.
     Preferences& profile = Preferences::Instance();
     profile.set_AutoAim(5);
-    for (const char* key : kAmmunitionKeys) store().set_int(key, kMissionBullets);
+    for (const std::string& key : ammunition_keys()) store().set_int(key, kMissionBullets);
     profile.set_AutoReload(100);
     recount_carried_bullets();
     loadWeapons();
+}
+
+// The five the game has always kept, and the bullets of any other gun the
+// character can carry, so that no gun starts a mission empty.
+std::vector<std::string> PlayerData::ammunition_keys() {
+    std::vector<std::string> keys(std::begin(kAmmunitionKeys), std::end(kAmmunitionKeys));
+    if (!inventory) inventory = find_inventory();
+    if (inventory)
+        for (const uw::ShootableWeapon* w : inventory->weapons())
+            if (!w->ammo_type.empty() && std::find(keys.begin(), keys.end(), w->ammo_type) == keys.end())
+                keys.push_back(w->ammo_type);
+    return keys;
 }
 
 // Whatever the character was given when it was made (its starting pistol)
@@ -46,7 +58,6 @@ void PlayerData::on_start() {
 // mission's stock, in its clip first, so that its first shot does not write
 // the old count back.
 void PlayerData::recount_carried_bullets() {
-    if (!inventory) inventory = find_inventory();
     if (!inventory) return;
     uw::Inventory& inv = *inventory;
     for (uw::ShootableWeapon* w : inv.weapons()) {

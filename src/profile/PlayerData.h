@@ -4,6 +4,7 @@
 // owns, in the order of `Weapons`. It hands them out again whenever asked
 // (the mission manager, a revive).
 
+#include <string>
 #include <vector>
 
 #include "platform/packages/onfoot/Inventory.h"
@@ -26,5 +27,6 @@ public:
 
 private:
     uw::Inventory* find_inventory() const;
+    std::vector<std::string> ammunition_keys();
     void recount_carried_bullets();
 };
