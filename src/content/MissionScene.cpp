@@ -226,7 +226,8 @@ void build_mission_scene(Scene& s) {
     rolling.instructionText = kit::text(s, &bubble, "Text");
     m.HelpingIns = hints;
 
-    // Results: the reward lines count up on the mission's panel.
+    // Results: the reward lines count up on the panel the mission ends on,
+    // the last mission's own or the others'.
     GameObject& complete = full_screen_panel(s, &canvas, "LevelComplete");
     kit::text(s, &complete, "Title", "Mission Complete");
     m.HealthBonus = kit::text(s, &complete, "HealthBonus", "0");
@@ -239,6 +240,9 @@ void build_mission_scene(Scene& s) {
 
     GameObject& final_complete = full_screen_panel(s, &canvas, "FinalComplete");
     kit::text(s, &final_complete, "Title", "The City Is Yours");
+    m.FinalHealthBonus = kit::text(s, &final_complete, "HealthBonus", "0");
+    m.FinalTimeBonus = kit::text(s, &final_complete, "TimeBonus", "0");
+    m.FinalHeadShootBonus = kit::text(s, &final_complete, "HeadShootBonus", "0");
     labelled_button(s, &final_complete, "Next", "Continue").bind(controller, "LevelManager", "NextLevel");
     labelled_button(s, &final_complete, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
     m.FinalComplete = final_complete;

@@ -70,6 +70,9 @@ UW_DESCRIBE(LevelManager, uw::Component) {
         .field("HealthBonus", &L::HealthBonus)
         .field("TimeBonus", &L::TimeBonus)
         .field("HeadShootBonus", &L::HeadShootBonus)
+        .field("FinalHealthBonus", &L::FinalHealthBonus)
+        .field("FinalTimeBonus", &L::FinalTimeBonus)
+        .field("FinalHeadShootBonus", &L::FinalHeadShootBonus)
         .field("TotalBucks", &L::TotalBucks)
         .field("TimeBucks", &L::TimeBucks)
         .field("HealthBucks", &L::HealthBucks)
@@ -295,9 +298,11 @@ uw::Sequence LevelManager::Game_LevelComplete() {
     co_await uw::wait_seconds(1);
     UpdateLevel();
     BucksCheck();
-    set_active(GameManager::Instance().CurrentLevel == kLastMission ? FinalComplete : LevelComplete, true);
+    set_active(last_mission() ? FinalComplete : LevelComplete, true);
     show_result_adverts();
 }
+
+bool LevelManager::last_mission() const { return GameManager::Instance().CurrentLevel == kLastMission; }
 
 void LevelManager::UpdateLevel() {
     Preferences& profile = Preferences::Instance();
@@ -313,9 +318,15 @@ void LevelManager::BucksCheck() {
     Preferences& profile = Preferences::Instance();
     profile.set_TotalBucks(TimeBucks + HealthBucks + headShots);
 
-    start_sequence(CoinsAdjustwait(HealthBonus, HealthBucks, 0), "CoinsAdjustwait");
-    start_sequence(CoinsAdjustwait(TimeBonus, TimeBucks, 1), "CoinsAdjustwait");
-    start_sequence(CoinsAdjustwait(HeadShootBonus, headShots, 2), "CoinsAdjustwait");
+    // Counted on the panel that opens next.
+    const bool last = last_mission();
+    auto line = [last](const uw::Ref<uw::Text>& final_line, const uw::Ref<uw::Text>& mission_line) {
+        return last && final_line ? final_line : mission_line;
+    };
+    start_sequence(CoinsAdjustwait(line(FinalHealthBonus, HealthBonus), HealthBucks, 0), "CoinsAdjustwait");
+    start_sequence(CoinsAdjustwait(line(FinalTimeBonus, TimeBonus), TimeBucks, 1), "CoinsAdjustwait");
+    start_sequence(CoinsAdjustwait(line(FinalHeadShootBonus, HeadShootBonus), headShots, 2),
+                   "CoinsAdjustwait");
 
     GameCurrency& coins = GameCurrency::Instance();
     coins.set_Currency(truncated(profile.TotalBucks()));
