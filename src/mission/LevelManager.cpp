@@ -288,7 +288,7 @@ void LevelManager::show_banner_again() {
 uw::Sequence LevelManager::Game_LevelFailed() {
     uw::design_event("User_Failed_" + level_number());
     co_await uw::wait_seconds(0.5);
-    uw::engine().set_time_scale(0);
+    stop_game_time();
     set_active(LevelFailed, true);
     show_result_adverts();
 }
@@ -358,7 +358,7 @@ uw::Sequence LevelManager::CoinsAdjustwait(uw::Ref<uw::Text> text, float amount,
     co_await uw::wait_seconds(first_wait);
     if (last_line && amount <= 0) {
         text->text = " 0 ";
-        uw::engine().set_time_scale(0);
+        stop_game_time();
         co_return;
     }
 
@@ -375,7 +375,7 @@ uw::Sequence LevelManager::CoinsAdjustwait(uw::Ref<uw::Text> text, float amount,
     } while (shown > 4);
     text->text = std::to_string(whole);
     if (coinsaudio) coinsaudio->stop();
-    if (last_line) uw::engine().set_time_scale(0);
+    if (last_line) stop_game_time();
 }
 
 void LevelManager::FailedInformation() {
@@ -432,21 +432,31 @@ void LevelManager::Store() {
 void LevelManager::ExitGame() { start_sequence(LevelStart(kMainMenuScene), "LevelStart"); }
 
 uw::Sequence LevelManager::LevelStart(int32_t level) {
-    // Sound paused by the pause or the briefing belongs to this scene: the
-    // next one must not start silent.
+    // Sound paused by the pause or the briefing, and game time stopped by
+    // the pause or a result panel, belong to this scene: the next one must
+    // not start silent or frozen.
     uw::Sound& sound = uw::engine().service<uw::Sound>();
     if (sound.paused()) sound.unpause_all();
+    uw::engine().set_time_scale(1);
     async = uw::engine().load_scene_async(level);
     if (FillBar) FillBar->set_fill_amount(0);
     set_active(LoadingScreen, true);
     co_await uw::wait_until_loaded(async);
 }
 
+// Once a scene load is on its way, the lines still counting or a failure
+// still to show must not stop the game again: the scene that comes next
+// would start with game time stopped, and nothing there starts it.
+void LevelManager::stop_game_time() {
+    if (async) return;
+    uw::engine().set_time_scale(0);
+}
+
 // ---------------------------------------------------------------- pause and revive
 
 void LevelManager::PauseGame() {
     uw::design_event("pause_Pressed" + level_number());
-    uw::engine().set_time_scale(0);
+    stop_game_time();
     uw::engine().service<uw::Sound>().pause_all();
     uw::ads().show_interstitial(3);
     uw::ads().show_big_banner(uw::BannerPosition::Right);
@@ -481,7 +491,7 @@ void LevelManager::revive_player() {
 }
 
 void LevelManager::LevelFailedMethod() {
-    uw::engine().set_time_scale(0);
+    stop_game_time();
     set_active(retrive, false);
     set_active(LevelFailed, true);
     show_result_adverts();

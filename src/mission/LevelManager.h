@@ -125,6 +125,7 @@ private:
     // The mission's record, or none when the scene has no missions at all.
     const Level_Data* current_level() const;
     bool last_mission() const;
+    void stop_game_time();
     void revive_player();
     void show_result_adverts();
     void show_banner_again();
