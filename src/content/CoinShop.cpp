@@ -25,11 +25,16 @@ StoreManager& build_coin_shop(uw::Scene& scene, uw::GameObject& parent, const Co
         auto& tab = kit::wired_button(scene, &tabs, "Tab" + std::to_string(k + 1), item.name, parent,
                                       "StoreManager", "DisplayItem", uw::Value(static_cast<int32_t>(k)));
         kit::place(tab.game_object(), {-420.0f + 168.0f * static_cast<float>(k), 0}, {160, 60});
-        if (k < 5) shop.guns.emplace_back(tab.game_object());
+        if (item.is_gun()) shop.guns.emplace_back(tab.game_object());
 
         auto& page = kit::image(scene, &pages, item.name, item.sprite, k == 0);
         kit::place(page.game_object(), {0, 0}, {900, 340});
         kit::text(scene, &page.game_object(), "Price", std::to_string(static_cast<int32_t>(item.price)));
+        // What the mission hands out for it, so the player knows what the coins buy.
+        if (item.is_gun())
+            kit::text(scene, &page.game_object(), "Gun",
+                      "Clip " + std::to_string(item.gun.clip) + "   Damage " +
+                          std::to_string(static_cast<int32_t>(item.gun.damage)));
         auto& buy = kit::wired_button(scene, &page.game_object(), "Button", "Buy", parent, "StoreManager",
                                       "onItemClick", uw::Value(&page.game_object()));
         kit::place(buy.game_object(), {0, -130}, {220, 70});

@@ -1,8 +1,8 @@
 #pragma once
 // The settings of the game, in one place: its names, its links, the
-// support address, the prices of the vehicles and of the shop's items, and
-// the texts of the loading screen. The scenes are built from these, and the
-// ad service is configured from them.
+// support address, the prices of the vehicles, the shop's items with the
+// guns they give, and the texts of the loading screen. The scenes are built
+// from these, and the ad service is configured from them.
 
 #include <array>
 #include <cstdint>
@@ -26,21 +26,41 @@ inline constexpr const char* kTerms = "https://underworld.example.com/terms";
 // Vehicle n costs kVehiclePrices[n - 1]; the first is always owned.
 inline constexpr std::array<int32_t, 3> kVehiclePrices = {0, 600, 1500};
 
+// A gun the player carries: its item type in the character's inventory, its
+// clip and its damage per hit. Its bullets are the item type followed by
+// "Bullets", the name the store keeps them under from mission to mission.
+struct Gun {
+    const char* item_type = nullptr;
+    int32_t clip = 0;
+    float damage = 0;
+};
+
+// Every player set-up carries it from the start; the shop does not sell it.
+inline constexpr Gun kStartingPistol = {"Pistol", 12, 20};
+
 struct ShopItem {
     const char* name;  // the page's name, which the shop knows the item by
     float price;
     const char* key;  // the item's locked flag in the settings store
     const char* sprite;
+    // What buying it gives the player in every mission from then on; an
+    // item that is no gun has no item type here.
+    Gun gun;
+
+    constexpr bool is_gun() const { return gun.item_type != nullptr; }
 };
-// In the shop's fixed order. The five guns share their flags with the
-// weapons the mission hands out, so a gun bought here is carried there.
+// In the shop's fixed order, which is also the order the mission hands the
+// guns out in. The shop and every player set-up are built from this one
+// table, so a gun bought here is the gun carried there. The locked flags and
+// the item types are both names the saves already hold, which is why the
+// AutoMag II's flag is "Pistol1" while its bullets are "Pistol2Bullets".
 inline constexpr std::array<ShopItem, 6> kShopItems = {{
-    {"AutoMag II", 500, "Pistol1", "shop_automag2"},
-    {"AutoMag III", 800, "Pistol2", "shop_automag3"},
-    {"StG 44", 1200, "Pistol3", "shop_stg44"},
-    {"Bren Light", 1500, "Pistol4", "shop_bren"},
-    {"Remington 870", 2000, "Pistol5", "shop_remington"},
-    {"Trevor", 2500, "Vest1", "shop_trevor"},
+    {"AutoMag II", 500, "Pistol1", "shop_automag2", {"Pistol2", 12, 25}},
+    {"AutoMag III", 800, "Pistol2", "shop_automag3", {"Pistol3", 10, 30}},
+    {"StG 44", 1200, "Pistol3", "shop_stg44", {"AssaultRifle", 30, 20}},
+    {"Bren Light", 1500, "Pistol4", "shop_bren", {"MachineGun", 50, 15}},
+    {"Remington 870", 2000, "Pistol5", "shop_remington", {"Shotgun", 6, 60}},
+    {"Trevor", 2500, "Vest1", "shop_trevor", {}},
 }};
 
 inline constexpr const char* kDisclaimer =

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/CoinShop.h"
+#include "content/GameSettings.h"
 #include "content/SceneKit.h"
 #include "mission/HelpingInstructions.h"
 #include "mission/LevelManager.h"
@@ -66,21 +67,6 @@ const std::vector<std::string> kHints = {
     "Walk up to a car and tap the door button to drive.",
 };
 
-// A weapon of the shop: the item its lock flag is kept under, and what it
-// hands out.
-struct ShopWeapon {
-    const char* preference_key;
-    const char* item_type;
-    int32_t clip;
-    float damage;
-};
-const std::array<ShopWeapon, 4> kShopWeapons = {{
-    {"Pistol1", "Pistol2", 12, 25},
-    {"Pistol2", "AssaultRifle", 30, 20},
-    {"Pistol3", "MachineGun", 50, 15},
-    {"Pistol4", "Shotgun", 6, 60},
-}};
-
 uw::Button& labelled_button(Scene& s, GameObject* parent, const std::string& name, const std::string& caption,
                             bool active = true) {
     uw::Button& b = kit::button(s, parent, name, active);
@@ -100,15 +86,18 @@ uw::AudioSource& sound(Scene& s, GameObject* parent, const std::string& name, bo
     return a;
 }
 
-uw::ShootableWeapon& weapon(Scene& s, GameObject& character, const std::string& item_type, int32_t clip,
-                            float damage) {
-    GameObject& o = kit::object(s, &character, item_type, {0.3f, 1.4f, 0.4f});
+// A gun on the character, named as the player knows it.
+uw::ShootableWeapon& weapon(Scene& s, GameObject& character, const std::string& name,
+                            const settings::Gun& gun) {
+    GameObject& o = kit::object(s, &character, name, {0.3f, 1.4f, 0.4f});
     auto& w = o.add_component<uw::ShootableWeapon>();
-    w.item_type = item_type;
-    w.ammo_type = item_type + "Bullets";
-    w.clip_size = clip;
-    w.loaded = clip;
-    w.hitscan_damage = damage;
+    w.item_type = gun.item_type;
+    w.ammo_type = w.item_type + "Bullets";
+    w.clip_size = gun.clip;
+    // Empty: the clip is filled from the bullets handed out with the weapon,
+    // so what it holds is part of the stock the store keeps.
+    w.loaded = 0;
+    w.hitscan_damage = gun.damage;
     return w;
 }
 
@@ -133,24 +122,28 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     health.max_shield = kPlayerHealth;
     health.spawn_invincibility_time = 1;
     auto& inventory = character.add_component<uw::Inventory>();
-    inventory.starting_items = {{"Pistol", 1}, {"PistolBullets", 0}};
+    const std::string pistol = settings::kStartingPistol.item_type;
+    inventory.starting_items = {{pistol, 1}, {pistol + "Bullets", 0}};
     auto& walker = character.add_component<uw::Character>();
     walker.crosshair = hud.crosshair;
     walker.canvas = hud.canvas;
     character.add_component<PlayerLife>().healthBar = hud.health;
 
     auto& reload = character.add_component<ReloadGun>();
-    reload.guns.push_back(weapon(s, character, "Pistol", 12, 20));
+    reload.guns.push_back(
+        weapon(s, character, settings::kStartingPistol.item_type, settings::kStartingPistol));
+    // Each gun of the shop, handed out once it is bought, in the shop's order.
     GameObject& pickups = kit::object(s, &setup, "WeaponPickups");
-    for (const ShopWeapon& w : kShopWeapons) {
-        reload.guns.push_back(weapon(s, character, w.item_type, w.clip, w.damage));
-        GameObject& p = kit::object(s, &pickups, w.item_type);
-        p.add_component<uw::ItemPickup>().items = {{w.item_type, 1},
-                                                   {std::string(w.item_type) + "Bullets", 0}};
-        WeaponItemBO item;
-        item.preferenceKey = w.preference_key;
-        item.Weapon = p.get_component<uw::ItemPickup>();
-        data.Weapons.push_back(item);
+    for (const settings::ShopItem& item : settings::kShopItems) {
+        if (!item.is_gun()) continue;
+        reload.guns.push_back(weapon(s, character, item.name, item.gun));
+        const std::string type = item.gun.item_type;
+        auto& pickup = kit::object(s, &pickups, item.name).add_component<uw::ItemPickup>();
+        pickup.items = {{type, 1}, {type + "Bullets", 0}};
+        WeaponItemBO bo;
+        bo.preferenceKey = item.key;
+        bo.Weapon = pickup;
+        data.Weapons.push_back(bo);
     }
 
     GameObject& camera = kit::object(s, &setup, "Camera", {0, 2.5f, -4.5f}, uw::Camera::kMainCameraTag);
@@ -233,7 +226,8 @@ void build_mission_scene(Scene& s) {
     rolling.instructionText = kit::text(s, &bubble, "Text");
     m.HelpingIns = hints;
 
-    // Results: the reward lines count up on the mission's panel.
+    // Results: the reward lines count up on the panel the mission ends on,
+    // the last mission's own or the others'.
     GameObject& complete = full_screen_panel(s, &canvas, "LevelComplete");
     kit::text(s, &complete, "Title", "Mission Complete");
     m.HealthBonus = kit::text(s, &complete, "HealthBonus", "0");
@@ -246,6 +240,9 @@ void build_mission_scene(Scene& s) {
 
     GameObject& final_complete = full_screen_panel(s, &canvas, "FinalComplete");
     kit::text(s, &final_complete, "Title", "The City Is Yours");
+    m.FinalHealthBonus = kit::text(s, &final_complete, "HealthBonus", "0");
+    m.FinalTimeBonus = kit::text(s, &final_complete, "TimeBonus", "0");
+    m.FinalHeadShootBonus = kit::text(s, &final_complete, "HeadShootBonus", "0");
     labelled_button(s, &final_complete, "Next", "Continue").bind(controller, "LevelManager", "NextLevel");
     labelled_button(s, &final_complete, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
     m.FinalComplete = final_complete;

@@ -70,6 +70,9 @@ UW_DESCRIBE(LevelManager, uw::Component) {
         .field("HealthBonus", &L::HealthBonus)
         .field("TimeBonus", &L::TimeBonus)
         .field("HeadShootBonus", &L::HeadShootBonus)
+        .field("FinalHealthBonus", &L::FinalHealthBonus)
+        .field("FinalTimeBonus", &L::FinalTimeBonus)
+        .field("FinalHeadShootBonus", &L::FinalHeadShootBonus)
         .field("TotalBucks", &L::TotalBucks)
         .field("TimeBucks", &L::TimeBucks)
         .field("HealthBucks", &L::HealthBucks)
@@ -285,7 +288,7 @@ void LevelManager::show_banner_again() {
 uw::Sequence LevelManager::Game_LevelFailed() {
     uw::design_event("User_Failed_" + level_number());
     co_await uw::wait_seconds(0.5);
-    uw::engine().set_time_scale(0);
+    stop_game_time();
     set_active(LevelFailed, true);
     show_result_adverts();
 }
@@ -295,9 +298,11 @@ uw::Sequence LevelManager::Game_LevelComplete() {
     co_await uw::wait_seconds(1);
     UpdateLevel();
     BucksCheck();
-    set_active(GameManager::Instance().CurrentLevel == kLastMission ? FinalComplete : LevelComplete, true);
+    set_active(last_mission() ? FinalComplete : LevelComplete, true);
     show_result_adverts();
 }
+
+bool LevelManager::last_mission() const { return GameManager::Instance().CurrentLevel == kLastMission; }
 
 void LevelManager::UpdateLevel() {
     Preferences& profile = Preferences::Instance();
@@ -313,9 +318,15 @@ void LevelManager::BucksCheck() {
     Preferences& profile = Preferences::Instance();
     profile.set_TotalBucks(TimeBucks + HealthBucks + headShots);
 
-    start_sequence(CoinsAdjustwait(HealthBonus, HealthBucks, 0), "CoinsAdjustwait");
-    start_sequence(CoinsAdjustwait(TimeBonus, TimeBucks, 1), "CoinsAdjustwait");
-    start_sequence(CoinsAdjustwait(HeadShootBonus, headShots, 2), "CoinsAdjustwait");
+    // Counted on the panel that opens next.
+    const bool last = last_mission();
+    auto line = [last](const uw::Ref<uw::Text>& final_line, const uw::Ref<uw::Text>& mission_line) {
+        return last && final_line ? final_line : mission_line;
+    };
+    start_sequence(CoinsAdjustwait(line(FinalHealthBonus, HealthBonus), HealthBucks, 0), "CoinsAdjustwait");
+    start_sequence(CoinsAdjustwait(line(FinalTimeBonus, TimeBonus), TimeBucks, 1), "CoinsAdjustwait");
+    start_sequence(CoinsAdjustwait(line(FinalHeadShootBonus, HeadShootBonus), headShots, 2),
+                   "CoinsAdjustwait");
 
     GameCurrency& coins = GameCurrency::Instance();
     coins.set_Currency(truncated(profile.TotalBucks()));
@@ -347,7 +358,7 @@ uw::Sequence LevelManager::CoinsAdjustwait(uw::Ref<uw::Text> text, float amount,
     co_await uw::wait_seconds(first_wait);
     if (last_line && amount <= 0) {
         text->text = " 0 ";
-        uw::engine().set_time_scale(0);
+        stop_game_time();
         co_return;
     }
 
@@ -364,7 +375,7 @@ uw::Sequence LevelManager::CoinsAdjustwait(uw::Ref<uw::Text> text, float amount,
     } while (shown > 4);
     text->text = std::to_string(whole);
     if (coinsaudio) coinsaudio->stop();
-    if (last_line) uw::engine().set_time_scale(0);
+    if (last_line) stop_game_time();
 }
 
 void LevelManager::FailedInformation() {
@@ -421,21 +432,31 @@ void LevelManager::Store() {
 void LevelManager::ExitGame() { start_sequence(LevelStart(kMainMenuScene), "LevelStart"); }
 
 uw::Sequence LevelManager::LevelStart(int32_t level) {
-    // Sound paused by the pause or the briefing belongs to this scene: the
-    // next one must not start silent.
+    // Sound paused by the pause or the briefing, and game time stopped by
+    // the pause or a result panel, belong to this scene: the next one must
+    // not start silent or frozen.
     uw::Sound& sound = uw::engine().service<uw::Sound>();
     if (sound.paused()) sound.unpause_all();
+    uw::engine().set_time_scale(1);
     async = uw::engine().load_scene_async(level);
     if (FillBar) FillBar->set_fill_amount(0);
     set_active(LoadingScreen, true);
     co_await uw::wait_until_loaded(async);
 }
 
+// Once a scene load is on its way, the lines still counting or a failure
+// still to show must not stop the game again: the scene that comes next
+// would start with game time stopped, and nothing there starts it.
+void LevelManager::stop_game_time() {
+    if (async) return;
+    uw::engine().set_time_scale(0);
+}
+
 // ---------------------------------------------------------------- pause and revive
 
 void LevelManager::PauseGame() {
     uw::design_event("pause_Pressed" + level_number());
-    uw::engine().set_time_scale(0);
+    stop_game_time();
     uw::engine().service<uw::Sound>().pause_all();
     uw::ads().show_interstitial(3);
     uw::ads().show_big_banner(uw::BannerPosition::Right);
@@ -470,7 +491,7 @@ void LevelManager::revive_player() {
 }
 
 void LevelManager::LevelFailedMethod() {
-    uw::engine().set_time_scale(0);
+    stop_game_time();
     set_active(retrive, false);
     set_active(LevelFailed, true);
     show_result_adverts();

@@ -57,6 +57,11 @@ public:
     uw::Ref<uw::Text> HealthBonus;
     uw::Ref<uw::Text> TimeBonus;
     uw::Ref<uw::Text> HeadShootBonus;
+    // The last mission ends on a panel of its own, with its own reward
+    // lines; a line missing there counts on the mission panel's.
+    uw::Ref<uw::Text> FinalHealthBonus;
+    uw::Ref<uw::Text> FinalTimeBonus;
+    uw::Ref<uw::Text> FinalHeadShootBonus;
     uw::Ref<uw::Text> TotalBucks;
     float TimeBucks = 0;
     float HealthBucks = 0;
@@ -119,6 +124,8 @@ private:
     uw::GameObject* choose_player_setup();
     // The mission's record, or none when the scene has no missions at all.
     const Level_Data* current_level() const;
+    bool last_mission() const;
+    void stop_game_time();
     void revive_player();
     void show_result_adverts();
     void show_banner_again();

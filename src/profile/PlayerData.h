@@ -4,6 +4,7 @@
 // owns, in the order of `Weapons`. It hands them out again whenever asked
 // (the mission manager, a revive).
 
+#include <string>
 #include <vector>
 
 #include "platform/packages/onfoot/Inventory.h"
@@ -13,6 +14,9 @@
 class PlayerData : public uw::Component {
     UW_COMPONENT(PlayerData)
 public:
+    // Bullets of every weapon at the start of a mission.
+    static constexpr int32_t kMissionBullets = 500;
+
     std::vector<WeaponItemBO> Weapons;
     uw::Ref<uw::Inventory> inventory;
 
@@ -23,4 +27,6 @@ public:
 
 private:
     uw::Inventory* find_inventory() const;
+    std::vector<std::string> ammunition_keys();
+    void recount_carried_bullets();
 };

@@ -269,6 +269,49 @@ TEST_F(Mission, CompletingUnlocksTheNextMissionOnlyFromTheHighestOne) {
     }
 }
 
+TEST_F(Mission, TheRewardLinesCountOnThePanelThatOpens) {
+    const struct {
+        const char* what;
+        int32_t playing;
+        bool final_lines;
+        bool counted_on_final;
+    } cases[] = {
+        {"a mission before the last", 9, true, false},
+        {"the last mission", 10, true, true},
+        {"the last mission, its panel without lines", 10, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        forget_profile_singletons_for_tests();
+        store.delete_all();
+        game().CurrentLevel = c.playing;
+        LevelManager& m = start_scene();
+        std::vector<uw::Text*> final_lines;
+        if (c.final_lines) {
+            for (const char* name : {"FinalHealth", "FinalTime", "FinalHeadShots"})
+                final_lines.push_back(&engine.active_scene()->create_object(name).add_component<uw::Text>());
+            m.FinalHealthBonus = final_lines[0];
+            m.FinalTimeBonus = final_lines[1];
+            m.FinalHeadShootBonus = final_lines[2];
+        }
+        game().headShootBonus = 1;
+        game().Objectives = 0;
+        m.LevelCheck();
+        run_for(2.6);
+
+        const std::vector<std::string> counted = {"5000", "5000", "500"};
+        const std::vector<std::string> untouched = {"", "", ""};
+        const std::vector<std::string> mission = {m.HealthBonus->text, m.TimeBonus->text,
+                                                  m.HeadShootBonus->text};
+        EXPECT_EQ(mission, c.counted_on_final ? untouched : counted);
+        if (c.final_lines) {
+            const std::vector<std::string> last = {final_lines[0]->text, final_lines[1]->text,
+                                                   final_lines[2]->text};
+            EXPECT_EQ(last, c.counted_on_final ? counted : untouched);
+        }
+    }
+}
+
 // ---- the level check
 
 TEST_F(Mission, TheLevelCheckLosesWinsOrWaits) {

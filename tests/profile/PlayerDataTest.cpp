@@ -152,6 +152,49 @@ TEST_F(Mission, StartsWithTheMissionsAidChargesAndBulletsWhateverWasStored) {
     EXPECT_EQ(pistol->loaded, 6);
 }
 
+// The starting loadout is handed out when the inventory is made, from the
+// stock the last mission left; wherever the data sits, and whenever the
+// character is made, the pistol carries the mission's 500 and a shot stores
+// what it holds.
+TEST_F(Mission, TheStartingLoadoutCarriesTheMissionsBulletsWhateverWasMadeFirst) {
+    enum class Layout { DataAboveCharacter, DataAfterCharacter, CharacterMadeAfterTheStart };
+    const struct {
+        Layout layout;
+        const char* what;
+    } cases[] = {
+        {Layout::DataAboveCharacter, "the data is made before the inventory"},
+        {Layout::DataAfterCharacter, "the inventory is made before the data"},
+        {Layout::CharacterMadeAfterTheStart, "the character is made after the data started"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        forget_profile_singletons_for_tests();
+        store.set_int("PistolBullets", 20);  // what the first run leaves
+        auto scene = std::make_unique<uw::Scene>(4, "Mission");
+        uw::GameObject& root = scene->create_object("Player1");
+        if (c.layout != Layout::DataAfterCharacter) root.add_component<PlayerData>();
+        uw::GameObject& character = scene->create_object("Hero", &root);
+        character.add_component<uw::Inventory>().starting_items = {{"Pistol", 1}, {"PistolBullets", 0}};
+        auto& gun = scene->create_object("Pistol", &character).add_component<uw::ShootableWeapon>();
+        gun.item_type = "Pistol";
+        gun.ammo_type = "PistolBullets";
+        gun.clip_size = 12;
+        if (c.layout == Layout::DataAfterCharacter)
+            scene->create_object("Data", &root).add_component<PlayerData>();
+        if (c.layout == Layout::CharacterMadeAfterTheStart) character.set_active(false);
+        engine.run_scene(std::move(scene));
+        engine.step();
+        character.set_active(true);
+
+        auto& inv = *character.get_component<uw::Inventory>();
+        EXPECT_EQ(stored("PistolBullets"), 500);
+        EXPECT_EQ(gun.loaded, 12);
+        EXPECT_EQ(inv.amount("PistolBullets"), 488);
+        ASSERT_TRUE(gun.fire());
+        EXPECT_EQ(stored("PistolBullets"), 499);
+    }
+}
+
 TEST_F(Mission, HandsOutOnlyOwnedWeaponsInTheirOrder) {
     Preferences::SetBool("Shotgun1", false);
     Preferences::SetBool("Pistol1", false);
