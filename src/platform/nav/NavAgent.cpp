@@ -41,7 +41,9 @@ bool NavAgent::plan() {
         after_.clear();
         current_speed_ = 0;
         velocity_ = {};
-        report(status == Navigation::PathStatus::NoMesh ? "no navigation mesh to walk on" : "no way to");
+        report(status == Navigation::PathStatus::NoMesh    ? "no navigation mesh to walk on"
+               : status == Navigation::PathStatus::OffMesh ? "off the navigation mesh, no way to"
+                                                           : "no way to");
         return false;
     }
     corners_ = std::move(path);

@@ -17,6 +17,8 @@ class NavMeshSource : public Component {
 public:
     enum class Kind : int32_t { Ground = 0, Obstacle = 1 };
     Kind kind = Kind::Ground;
+
+    void on_create() override;
 };
 
 }  // namespace uw

@@ -353,7 +353,7 @@ Navigation::PathStatus Navigation::find_path(Vec3 from, Vec3 to, std::vector<Vec
     dtPolyRef start = 0, end = 0;
     float sp[3], ep[3];
     if (dtStatusFailed(m->query->findNearestPoly(f, ext, &m->filter, &start, sp)) || !start)
-        return PathStatus::Unreachable;
+        return PathStatus::OffMesh;
     if (dtStatusFailed(m->query->findNearestPoly(t, ext, &m->filter, &end, ep)) || !end)
         return PathStatus::Unreachable;
 

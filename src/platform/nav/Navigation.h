@@ -54,6 +54,7 @@ public:
         Found,        // to the destination
         Partial,      // toward it as far as one search reaches: walk it and ask again
         Unreachable,  // no walkable way between the two points
+        OffMesh,      // the start is nowhere near the mesh
         NoMesh,       // the scene has no navigation mesh
     };
 

@@ -163,6 +163,10 @@ TEST_F(NavigationTest, AnUnreachableDestinationKeepsItWhereItIsAndIsLoggedOnce) 
         EXPECT_EQ(warnings("NavAgent on \"Walker\": no way to " + to_text(c.destination)), 1u) << c.why;
     }
     EXPECT_EQ(engine.log().error_count(), 0u);
+    // Standing nowhere near the mesh, it says so.
+    agent->transform().set_position({0, 0, 60});
+    EXPECT_FALSE(agent->set_destination({0, 0, 10}));
+    EXPECT_EQ(warnings("NavAgent on \"Walker\": off the navigation mesh, no way to (0.00, 0.00, 10.00)"), 1u);
 }
 
 TEST_F(NavigationTest, StoppedItHoldsItsPlaceAndResumedItWalksOn) {
@@ -206,6 +210,9 @@ TEST_F(NavigationTest, PutSomewhereElseItPlansAgainFromThere) {
 }
 
 TEST_F(NavigationTest, TheMeshIsBakedOncePerSceneBuildAndAgainWhenTheSceneDiffers) {
+    // Baked as the scene loaded, before anyone asked for a path.
+    ASSERT_NE(engine.find_service<Navigation>(), nullptr);
+    EXPECT_EQ(engine.find_service<Navigation>()->bakes(), 1);
     float wall_end = 10;
     engine.scenes().add(7, "Streets", [&](Scene& s) { yard(s, wall_end); });
     engine.scenes().add(8, "MoreStreets", [&](Scene& s) { yard(s, wall_end); });

@@ -74,7 +74,6 @@ private:
     bool fading_ = false;
     float from_ = 0, to_ = 0, resting_ = 0;
     double begin_ = 0, length_ = 0;
-    double next_begin_ = 0;  // when the previous fade was due to end
 };
 
 }  // namespace uw
