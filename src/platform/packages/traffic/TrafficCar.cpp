@@ -18,6 +18,7 @@ UW_DESCRIBE(TrafficCar, Component) {
         .field("acceleration", &TrafficCar::acceleration)
         .field("braking", &TrafficCar::braking)
         .field("look_ahead", &TrafficCar::look_ahead)
+        .field("look_every", &TrafficCar::look_every)
         .field("stop_distance", &TrafficCar::stop_distance)
         .field("size", &TrafficCar::size)
         .field("trigger_tag", &TrafficCar::trigger_tag)
@@ -64,7 +65,11 @@ void TrafficCar::on_create() {
 }
 
 void TrafficCar::on_enable() {
-    TrafficNetwork::get().add_car(*this);
+    TrafficNetwork& network = TrafficNetwork::get();
+    network.add_car(*this);
+    // The cars take turns to look, so the town's casts spread over steps.
+    look_countdown_ =
+        static_cast<int32_t>(network.take_turn() % static_cast<uint32_t>(std::max(1, look_every)));
     parked_ = false;
     // Lanes may come after the car in the scene: it joins in its first step.
     join_pending_ = !placed_;
@@ -210,14 +215,23 @@ void TrafficCar::on_physics_step() {
         return;
     }
     const float dt = engine().delta_time();
-    obstacle_ = look_ahead > 0 ? look(look_ahead) : kClear;
+    if (look_ahead <= 0) {
+        obstacle_ = kClear;
+    } else if (--look_countdown_ < 0) {
+        look_countdown_ = std::max(1, look_every) - 1;
+        obstacle_ = look(look_ahead);
+    }
     float wanted = std::max(0.0f, cruise_speed);
     // The speed from which it still stops short of what it saw.
     if (obstacle_ != kClear)
         wanted = std::min(
             wanted, std::sqrt(2.0f * std::max(0.0f, braking) * std::max(0.0f, obstacle_ - stop_distance)));
     speed_ = wanted < speed_ ? wanted : std::min(wanted, speed_ + std::max(0.0f, acceleration) * dt);
-    if (speed_ > 0) advance(speed_ * dt);
+    if (speed_ > 0) {
+        advance(speed_ * dt);
+        // Until it looks again, what it saw has come nearer by as much.
+        if (obstacle_ != kClear) obstacle_ -= speed_ * dt;
+    }
     set_pose();
 }
 

@@ -2,9 +2,12 @@
 // A car of the road traffic: it drives its lane by itself at a cruising
 // speed, looks ahead along the lane with a line cast at half its height,
 // slows for whatever stands or drives there so as to stop a few metres
-// behind it, and goes on when the way is clear. It moves its kinematic
-// body (or, without one, its object) along the lane; the lane's waypoints
-// are the road, so it never leaves it.
+// behind it, and goes on when the way is clear. A line cast asks the
+// physics world about every collider, so a car looks only every few
+// physics steps (the cars of a town take turns) and in between counts
+// what it saw as standing still: nearer by the way it has come, never
+// farther. It moves its kinematic body (or, without one, its object) along
+// the lane; the lane's waypoints are the road, so it never leaves it.
 //
 // It carries, as a direct child, a trigger volume tagged `trigger_tag`, so
 // that a player walking up to it is noticed; one is made to the car's size
@@ -35,6 +38,7 @@ public:
     float acceleration = 3;       // metres per second squared
     float braking = 8;            // metres per second squared it plans its stops with
     float look_ahead = 15;        // metres beyond its front it looks; 0: it looks at nothing
+    int32_t look_every = 3;       // physics steps from one look to the next
     float stop_distance = 2.5f;   // metres it keeps behind what is ahead
     Vec3 size{2.0f, 1.5f, 4.5f};  // metres: width, height, length; its origin is at the bottom centre
     std::string trigger_tag = "Traffic";
@@ -79,7 +83,8 @@ private:
     bool join_pending_ = true;
     bool placed_ = false;
     bool parked_ = false;
-    bool joined_ = false;        // its authored lane has had its turn
+    bool joined_ = false;  // its authored lane has had its turn
+    int32_t look_countdown_ = 0;
     std::vector<float> breaks_;  // scratch of the look ahead
 };
 

@@ -3,6 +3,7 @@
 // the traffic cars on them, in the order they joined, so that cars find a
 // lane to join and spawners see where cars already are.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -33,10 +34,13 @@ public:
     // The lane passing nearest to `p`, with the distance along it; none
     // without lanes.
     TrafficLane* nearest_lane(Vec3 p, float& along) const;
+    // A running number for cars that take turns.
+    uint32_t take_turn() { return turns_++; }
 
 private:
     std::vector<Ref<TrafficLane>> lanes_;
     std::vector<Ref<TrafficCar>> cars_;
+    uint32_t turns_ = 0;
 };
 
 }  // namespace uw
