@@ -44,7 +44,7 @@ bool has_trigger(const GameObject& o) {
 }
 }  // namespace
 
-void TrafficCar::on_create() {
+void TrafficCar::on_start() {
     GameObject* made = nullptr;
     for (GameObject* child : game_object().children())
         if (has_trigger(*child)) {

@@ -11,7 +11,7 @@
 //
 // It carries, as a direct child, a trigger volume tagged `trigger_tag`, so
 // that a player walking up to it is noticed; one is made to the car's size
-// when the car has none.
+// when the car starts without one.
 //
 // A car joins the traffic when it is enabled: on the lane a spawner placed
 // it on, else, the first time, on its `lane` (or the nearest lane when
@@ -61,7 +61,7 @@ public:
     // when activated.
     void place(TrafficLane& lane, float along);
 
-    void on_create() override;
+    void on_start() override;
     void on_enable() override;
     void on_disable() override;
     void on_physics_step() override;
