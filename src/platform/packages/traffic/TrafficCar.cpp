@@ -24,7 +24,7 @@ UW_DESCRIBE(TrafficCar, Component) {
         .field("trigger_tag", &TrafficCar::trigger_tag)
         .property<float>("speed", [](TrafficCar& c) { return c.speed(); })
         .property<bool>("blocked", [](TrafficCar& c) { return c.blocked(); })
-        .property<bool>("parked", [](TrafficCar& c) { return c.parked(); });
+        .property<bool>("withdrawn", [](TrafficCar& c) { return c.withdrawn(); });
 }
 
 namespace {
@@ -70,7 +70,7 @@ void TrafficCar::on_enable() {
     // The cars take turns to look, so the town's casts spread over steps.
     look_countdown_ =
         static_cast<int32_t>(network.take_turn() % static_cast<uint32_t>(std::max(1, look_every)));
-    parked_ = false;
+    withdrawn_ = false;
     // Lanes may come after the car in the scene: it joins in its first step.
     join_pending_ = !placed_;
     placed_ = false;
@@ -78,9 +78,7 @@ void TrafficCar::on_enable() {
 
 void TrafficCar::on_disable() {
     if (TrafficNetwork* n = TrafficNetwork::find()) n->remove_car(*this);
-    // A spawner that parks the car says so afterwards; anyone else has
-    // taken the car out of the traffic.
-    parked_ = false;
+    withdrawn_ = !parking_;
     speed_ = 0;
     obstacle_ = kClear;
 }

@@ -51,8 +51,9 @@ public:
     // when nothing.
     float obstacle_distance() const { return obstacle_; }
     bool blocked() const { return obstacle_ != kClear; }
-    // Whether it waits in a spawner's pool (not a car the game took away).
-    bool parked() const { return parked_; }
+    // Taken out of the traffic by whoever deactivated it, not by a spawner:
+    // no spawner brings it out again until it is activated.
+    bool withdrawn() const { return withdrawn_; }
     // The direct child that carries its trigger volume.
     GameObject* trigger() const { return trigger_.get(); }
 
@@ -82,8 +83,9 @@ private:
     float obstacle_ = kClear;
     bool join_pending_ = true;
     bool placed_ = false;
-    bool parked_ = false;
-    bool joined_ = false;  // its authored lane has had its turn
+    bool withdrawn_ = false;
+    bool parking_ = false;  // a spawner is sending it back to the pool
+    bool joined_ = false;   // its authored lane has had its turn
     int32_t look_countdown_ = 0;
     std::vector<float> breaks_;  // scratch of the look ahead
 };

@@ -65,13 +65,6 @@ bool TrafficSpawner::in_sight(const Camera& cam, Vec3 at, Quat facing, Vec3 size
     return false;
 }
 
-void TrafficSpawner::on_start() {
-    // The fleet's inactive cars are the pool; the active ones are already
-    // out on the road.
-    for (const Ref<TrafficCar>& r : cars)
-        if (TrafficCar* c = r.get(); c && !c->game_object().active_self()) c->parked_ = true;
-}
-
 void TrafficSpawner::on_physics_step() {
     const double now = engine().time();
     if (now + 1e-9 < next_check_) return;
@@ -136,8 +129,9 @@ void TrafficSpawner::refresh() {
     for (const Ref<TrafficCar>& r : cars) {
         TrafficCar* c = r.get();
         if (!on_the_road(c) || across_ground(c->transform().position(), centre) <= radius) continue;
+        c->parking_ = true;
         c->game_object().set_active(false);
-        c->parked_ = true;
+        c->parking_ = false;
     }
 
     int32_t missing = std::max(0, count) - on_road();
@@ -148,7 +142,7 @@ void TrafficSpawner::refresh() {
     for (const Ref<TrafficCar>& r : cars) {
         if (missing <= 0 || places.empty()) break;
         TrafficCar* c = r.get();
-        if (!c || !c->parked_ || c->game_object().active_self()) continue;
+        if (!c || c->withdrawn_ || c->game_object().active_self()) continue;
         if (bring_out(*c, places, cam)) --missing;
     }
 }

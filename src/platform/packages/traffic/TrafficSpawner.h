@@ -51,7 +51,6 @@ public:
     // for what is missing.
     void refresh();
 
-    void on_start() override;
     void on_physics_step() override;
 
 private:

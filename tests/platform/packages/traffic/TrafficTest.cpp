@@ -190,7 +190,7 @@ TEST_F(TrafficTest, ADeactivatedCarLeavesTheTrafficAndRejoinsWhereItStands) {
     EXPECT_EQ(network.cars().size(), 2u);
     car->set_active(false);
     EXPECT_EQ(network.cars().size(), 1u);
-    EXPECT_FALSE(car->get_component<TrafficCar>()->parked()) << "the game took it, not a spawner";
+    EXPECT_TRUE(car->get_component<TrafficCar>()->withdrawn()) << "the game took it, not a spawner";
     seconds(3);
     EXPECT_FALSE(other->get_component<TrafficCar>()->blocked()) << "a car taken away is not in the way";
 
@@ -308,12 +308,21 @@ TEST_F(TrafficTest, TheSpawnerUsesNoCarTheGameTookAwayUntilItComesBack) {
     seconds(0.5);
     EXPECT_EQ(road.spawner->on_road(), 6) << "another car takes its place";
     EXPECT_FALSE(taken->active_self());
-    EXPECT_FALSE(taken->get_component<TrafficCar>()->parked());
+    EXPECT_TRUE(taken->get_component<TrafficCar>()->withdrawn());
 
     road.spawner->count = 8;
     seconds(1);
     EXPECT_EQ(road.spawner->on_road(), 7) << "the taken car is not the spawner's to bring out";
     EXPECT_FALSE(taken->active_self());
+
+    // Given back, it counts again and drives on from where it was (once
+    // the car that took its place has pulled away).
+    const float along = taken->get_component<TrafficCar>()->lane_position();
+    taken->set_active(true);
+    seconds(0.5);
+    EXPECT_EQ(road.spawner->on_road(), 8);
+    seconds(3);
+    EXPECT_GT(taken->get_component<TrafficCar>()->lane_position(), along + 5);
 }
 
 // The traffic of a minute's drive up the road, as a trace of every car's
