@@ -50,8 +50,12 @@ int32_t TrafficSpawner::on_road() const {
 
 Camera* TrafficSpawner::view_camera() const {
     if (camera) return camera.get();
-    if (Camera* above = game_object().get_component_in_parent<Camera>()) return above;
-    return Camera::main();
+    // The camera it rides on, while the player looks through it; else the
+    // one the player does look through.
+    Camera* above = game_object().get_component_in_parent<Camera>();
+    if (above && above->is_active_and_enabled()) return above;
+    if (Camera* main = Camera::main()) return main;
+    return above;
 }
 
 bool TrafficSpawner::in_sight(const Camera& cam, Vec3 at, Quat facing, Vec3 size) {

@@ -39,7 +39,7 @@ public:
     float clearance = 12;               // metres of free lane a new car needs ahead and behind
     float spacing = 8;                  // metres between the places tried along a lane
     float interval = 0.25f;             // seconds of game time between checks
-    Ref<Camera> camera;                 // none: the camera above the spawner, else the main one
+    Ref<Camera> camera;                 // none: the enabled camera above it, else the main one
 
     // Fleet cars driving now.
     int32_t on_road() const;
