@@ -212,6 +212,9 @@ void TrafficCar::on_physics_step() {
         speed_ = 0;
         return;
     }
+    // Placed before its next lanes were enabled (or while they were off),
+    // it picks its way on once they are there.
+    if (!next_ && !l->loop && !l->next_lanes.empty()) choose_next();
     const float dt = engine().delta_time();
     if (look_ahead <= 0) {
         obstacle_ = kClear;

@@ -204,18 +204,26 @@ TEST_F(TrafficTest, ADeactivatedCarLeavesTheTrafficAndRejoinsWhereItStands) {
 }
 
 TEST_F(TrafficTest, AnOpenLaneHandsItsCarsOnOrStopsThemAtItsEnd) {
-    GameObject* car = nullptr;
+    GameObject* joined = nullptr;
+    GameObject* placed = nullptr;
     TrafficLane* second = nullptr;
     run([&](Scene& s) {
         auto& first = make_lane(s, "First", {{0, 0, 0}, {0, 0, 30}});
-        second = &make_lane(s, "Second", {{0, 0, 30}, {30, 0, 30}});
+        second = &make_lane(s, "Second", {{0, 0, 30}, {40, 0, 30}});
         first.next_lanes = {second};
-        car = &make_car(s, "Car", {0, 0, 0});
+        joined = &make_car(s, "Joined", {0, 0, 0});
+        // Placed while the scene is being built, before any lane runs.
+        placed = &make_car(s, "Placed");
+        placed->get_component<TrafficCar>()->place(first, 20);
     });
     seconds(20);
-    EXPECT_EQ(car->get_component<TrafficCar>()->lane.get(), second);
-    EXPECT_TRUE(near(at(*car), Vec3{30, 0, 30}, 1e-3f)) << "waiting at the dead end";
-    EXPECT_EQ(car->get_component<TrafficCar>()->speed(), 0);
+    for (GameObject* car : {joined, placed}) {
+        EXPECT_EQ(car->get_component<TrafficCar>()->lane.get(), second) << car->name();
+        EXPECT_EQ(car->get_component<TrafficCar>()->speed(), 0) << car->name();
+    }
+    EXPECT_TRUE(near(at(*placed), Vec3{40, 0, 30}, 1e-3f)) << "waiting at the dead end";
+    EXPECT_NEAR(at(*joined).z, 30, 1e-3f);
+    EXPECT_NEAR(40 - 4.5f - at(*joined).x, 2.5f, 0.15f) << "queued behind it";
 }
 
 // ---- the spawner
