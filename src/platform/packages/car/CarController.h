@@ -1,10 +1,9 @@
 #pragma once
-// A drivable car on a physics body: throttle, brake, steering and handbrake
-// from the driving controls, through a simple arcade model that stays
-// stable at any frame time. The body is driven by velocity, so the car
-// collides with the world and with characters like any moving body; it has
-// perfect grip (no sideways slide) and steers less the faster it goes. No
-// wheels are modelled.
+// A drivable car on a physics body (the Rigidbody on its own object):
+// throttle, brake, steering and handbrake from the driving controls,
+// through a simple arcade model that stays stable at any frame time. The body is driven by velocity, so the
+// car collides with the world and with characters like any moving body; it has perfect grip (no sideways
+// slide) and steers less the faster it goes. No wheels are modelled.
 //
 // The car moves only while its engine runs and a player controls it;
 // otherwise it stands still where it is. The engine either runs from the
