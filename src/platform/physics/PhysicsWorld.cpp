@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ContactListener.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace uw {
@@ -62,7 +63,9 @@ void notify(Engine& engine, GameObject* object, const char* step, Fn&& fn) {
     for (auto& ref : list) {
         Component* c = ref.get();
         if (!c || !c->created()) continue;
-        engine.guarded(c, step, [&] { fn(*c); });
+        auto* listener = dynamic_cast<ContactListener*>(c);
+        if (!listener) continue;
+        engine.guarded(c, step, [&] { fn(*listener); });
     }
 }
 
@@ -661,7 +664,7 @@ void PhysicsWorld::deliver_trigger(Collider& a, Collider& b, bool enter) {
         Collider* s = self.get();
         if (!s) return;
         for (const Ref<GameObject>& o : recipients(*s)) {
-            notify(engine_, o.get(), enter ? "trigger enter" : "trigger exit", [&](Component& c) {
+            notify(engine_, o.get(), enter ? "trigger enter" : "trigger exit", [&](ContactListener& c) {
                 Collider* oc = other.get();
                 // An enter handler may end the pair (switch a side off); the
                 // exit it caused has been told, so the rest of the enter is not.
@@ -742,7 +745,7 @@ void PhysicsWorld::update_pairs(std::vector<Found>& found) {
             c.normal = side == 0 ? h.contact.normal : -h.contact.normal;
             c.relative_velocity = side == 0 ? h.va - h.vb : h.vb - h.va;
             for (const Ref<GameObject>& o : recipients(*s))
-                notify(engine_, o.get(), "collision enter", [&](Component& comp) {
+                notify(engine_, o.get(), "collision enter", [&](ContactListener& comp) {
                     if (c.collider) comp.on_collision_enter(c);
                 });
         }

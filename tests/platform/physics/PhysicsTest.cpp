@@ -9,6 +9,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/ContactListener.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
@@ -18,7 +19,7 @@ namespace uw::testing {
 namespace {
 
 // Writes every contact call it gets into the journal of its test.
-class ContactLog : public Component {
+class ContactLog : public Component, public ContactListener {
     UW_COMPONENT(ContactLog)
 public:
     std::vector<std::string>* out = nullptr;
@@ -153,7 +154,7 @@ TEST_F(PhysicsTest, ADisabledOrDestroyedColliderLeavesItsTriggersAtOnce) {
 }
 
 // Turns off whatever comes in, the moment it comes in.
-class Bouncer : public Component {
+class Bouncer : public Component, public ContactListener {
     UW_COMPONENT(Bouncer)
 public:
     void on_trigger_enter(Collider& other) override { other.set_enabled(false); }
