@@ -168,8 +168,8 @@ TEST_F(PhysicsTest, AnEnterHandlerThatSwitchesOffTheOtherSideLeavesNoStalePair) 
         w = &walker(s, {0, -1, 0});
     });
     physics_step();
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"Zone: enter Walker", "Zone: exit Walker", "Walker: exit Zone"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"Zone: enter Walker", "Walker: enter Zone",
+                                                "Zone: exit Walker", "Walker: exit Zone"}));
     EXPECT_TRUE(world().trigger_pairs().empty());
     EXPECT_FALSE(w->get_component<CharacterController>()->enabled());
 }
