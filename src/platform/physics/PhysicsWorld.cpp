@@ -84,6 +84,29 @@ float tolerance_at(Vec3 at) {
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
+// The normal of the surface a contact touched at `point`: for a box, that
+// of the most upward face the point lies on (an edge or a corner belongs
+// to several); for a round shape, the contact's own.
+Vec3 surface_normal(const geom::Shape& s, Vec3 point, Vec3 contact_normal) {
+    if (s.kind != geom::ShapeKind::Box) return contact_normal;
+    const Vec3 local = s.rotation.inverse() * (point - s.a);
+    const float l[3] = {local.x, local.y, local.z}, h[3] = {s.half.x, s.half.y, s.half.z};
+    const Vec3 axes[3] = {Vec3::right(), Vec3::up(), Vec3::forward()};
+    const float tol = 1e-4f * std::max(1.0f, std::max(h[0], std::max(h[1], h[2])));
+    Vec3 best = contact_normal;
+    float best_up = -2;
+    for (int k = 0; k < 3; ++k)
+        for (float sign : {-1.0f, 1.0f})
+            if (std::fabs(l[k] - sign * h[k]) <= tol) {
+                const Vec3 n = s.rotation * (axes[k] * sign);
+                if (n.y > best_up) {
+                    best_up = n.y;
+                    best = n;
+                }
+            }
+    return best;
+}
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), buckets_(kBucketCount) {
@@ -600,12 +623,14 @@ PhysicsWorld::SweepHit PhysicsWorld::sweep(const Candidates& c, Vec3 offset, Vec
     if (!(len > 0) || !std::isfinite(len)) return out;
     const float tol = c.tolerance;
     float t = 0;
-    Vec3 last_normal{};
+    Vec3 last_normal{}, last_point{};
+    uint32_t last_other = 0;
     for (int step = 0; step < kMaxAdvances; ++step) {
         float free = 1 - t;
         bool touched = false;
         float hardest = 0;
-        Vec3 normal{};
+        Vec3 normal{}, point{};
+        uint32_t other = 0;
         const Vec3 at = offset + move * t;
         const float margin = len * (1 - t) + tol;
         for (size_t s = 0; s < c.shapes.size(); ++s) {
@@ -621,11 +646,15 @@ PhysicsWorld::SweepHit PhysicsWorld::sweep(const Candidates& c, Vec3 offset, Vec
                     if (!touched || closing > hardest) {
                         hardest = closing;
                         normal = ct.normal;
+                        point = ct.point;
+                        other = j;
                     }
                     touched = true;
                 } else if (gap / closing < free) {
                     free = gap / closing;
                     last_normal = ct.normal;
+                    last_point = ct.point;
+                    last_other = j;
                 }
             }
         }
@@ -633,6 +662,8 @@ PhysicsWorld::SweepHit PhysicsWorld::sweep(const Candidates& c, Vec3 offset, Vec
             out.hit = true;
             out.t = t;
             out.normal = normal;
+            out.point = point;
+            out.other = other;
             return out;
         }
         if (t + free >= 1) return out;
@@ -642,6 +673,8 @@ PhysicsWorld::SweepHit PhysicsWorld::sweep(const Candidates& c, Vec3 offset, Vec
     out.hit = true;
     out.t = t;
     out.normal = last_normal;
+    out.point = last_point;
+    out.other = last_other;
     return out;
 }
 
@@ -737,10 +770,16 @@ PhysicsWorld::Moved PhysicsWorld::slide(const Candidates& c, Vec3 offset, Vec3 m
         out.offset += move * h.t;
         if (!h.hit) break;
         Vec3 n = h.normal;
-        const bool ground = n.y >= walkable;
+        // Coming down, what counts is the surface landed on: on the very
+        // edge of a step a walker stands on the step.
+        const Vec3 surface = pass == Pass::Down ? surface_normal(proxies_[h.other].shape, h.point, n) : n;
+        const bool ground = surface.y >= walkable;
         out.flags |= ground ? kCollidedBelow : (n.y <= kCeiling ? kCollidedAbove : kCollidedSides);
         move = move * (1 - h.t);
-        if (pass == Pass::Down && ground) break;
+        if (pass == Pass::Down && ground) {
+            out.ground_y = h.point.y;
+            break;
+        }
         if (pass == Pass::Side && !ground && n.y > kCeiling) {
             out.side_blocked = true;
             const Vec3 wall = flat(n);
@@ -779,6 +818,7 @@ PhysicsWorld::Moved PhysicsWorld::walk(const Candidates& c, Vec3 offset, Vec3 di
         const Moved d = slide(c, out.offset, {0, -down, 0}, Pass::Down, walkable);
         out.offset = d.offset;
         out.flags |= d.flags;
+        out.ground_y = d.ground_y;
     }
     return out;
 }
@@ -810,7 +850,10 @@ uint8_t PhysicsWorld::move_controller(CharacterController& cc, Vec3 displacement
         const Moved over = walk(c, out, displacement, step + 2 * c.tolerance, walkable);
         const float got = flat(m.offset - out).length();
         const float got_over = flat(over.offset - out).length();
-        if ((over.flags & kCollidedBelow) && got_over > got + c.tolerance) m = over;
+        const float feet = c.shapes.front().a.y - c.shapes.front().radius + out.y;
+        if ((over.flags & kCollidedBelow) && over.ground_y <= feet + step + 2 * c.tolerance &&
+            got_over > got + c.tolerance)
+            m = over;
     }
     flags |= m.flags;
     if (m.offset.sqr_length() > 0) t.set_position(start + m.offset);

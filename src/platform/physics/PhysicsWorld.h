@@ -231,6 +231,8 @@ private:
         bool hit = false;
         float t = 1;  // the part of the move made before the touch
         Vec3 normal{};
+        Vec3 point{};        // on the surface touched
+        uint32_t other = 0;  // the proxy touched
     };
     struct Candidates {
         std::vector<geom::Shape> shapes;          // the mover's own solid shapes
@@ -268,6 +270,7 @@ private:
         Vec3 offset{};
         uint8_t flags = 0;
         bool side_blocked = false;
+        float ground_y = std::numeric_limits<float>::infinity();  // where it came to stand
     };
     Moved slide(const Candidates& c, Vec3 offset, Vec3 move, Pass pass, float walkable);
     Moved walk(const Candidates& c, Vec3 offset, Vec3 displacement, float lift, float walkable);
