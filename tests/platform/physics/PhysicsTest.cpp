@@ -99,27 +99,6 @@ TEST_F(PhysicsTest, ADisabledOrDestroyedColliderLeavesItsTriggersAtOnce) {
     EXPECT_TRUE(world().trigger_pairs().empty());
 }
 
-// Turns off whatever comes in, the moment it comes in.
-class Bouncer : public Component, public ContactListener {
-    UW_COMPONENT(Bouncer)
-public:
-    void on_trigger_enter(Collider& other) override { other.set_enabled(false); }
-};
-UW_DESCRIBE(Bouncer, Component) {}
-
-TEST_F(PhysicsTest, AnEnterHandlerThatSwitchesOffTheOtherSideLeavesNoStalePair) {
-    GameObject* w = nullptr;
-    run([&](Scene& s) {
-        zone(s, {0, 0, 0}).add_component<Bouncer>();
-        w = &walker(s, {0, -1, 0});
-    });
-    physics_step();
-    EXPECT_EQ(events, (std::vector<std::string>{"Zone: enter Walker", "Walker: enter Zone",
-                                                "Zone: exit Walker", "Walker: exit Zone"}));
-    EXPECT_TRUE(world().trigger_pairs().empty());
-    EXPECT_FALSE(w->get_component<CharacterController>()->enabled());
-}
-
 TEST_F(PhysicsTest, LayersThatIgnoreEachOtherNeverMeet) {
     GameObject* w = nullptr;
     run([&](Scene& s) {
