@@ -65,6 +65,10 @@
 //   - An object moved only by setting its transform (no body, no controller)
 //     meets no trigger that stands still: a walker that must hear the
 //     volumes it walks into needs a controller or a kinematic body.
+//   - A character controller's capsule is a solid like any other: a car
+//     meets it before any collider the capsule wraps. A collider that cars
+//     must strike (a person's "Collider") sticks out of the capsule, or the
+//     person moves by a kinematic body instead.
 //
 // Where things stand: queries, controller moves and steps see every
 // collider where it stands now. The world watches the transforms of the
