@@ -255,6 +255,19 @@ void PhysicsWorld::for_each_near(const geom::Aabb& box, Fn&& fn) {
     for (uint32_t i : big_) visit(i);
 }
 
+// What a ray of finite length may meet: the colliders of the cells its
+// bounds cover (a shot, a line of sight); an endless one looks at all.
+template <class Fn>
+void PhysicsWorld::along_ray(Vec3 origin, Vec3 dir, float max_distance, Fn&& fn) {
+    const Vec3 end = origin + dir * max_distance;
+    if (!std::isfinite(max_distance) || !std::isfinite(end.sqr_length())) {
+        for (const Proxy& p : proxies_) fn(p);
+        return;
+    }
+    const geom::Aabb box{uw::min(origin, end), uw::max(origin, end)};
+    for_each_near(box.expanded(1e-4f * std::max(1.0f, max_distance)), [&](uint32_t i) { fn(proxies_[i]); });
+}
+
 // ---- reading colliders
 
 void PhysicsWorld::transform_changed(GameObject& moved) {
@@ -476,19 +489,20 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     const Proxy* best = nullptr;
     float best_t = max_distance;
     Vec3 best_n{};
-    for (const Proxy& p : proxies_) {
-        if (!passes(p, filter)) continue;
+    along_ray(origin, dir, max_distance, [&](const Proxy& p) {
+        if (!passes(p, filter)) return;
         const float reach = best ? best_t : max_distance;
-        if (!ray_meets_box(p.box, origin, dir, reach)) continue;
+        if (!ray_meets_box(p.box, origin, dir, reach)) return;
         float t;
         Vec3 n;
-        if (!geom::raycast(p.shape, origin, dir, max_distance, t, n)) continue;
+        ++work_.shape_tests;
+        if (!geom::raycast(p.shape, origin, dir, max_distance, t, n)) return;
         if (!best || t < best_t || (t == best_t && p.serial < best->serial)) {
             best = &p;
             best_t = t;
             best_n = n;
         }
-    }
+    });
     if (!best) return false;
     hit.collider = best->collider;
     hit.distance = best_t;
@@ -516,18 +530,19 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
     if (dir.sqr_length() < 0.5f || !(max_distance >= 0)) return out;
     update_moved();
     std::vector<std::pair<uint64_t, RaycastHit>> found;
-    for (const Proxy& p : proxies_) {
-        if (!passes(p, filter) || !ray_meets_box(p.box, origin, dir, max_distance)) continue;
+    along_ray(origin, dir, max_distance, [&](const Proxy& p) {
+        if (!passes(p, filter) || !ray_meets_box(p.box, origin, dir, max_distance)) return;
         float t;
         Vec3 n;
-        if (!geom::raycast(p.shape, origin, dir, max_distance, t, n)) continue;
+        ++work_.shape_tests;
+        if (!geom::raycast(p.shape, origin, dir, max_distance, t, n)) return;
         RaycastHit h;
         h.collider = p.collider;
         h.distance = t;
         h.point = origin + dir * t;
         h.normal = n;
         found.emplace_back(p.serial, h);
-    }
+    });
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.second.distance < b.second.distance ||
                (a.second.distance == b.second.distance && a.first < b.first);

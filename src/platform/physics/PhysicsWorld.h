@@ -259,6 +259,8 @@ private:
     void unfile(uint32_t index);
     template <class Fn>
     void for_each_near(const geom::Aabb& box, Fn&& fn);
+    template <class Fn>
+    void along_ray(Vec3 origin, Vec3 dir, float max_distance, Fn&& fn);
     bool may_meet(const Proxy& a, const Proxy& b) const;
     bool same_character(const Proxy& a, const Proxy& b) const;
     bool passes(const Proxy& p, const QueryFilter& f) const;
