@@ -250,6 +250,37 @@ TEST_F(PhysicsTest, ABodyWithTwoCollidersHearsATriggerOncePerCollider) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "Finish: enter Volume"), 1);
 }
 
+// A crate lifted onto a car while the game runs moves with the car, and
+// the car hears what the crate meets; put down again, it stays where it
+// was put down.
+TEST_F(PhysicsTest, AColliderGivenANewParentMovesAndIsHeardWithIt) {
+    GameObject* c = nullptr;
+    GameObject* crate = nullptr;
+    run([&](Scene& s) {
+        c = &make(s, "Car", {0, 0, 0});
+        c->add_component<Rigidbody>().is_kinematic = true;
+        crate = &make(s, "Crate", {0, 0, 2});
+        crate->add_component<SphereCollider>();
+        zone(s, {0, 0, 12}, {2, 2, 2}, "Dock");
+    });
+    physics_step();
+    crate->set_parent(c);
+    c->get_component<Rigidbody>()->move_position({0, 0, 10});
+    physics_step();
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"Dock: enter Crate", "Crate: enter Dock", "Car: enter Dock"}));
+    EXPECT_TRUE(near(crate->transform().position(), {0, 0, 12}));
+
+    crate->set_parent(nullptr);
+    c->get_component<Rigidbody>()->move_position({0, 0, 30});
+    physics_step();
+    EXPECT_TRUE(near(crate->transform().position(), {0, 0, 12})) << "left behind";
+    RaycastHit hit;
+    ASSERT_TRUE(world().raycast({0, 0, 0}, {0, 0, 1}, hit, 50));
+    EXPECT_EQ(hit.game_object()->name(), "Crate") << "seen where it was put down";
+    EXPECT_NEAR(hit.distance, 11.5f, 1e-4f);
+}
+
 struct MoverCase {
     const char* what;
     int kind;  // 0 transform only, 1 controller, 2 kinematic body, 3 dynamic body
