@@ -66,9 +66,9 @@
 //     meets no trigger that stands still: a walker that must hear the
 //     volumes it walks into needs a controller or a kinematic body.
 //   - A character controller's capsule is a solid like any other: a car
-//     meets it before any collider the capsule wraps. A collider that cars
-//     must strike (a person's "Collider") sticks out of the capsule, or the
-//     person moves by a kinematic body instead.
+//     meets it before any collider the capsule wraps. A collider on a
+//     person that cars must strike sticks out of the capsule, or the person
+//     moves by a kinematic body instead.
 //
 // Where things stand: queries, controller moves and steps see every
 // collider where it stands now. The world watches the transforms of the
@@ -80,11 +80,11 @@
 // sync() (or switch it off and on).
 //
 // What overlaps what is found through a uniform grid over the ground plane
-// (x, z): each body, each move and each query looks only at the colliders
-// of the cells it covers, so a step costs about the moving colliders times
-// their neighbours, whatever the size of the rest of the world. Colliders
-// too big for the grid (the ground, a long wall) are looked at by
-// everything.
+// (x, z): each body, each move and each query (but a ray without an end)
+// looks only at the colliders of the cells it covers, so a step costs about
+// the moving colliders times their neighbours, whatever the size of the
+// rest of the world. Colliders too big for the grid (the ground, a long
+// wall) are looked at by everything.
 
 #include <array>
 #include <cstdint>
