@@ -2,6 +2,10 @@
 // posts, trigger zones, the ground) and 50 characters walking among them,
 // each moved by its controller. The grid broad phase against the brute
 // force that tests every pair, in the same run.
+//
+// And one physics step of 100 bodies driving about a yard, among 100 and
+// among 5,000 colliders that stand far away (the rest of the city): what
+// stands far off should cost nothing.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 
 namespace {
@@ -93,6 +98,76 @@ void BM_StepGrid(benchmark::State& state) { step_with(state, uw::PhysicsWorld::B
 BENCHMARK(BM_StepAllPairs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepGrid)->Unit(benchmark::kMicrosecond);
 
+constexpr int kBodies = 100;
+
+struct Yard {
+    uw::Engine engine;
+    std::vector<uw::Rigidbody*> bodies;
+    std::vector<uw::Vec3> headings;
+
+    explicit Yard(int far_colliders) {
+        auto scene = std::make_unique<uw::Scene>(0, "Yard");
+        uw::Random r(11);
+        auto& ground = scene->create_object("Ground");
+        ground.transform().set_position({0, -0.5f, 0});
+        ground.add_component<uw::BoxCollider>().size = {80, 1, 80};
+        // The rest of the city, 300 m to 3 km away: buildings, posts, zones.
+        for (int i = 0; i < far_colliders; ++i) {
+            auto& o = scene->create_object("Far" + std::to_string(i));
+            const uw::Vec3 away =
+                uw::Quat::from_euler(0, r.range(0.0f, 360.0f), 0) * uw::Vec3{0, 0, r.range(300.0f, 3000.0f)};
+            o.transform().set_position(away);
+            switch (i % 3) {
+                case 0:
+                    o.add_component<uw::BoxCollider>().size = {r.range(4.0f, 12.0f), 10,
+                                                               r.range(4.0f, 12.0f)};
+                    break;
+                case 1:
+                    o.add_component<uw::CapsuleCollider>().radius = 0.2f;
+                    break;
+                default: {
+                    auto& zone = o.add_component<uw::SphereCollider>();
+                    zone.radius = r.range(1.0f, 5.0f);
+                    zone.is_trigger = true;
+                }
+            }
+        }
+        // Cars and crates in the yard, each driven by its velocity.
+        for (int i = 0; i < kBodies; ++i) {
+            auto& o = scene->create_object("Body" + std::to_string(i));
+            o.transform().set_position({r.range(-35.0f, 35.0f), 0.6f, r.range(-35.0f, 35.0f)});
+            if (i % 2)
+                o.add_component<uw::BoxCollider>().size = {1.8f, 1.2f, 4};
+            else
+                o.add_component<uw::SphereCollider>().radius = 0.5f;
+            bodies.push_back(&o.add_component<uw::Rigidbody>());
+            headings.push_back(uw::Quat::from_euler(0, r.range(0.0f, 360.0f), 0) * uw::Vec3{0, 0, 6});
+        }
+        engine.run_scene(std::move(scene));
+    }
+
+    void step(int n) {
+        // Drive one way for two seconds, then back: the traffic stays in the yard.
+        const float sign = (n / 100) % 2 ? -1.0f : 1.0f;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            const uw::Vec3 v = headings[i] * sign;
+            bodies[i]->velocity = {v.x, bodies[i]->velocity.y, v.z};
+        }
+        engine.service<uw::PhysicsWorld>().on_physics_simulate(uw::Engine::fixed_delta_time());
+    }
+};
+
+void bodies_among(benchmark::State& state, int far_colliders) {
+    Yard yard(far_colliders);
+    int n = 0;
+    for (auto _ : state) yard.step(n++);
+}
+
+void BM_BodiesAmong100(benchmark::State& state) { bodies_among(state, 100); }
+void BM_BodiesAmong5000(benchmark::State& state) { bodies_among(state, 5000); }
+BENCHMARK(BM_BodiesAmong100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BodiesAmong5000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,5 +176,11 @@ int main(int argc, char** argv) {
         if (brute > 0 && grid > 0)
             std::printf("physics step, %d colliders and %d characters: all pairs / grid = %.1f\n", kColliders,
                         kCharacters, brute / grid);
+        const double few = bench::time_of(t, "BM_BodiesAmong100"),
+                     many = bench::time_of(t, "BM_BodiesAmong5000");
+        if (few > 0 && many > 0)
+            std::printf(
+                "physics step, %d bodies among 5,000 / among 100 far colliders = %.2f (goal: at most 1.5)\n",
+                kBodies, many / few);
     });
 }

@@ -24,8 +24,6 @@
 
 namespace uw {
 
-class Collider;
-struct Collision;
 class Engine;
 
 class Component : public Object {
@@ -75,9 +73,6 @@ public:
     virtual void on_frame() {}
     virtual void on_physics_step() {}
     virtual void on_destroy() {}
-    virtual void on_trigger_enter(Collider& /*other*/) {}
-    virtual void on_trigger_exit(Collider& /*other*/) {}
-    virtual void on_collision_enter(const Collision& /*contact*/) {}
 
 private:
     friend class GameObject;

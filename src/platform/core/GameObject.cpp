@@ -36,6 +36,7 @@ Vec3 Transform::position() const {
 void Transform::set_position(Vec3 world) {
     GameObject* p = owner_.parent();
     local_position_ = p ? p->transform().inverse_transform_point(world) : world;
+    changed();
 }
 
 Quat Transform::rotation() const {
@@ -46,6 +47,7 @@ Quat Transform::rotation() const {
 void Transform::set_rotation(Quat world) {
     GameObject* p = owner_.parent();
     local_rotation_ = (p ? p->transform().rotation().inverse() * world : world).normalized();
+    changed();
 }
 
 void Transform::look_at(Vec3 point, Vec3 up) {
@@ -122,6 +124,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     const Quat world_rot = transform_.rotation();
     const Vec3 world_scale = transform_.lossy_scale();
 
+    for (GameObject* a = parent_; a && watched_; a = a->parent_) a->watched_ -= watched_;
     if (parent_)
         parent_->detach_child(this);
     else
@@ -131,6 +134,8 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
         parent_->children_.push_back(this);
     else
         scene_.adopt_root(this);
+    for (GameObject* a = parent_; a && watched_; a = a->parent_) a->watched_ += watched_;
+    if (watched_) tell_watcher();
 
     if (keep_world_pose) {
         transform_.set_position(world_pos);
@@ -143,6 +148,20 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     if (!scene_.running() || destroying_) return;
     const bool now = active_self_ && (!parent_ || parent_->active_in_hierarchy_);
     if (now != active_in_hierarchy_) Engine::current().on_active_changed(*this, now);
+}
+
+void GameObject::watch_transform(TransformWatcher& watcher) {
+    scene_.transform_watcher_ = &watcher;
+    for (GameObject* o = this; o; o = o->parent_) ++o->watched_;
+}
+
+void GameObject::unwatch_transform() {
+    if (watched_ == 0) return;
+    for (GameObject* o = this; o; o = o->parent_) --o->watched_;
+}
+
+void GameObject::tell_watcher() {
+    if (TransformWatcher* w = scene_.transform_watcher_) w->transform_changed(*this);
 }
 
 std::string GameObject::path() const {

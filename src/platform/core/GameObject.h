@@ -17,6 +17,21 @@ class GameObject;
 template <class T>
 class Describe;
 
+// Told when a watched object may stand somewhere new in the world: its own
+// transform or an ancestor's was set, or it or an ancestor got a new
+// parent. Whatever keeps copies of where objects stand watches the objects
+// it copies, so it hears of a move at once instead of reading every object
+// again to find the few that moved.
+class TransformWatcher {
+public:
+    // `moved` is the object whose transform or parent changed; the watched
+    // objects that moved with it are `moved` and those below it.
+    virtual void transform_changed(GameObject& moved) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 // Position, rotation and scale of a scene object, local to its parent.
 // World values are computed through the parent chain on demand.
 class Transform {
@@ -31,13 +46,22 @@ public:
     void set_euler_angles(Vec3 deg) { set_rotation(Quat::from_euler(deg)); }
 
     Vec3 local_position() const { return local_position_; }
-    void set_local_position(Vec3 p) { local_position_ = p; }
+    void set_local_position(Vec3 p) {
+        local_position_ = p;
+        changed();
+    }
     Quat local_rotation() const { return local_rotation_; }
-    void set_local_rotation(Quat q) { local_rotation_ = q.normalized(); }
+    void set_local_rotation(Quat q) {
+        local_rotation_ = q.normalized();
+        changed();
+    }
     Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
     void set_local_euler_angles(Vec3 deg) { set_local_rotation(Quat::from_euler(deg)); }
     Vec3 local_scale() const { return local_scale_; }
-    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    void set_local_scale(Vec3 s) {
+        local_scale_ = s;
+        changed();
+    }
     Vec3 lossy_scale() const;
 
     Vec3 forward() const { return rotation() * Vec3::forward(); }
@@ -58,6 +82,7 @@ public:
     Vec3 inverse_transform_direction(Vec3 world) const { return rotation().inverse() * world; }
 
 private:
+    void changed();
     GameObject& owner_;
     Vec3 local_position_{};
     Quat local_rotation_{};
@@ -154,10 +179,19 @@ public:
     Component* get_component(const TypeInfo& type) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // Watching where this object stands: the scene's watcher (one per
+    // scene) hears of every change that may move it. Each watch is undone
+    // by one unwatch.
+    void watch_transform(TransformWatcher& watcher);
+    void unwatch_transform();
+    // Watches on this object and on the objects below it.
+    uint32_t transform_watches() const { return watched_; }
+
 private:
     friend class Scene;
     friend class Component;
     friend class Engine;
+    friend class Transform;
     template <class T>
     void collect_in_children(std::vector<T*>& out, bool include_inactive) const {
         for (auto& c : components_)
@@ -169,6 +203,7 @@ private:
     void attach(std::unique_ptr<Component> c);
     void detach_child(GameObject* child);
     void refresh_active(bool parent_active);
+    void tell_watcher();
 
     Scene& scene_;
     std::string name_;
@@ -180,8 +215,13 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t watched_ = 0;
     Transform transform_{*this};
 };
+
+inline void Transform::changed() {
+    if (owner_.watched_ != 0) owner_.tell_watcher();
+}
 
 // Text form of an object in diagnostic lines: "Name (GameObject)".
 std::string to_text(const GameObject* o);

@@ -87,6 +87,7 @@ private:
     int build_index_;
     std::string name_;
     bool running_ = false;
+    TransformWatcher* transform_watcher_ = nullptr;
     std::vector<GameObject*> roots_;
     std::vector<std::unique_ptr<GameObject>> owned_;
 };

@@ -12,7 +12,8 @@ namespace uw {
 UW_DESCRIBE(CharacterController, Collider) {
     d.field("radius", &CharacterController::radius)
         .field("height", &CharacterController::height)
-        .field("slope_limit", &CharacterController::slope_limit);
+        .field("slope_limit", &CharacterController::slope_limit)
+        .field("step_offset", &CharacterController::step_offset);
 }
 
 uint8_t CharacterController::move(Vec3 displacement) {

@@ -3,9 +3,10 @@
 // world sees while the collider is enabled on an active object.
 //
 // A trigger reports what enters and leaves it; a solid collider blocks
-// character controllers and bodies and reports collisions with moving
-// bodies. A collider belongs to the nearest physics body on its object or
-// an ancestor, so a body's colliders may sit on its children.
+// character controllers and bodies and reports collisions with dynamic
+// bodies (PhysicsWorld.h says who meets whom). A collider belongs to the
+// nearest physics body on its object or an ancestor, so a body's colliders
+// may sit on its children. Sizes are in metres, in the object's own space.
 
 #include <array>
 #include <cstdint>

@@ -29,9 +29,9 @@ struct QueryFilter {
 
 struct RaycastHit {
     Ref<Collider> collider;
-    Vec3 point{};
-    Vec3 normal{};
-    float distance = 0;
+    Vec3 point{};        // world, metres
+    Vec3 normal{};       // of the surface hit, unit length
+    float distance = 0;  // metres from the ray's origin
 
     GameObject* game_object() const;
     Rigidbody* rigidbody() const;
@@ -42,9 +42,9 @@ struct Collision {
     Ref<Collider> collider;
     Ref<Collider> this_collider;
     Ref<Rigidbody> rigidbody;  // the other side's body, if any
-    Vec3 point{};
-    Vec3 normal{};             // pointing from the other side toward this one
-    Vec3 relative_velocity{};  // this side's velocity minus the other's, before impact
+    Vec3 point{};              // world, metres: on the surface of one side
+    Vec3 normal{};             // unit length, pointing from the other side toward this one
+    Vec3 relative_velocity{};  // metres per second: this side's velocity minus the other's, before impact
 
     GameObject* game_object() const;
 };

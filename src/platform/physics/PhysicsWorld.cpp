@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ContactListener.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace uw {
@@ -14,15 +15,27 @@ namespace uw {
 namespace {
 
 constexpr size_t kBucketCount = 4096;  // a power of two
-// A collider spread over more cells than this is checked against every
-// moving collider instead of being filed cell by cell.
+// A collider spread over more cells than this is looked at by everything
+// that moves instead of being filed cell by cell.
 constexpr int64_t kMaxCells = 64;
 constexpr float kTouch = 1e-6f;
 constexpr int kResolveIterations = 4;
+// A move meets at most this many surfaces in one go (a corner, a crease);
+// what is left of it after that is dropped.
+constexpr int kMaxSlides = 4;
+// Steps of a sweep toward the nearest surface; each is safe on its own,
+// so running out only stops the mover a little short.
+constexpr int kMaxAdvances = 32;
+// A controller's contact whose normal points this far down is a ceiling.
+constexpr float kCeiling = -0.7f;
 
 uint64_t pair_key(uint64_t a, uint64_t b) {
     if (a > b) std::swap(a, b);
     return (a << 32) | b;
+}
+
+bool involves(uint64_t key, uint64_t serial) {
+    return (key >> 32) == serial || (key & 0xffffffffu) == serial;
 }
 
 size_t bucket_of(int32_t cx, int32_t cz) {
@@ -30,7 +43,12 @@ size_t bucket_of(int32_t cx, int32_t cz) {
     return h & (kBucketCount - 1);
 }
 
-int32_t cell(float v, float size) { return static_cast<int32_t>(std::floor(v / size)); }
+int32_t cell(float v, float size) {
+    const float c = std::floor(v / size);
+    if (std::isnan(c)) return 0;
+    // Far beyond any city: keep the cell numbers from overflowing.
+    return static_cast<int32_t>(std::clamp(c, -1.0e9f, 1.0e9f));
+}
 
 bool ray_meets_box(const geom::Aabb& b, Vec3 o, Vec3 d, float max_t) {
     float t0 = 0, t1 = max_t;
@@ -51,28 +69,42 @@ bool ray_meets_box(const geom::Aabb& b, Vec3 o, Vec3 d, float max_t) {
     return true;
 }
 
-// Every created component of an object, called one by one; a component or
-// object that goes away during the calls is skipped from then on.
-template <class Fn>
-void notify(Engine& engine, GameObject* object, const char* step, Fn&& fn) {
-    if (!object) return;
-    std::vector<Ref<Component>> list;
-    list.reserve(object->components().size());
-    for (auto& c : object->components()) list.emplace_back(c.get());
-    for (auto& ref : list) {
-        Component* c = ref.get();
-        if (!c || !c->created()) continue;
-        engine.guarded(c, step, [&] { fn(*c); });
-    }
+geom::Shape moved_by(geom::Shape s, Vec3 d) {
+    s.a += d;
+    s.b += d;
+    return s;
 }
 
-// The objects told about a collider's contacts: its own, and its body's
-// when the body sits above it.
-std::vector<Ref<GameObject>> recipients(Collider& c) {
-    std::vector<Ref<GameObject>> out{Ref<GameObject>(&c.game_object())};
-    if (Rigidbody* body = c.attached_rigidbody(); body && &body->game_object() != &c.game_object())
-        out.emplace_back(&body->game_object());
-    return out;
+// How near two surfaces must come to count as touching, for a mover about
+// `at`: floats hold fewer digits far from the origin.
+float tolerance_at(Vec3 at) {
+    const float far = std::max(std::fabs(at.x), std::max(std::fabs(at.y), std::fabs(at.z)));
+    return 1e-5f * std::max(1.0f, far / 10.0f);
+}
+
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+// The normal of the surface a contact touched at `point`: for a box, that
+// of the most upward face the point lies on (an edge or a corner belongs
+// to several); for a round shape, the contact's own.
+Vec3 surface_normal(const geom::Shape& s, Vec3 point, Vec3 contact_normal) {
+    if (s.kind != geom::ShapeKind::Box) return contact_normal;
+    const Vec3 local = s.rotation.inverse() * (point - s.a);
+    const float l[3] = {local.x, local.y, local.z}, h[3] = {s.half.x, s.half.y, s.half.z};
+    const Vec3 axes[3] = {Vec3::right(), Vec3::up(), Vec3::forward()};
+    const float tol = 1e-4f * std::max(1.0f, std::max(h[0], std::max(h[1], h[2])));
+    Vec3 best = contact_normal;
+    float best_up = -2;
+    for (int k = 0; k < 3; ++k)
+        for (float sign : {-1.0f, 1.0f})
+            if (std::fabs(l[k] - sign * h[k]) <= tol) {
+                const Vec3 n = s.rotation * (axes[k] * sign);
+                if (n.y > best_up) {
+                    best_up = n.y;
+                    best = n;
+                }
+            }
+    return best;
 }
 
 }  // namespace
@@ -83,7 +115,10 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), buckets_(kBucketCo
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (Proxy& p : proxies_) p.collider->proxy_ = -1;
+    for (Proxy& p : proxies_) {
+        p.collider->proxy_ = -1;
+        p.object->unwatch_transform();
+    }
 }
 
 PhysicsWorld* PhysicsWorld::find() {
@@ -139,9 +174,10 @@ void PhysicsWorld::ignore_collision(const Collider& a, const Collider& b, bool i
     auto pit = std::lower_bound(pairs_.begin(), pairs_.end(), key,
                                 [](const Pair& p, uint64_t k) { return p.key < k; });
     if (pit != pairs_.end() && pit->key == key) {
-        const Pair gone = *pit;
+        Pair gone = std::move(*pit);
         pairs_.erase(pit);
-        if (!gone.pending_enter && gone.a && gone.b) deliver_trigger(*gone.a, *gone.b, false);
+        end_pair(std::move(gone));
+        deliver();
     }
 }
 
@@ -153,16 +189,16 @@ bool PhysicsWorld::collision_ignored(const Collider& a, const Collider& b) const
 // ---- the grid
 
 void PhysicsWorld::set_cell_size(float metres) {
-    if (metres <= 0) return;
+    if (!(metres > 0) || !std::isfinite(metres)) return;
     cell_size_ = metres;
     for (auto& b : buckets_) b.clear();
     big_.clear();
-    for (uint32_t i = 0; i < proxies_.size(); ++i) {
-        proxies_[i].cx1 = -1;
-        proxies_[i].cx0 = 0;
-        proxies_[i].big = false;
-        proxies_[i].built = false;
-        refresh(proxies_[i]);
+    for (Proxy& p : proxies_) {
+        p.cx1 = -1;
+        p.cx0 = 0;
+        p.big = false;
+        p.built = false;
+        reread(p);
     }
 }
 
@@ -193,28 +229,124 @@ void PhysicsWorld::unfile(uint32_t index) {
         for (int32_t z = p.cz0; z <= p.cz1; ++z) drop_one(buckets_[bucket_of(x, z)]);
 }
 
-Rigidbody* PhysicsWorld::body_above(const GameObject& o) const {
-    // Only the few registered bodies can be the one; no need to look
-    // through every component up the chain.
-    if (bodies_.empty()) return nullptr;
-    for (const GameObject* a = &o; a; a = a->parent())
-        for (Rigidbody* b : bodies_)
-            if (&b->game_object() == a) return b;
-    return nullptr;
+template <class Fn>
+void PhysicsWorld::for_each_near(const geom::Aabb& box, Fn&& fn) {
+    if (++stamp_ == 0) {
+        for (Proxy& p : proxies_) p.stamp = 0;
+        stamp_ = 1;
+    }
+    auto visit = [&](uint32_t i) {
+        Proxy& p = proxies_[i];
+        if (p.stamp == stamp_) return;
+        p.stamp = stamp_;
+        ++work_.colliders_visited;
+        if (p.box.overlaps(box)) fn(i);
+    };
+    const int32_t cx0 = cell(box.min.x, cell_size_), cx1 = cell(box.max.x, cell_size_);
+    const int32_t cz0 = cell(box.min.z, cell_size_), cz1 = cell(box.max.z, cell_size_);
+    const int64_t cells = (int64_t(cx1) - cx0 + 1) * (int64_t(cz1) - cz0 + 1);
+    if (broad_phase_ == BroadPhase::AllPairs || cells > int64_t(proxies_.size())) {
+        for (uint32_t i = 0; i < proxies_.size(); ++i) visit(i);
+        return;
+    }
+    for (int32_t x = cx0; x <= cx1; ++x)
+        for (int32_t z = cz0; z <= cz1; ++z)
+            for (uint32_t i : buckets_[bucket_of(x, z)]) visit(i);
+    for (uint32_t i : big_) visit(i);
+}
+
+// What a ray of finite length may meet: the colliders of the cells its
+// bounds cover (a shot, a line of sight); an endless one looks at all.
+template <class Fn>
+void PhysicsWorld::along_ray(Vec3 origin, Vec3 dir, float max_distance, Fn&& fn) {
+    const Vec3 end = origin + dir * max_distance;
+    if (!std::isfinite(max_distance) || !std::isfinite(end.sqr_length())) {
+        for (const Proxy& p : proxies_) fn(p);
+        return;
+    }
+    const geom::Aabb box{uw::min(origin, end), uw::max(origin, end)};
+    for_each_near(box.expanded(1e-4f * std::max(1.0f, max_distance)), [&](uint32_t i) { fn(proxies_[i]); });
+}
+
+// ---- reading colliders
+
+void PhysicsWorld::transform_changed(GameObject& moved) {
+    for_each_collider_below(moved, [&](Collider& c) { mark(static_cast<uint32_t>(c.proxy_)); });
+}
+
+// Every registered collider on `root` and below it; only the branches
+// that hold one are walked.
+template <class Fn>
+void PhysicsWorld::for_each_collider_below(GameObject& root, Fn&& fn) {
+    if (root.transform_watches() == 0) return;
+    for (auto& comp : root.components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_ >= 0) fn(*c);
+    for (GameObject* child : root.children()) for_each_collider_below(*child, fn);
+}
+
+void PhysicsWorld::mark(uint32_t index) {
+    Proxy& p = proxies_[index];
+    if (p.dirty) return;
+    p.dirty = true;
+    moved_.push_back(index);
+}
+
+void PhysicsWorld::update_moved() {
+    // Reading a collider moves nothing, so the list cannot grow meanwhile.
+    for (uint32_t i : moved_)
+        if (i < proxies_.size() && proxies_[i].dirty) refresh(proxies_[i]);
+    moved_.clear();
+}
+
+void PhysicsWorld::sync() {
+    for (Proxy& p : proxies_) refresh(p);
+    moved_.clear();
 }
 
 void PhysicsWorld::refresh(Proxy& p) {
-    Collider& c = *p.collider;
-    GameObject& o = c.game_object();
-    p.object = &o;
-    p.layer = o.layer();
-    p.trigger = c.is_trigger && !p.controller;
-    p.body = body_above(o);
-    p.dynamic = p.body && !p.body->is_kinematic;
-    p.mover = p.body || p.controller;
+    relink(p);
+    reread(p);
+}
 
-    // Most of a city stands still: reading its pose is cheap, building its
-    // shape and cells again is not.
+Rigidbody* PhysicsWorld::body_above(const GameObject& o) const {
+    if (body_on_.empty()) return nullptr;
+    for (const GameObject* a = &o; a; a = a->parent())
+        if (auto it = body_on_.find(a); it != body_on_.end()) return it->second;
+    return nullptr;
+}
+
+void PhysicsWorld::set_mover(Proxy& p, bool mover) {
+    if (p.mover == mover) return;
+    p.mover = mover;
+    const auto index = static_cast<uint32_t>(&p - proxies_.data());
+    if (mover) {
+        p.mover_slot = static_cast<int32_t>(movers_.size());
+        movers_.push_back(index);
+        return;
+    }
+    const auto slot = static_cast<size_t>(p.mover_slot);
+    movers_[slot] = movers_.back();
+    proxies_[movers_[slot]].mover_slot = static_cast<int32_t>(slot);
+    movers_.pop_back();
+    p.mover_slot = -1;
+}
+
+// Which body the collider moves with, which may change when it or an
+// ancestor gets a new parent or a body comes or goes.
+void PhysicsWorld::relink(Proxy& p) {
+    p.object = &p.collider->game_object();
+    p.body = body_above(*p.object);
+    set_mover(p, p.body || p.controller);
+}
+
+// Its kind, its shape and its cells, as they stand now.
+void PhysicsWorld::reread(Proxy& p) {
+    ++work_.colliders_read;
+    Collider& c = *p.collider;
+    p.dirty = false;
+    p.trigger = c.is_trigger && !p.controller;
+    p.dynamic = p.body && !p.body->is_kinematic;
+
     const WorldPose pose = WorldPose::of(c.transform());
     const Collider::ShapeKey key = c.shape_key();
     if (p.built && pose == p.pose && key == p.key) return;
@@ -226,7 +358,7 @@ void PhysicsWorld::refresh(Proxy& p) {
 
     const int32_t cx0 = cell(p.box.min.x, cell_size_), cx1 = cell(p.box.max.x, cell_size_);
     const int32_t cz0 = cell(p.box.min.z, cell_size_), cz1 = cell(p.box.max.z, cell_size_);
-    const bool big = int64_t(cx1 - cx0 + 1) * int64_t(cz1 - cz0 + 1) > kMaxCells;
+    const bool big = (int64_t(cx1) - cx0 + 1) * (int64_t(cz1) - cz0 + 1) > kMaxCells;
     const bool filed = p.big || p.cx1 >= p.cx0;
     if (filed && big == p.big && (big || (cx0 == p.cx0 && cx1 == p.cx1 && cz0 == p.cz0 && cz1 == p.cz1)))
         return;
@@ -240,31 +372,6 @@ void PhysicsWorld::refresh(Proxy& p) {
     file(index);
 }
 
-template <class Fn>
-void PhysicsWorld::for_each_near(const geom::Aabb& box, Fn&& fn) {
-    if (++stamp_ == 0) {
-        for (Proxy& p : proxies_) p.stamp = 0;
-        stamp_ = 1;
-    }
-    const int32_t cx0 = cell(box.min.x, cell_size_), cx1 = cell(box.max.x, cell_size_);
-    const int32_t cz0 = cell(box.min.z, cell_size_), cz1 = cell(box.max.z, cell_size_);
-    const int64_t cells = int64_t(cx1 - cx0 + 1) * int64_t(cz1 - cz0 + 1);
-    auto visit = [&](uint32_t i) {
-        Proxy& p = proxies_[i];
-        if (p.stamp == stamp_) return;
-        p.stamp = stamp_;
-        if (p.box.overlaps(box)) fn(i);
-    };
-    if (broad_phase_ == BroadPhase::AllPairs || cells > int64_t(proxies_.size())) {
-        for (uint32_t i = 0; i < proxies_.size(); ++i) visit(i);
-        return;
-    }
-    for (int32_t x = cx0; x <= cx1; ++x)
-        for (int32_t z = cz0; z <= cz1; ++z)
-            for (uint32_t i : buckets_[bucket_of(x, z)]) visit(i);
-    for (uint32_t i : big_) visit(i);
-}
-
 // ---- registration
 
 void PhysicsWorld::add_collider(Collider& c) {
@@ -272,10 +379,12 @@ void PhysicsWorld::add_collider(Collider& c) {
     if (c.serial_ == 0) c.serial_ = next_serial_++;
     Proxy p;
     p.collider = &c;
+    p.object = &c.game_object();
     p.serial = c.serial_;
     p.controller = dynamic_cast<CharacterController*>(&c);
     c.proxy_ = static_cast<int32_t>(proxies_.size());
     proxies_.push_back(p);
+    p.object->watch_transform(*this);
     refresh(proxies_.back());
 }
 
@@ -283,51 +392,67 @@ void PhysicsWorld::remove_collider(Collider& c) {
     if (c.proxy_ < 0) return;
     const auto index = static_cast<uint32_t>(c.proxy_);
     const auto last = static_cast<uint32_t>(proxies_.size() - 1);
+    Proxy& p = proxies_[index];
+    p.object->unwatch_transform();
+    set_mover(p, false);
     unfile(index);
     if (index != last) {
         unfile(last);
         proxies_[index] = proxies_[last];
-        proxies_[index].collider->proxy_ = static_cast<int32_t>(index);
+        Proxy& moved = proxies_[index];
+        moved.collider->proxy_ = static_cast<int32_t>(index);
+        if (moved.mover) movers_[static_cast<size_t>(moved.mover_slot)] = index;
+        if (moved.dirty) moved_.push_back(index);
         file(index);
     }
     proxies_.pop_back();
     c.proxy_ = -1;
 
     const uint64_t serial = c.serial_;
-    auto involves = [serial](uint64_t key) { return (key >> 32) == serial || (key & 0xffffffffu) == serial; };
-    contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(), involves), contacts_.end());
+    contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
+                                   [serial](uint64_t key) { return involves(key, serial); }),
+                    contacts_.end());
     // Leave every trigger at once, while the collider is still there to be
-    // named; a pair whose enter was not told yet just goes.
+    // named.
     std::vector<Pair> left;
-    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
-                                [&](const Pair& p) {
-                                    if (!involves(p.key)) return false;
-                                    if (!p.pending_enter) left.push_back(p);
-                                    return true;
-                                }),
-                 pairs_.end());
+    for (Pair& pair : pairs_)
+        if (involves(pair.key, serial)) left.push_back(std::move(pair));
+    std::erase_if(pairs_, [serial](const Pair& pair) { return involves(pair.key, serial); });
     // A scene that is being unloaded takes its colliders along quietly:
     // nothing there should act on leaving.
     if (!c.game_object().scene().running()) return;
-    for (const Pair& p : left)
-        if (p.a && p.b) deliver_trigger(*p.a, *p.b, false);
+    for (Pair& pair : left) end_pair(std::move(pair));
+    deliver();
 }
 
 void PhysicsWorld::forget_collider(const Collider& c) {
     const uint64_t serial = c.serial_;
     if (serial == 0) return;
-    ignored_.erase(
-        std::remove_if(ignored_.begin(), ignored_.end(),
-                       [serial](uint64_t k) { return (k >> 32) == serial || (k & 0xffffffffu) == serial; }),
-        ignored_.end());
+    std::erase_if(ignored_, [serial](uint64_t k) { return involves(k, serial); });
 }
 
 void PhysicsWorld::add_body(Rigidbody& b) {
-    if (std::find(bodies_.begin(), bodies_.end(), &b) == bodies_.end()) bodies_.push_back(&b);
+    if (std::find(bodies_.begin(), bodies_.end(), &b) != bodies_.end()) return;
+    bodies_.push_back(&b);
+    body_on_.try_emplace(&b.game_object(), &b);
+    for_each_collider_below(b.game_object(), [&](Collider& c) { mark(static_cast<uint32_t>(c.proxy_)); });
 }
 
 void PhysicsWorld::remove_body(Rigidbody& b) {
-    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &b), bodies_.end());
+    auto it = std::find(bodies_.begin(), bodies_.end(), &b);
+    if (it == bodies_.end()) return;
+    bodies_.erase(it);
+    GameObject& o = b.game_object();
+    if (auto on = body_on_.find(&o); on != body_on_.end() && on->second == &b) {
+        body_on_.erase(on);
+        for (Rigidbody* other : bodies_)
+            if (&other->game_object() == &o) {
+                body_on_.emplace(&o, other);
+                break;
+            }
+    }
+    // At once: nothing may go on pointing at a body that is leaving.
+    for_each_collider_below(o, [&](Collider& c) { refresh(proxies_[static_cast<size_t>(c.proxy_)]); });
 }
 
 // ---- filters
@@ -340,14 +465,14 @@ bool PhysicsWorld::same_character(const Proxy& a, const Proxy& b) const {
 }
 
 bool PhysicsWorld::may_meet(const Proxy& a, const Proxy& b) const {
-    if (!layers_collide(a.layer, b.layer)) return false;
+    if (!layers_collide(a.object->layer(), b.object->layer())) return false;
     if (same_character(a, b)) return false;
     return ignored_.empty() ||
            !std::binary_search(ignored_.begin(), ignored_.end(), pair_key(a.serial, b.serial));
 }
 
 bool PhysicsWorld::passes(const Proxy& p, const QueryFilter& f) const {
-    if ((f.layer_mask & layer_mask(p.layer)) == 0) return false;
+    if ((f.layer_mask & layer_mask(p.object->layer())) == 0) return false;
     if (p.trigger && f.triggers == QueryTriggers::Ignore) return false;
     if (f.ignore_root && (p.object == f.ignore_root || f.ignore_root->is_ancestor_of(*p.object)))
         return false;
@@ -356,31 +481,28 @@ bool PhysicsWorld::passes(const Proxy& p, const QueryFilter& f) const {
 
 // ---- queries
 
-void PhysicsWorld::sync() {
-    for (Proxy& p : proxies_) refresh(p);
-}
-
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float max_distance,
                            const QueryFilter& filter) {
     const Vec3 dir = direction.normalized();
     if (dir.sqr_length() < 0.5f || !(max_distance >= 0)) return false;
-    sync();
+    update_moved();
     const Proxy* best = nullptr;
     float best_t = max_distance;
     Vec3 best_n{};
-    for (const Proxy& p : proxies_) {
-        if (!passes(p, filter)) continue;
+    along_ray(origin, dir, max_distance, [&](const Proxy& p) {
+        if (!passes(p, filter)) return;
         const float reach = best ? best_t : max_distance;
-        if (!ray_meets_box(p.box, origin, dir, reach)) continue;
+        if (!ray_meets_box(p.box, origin, dir, reach)) return;
         float t;
         Vec3 n;
-        if (!geom::raycast(p.shape, origin, dir, max_distance, t, n)) continue;
+        ++work_.shape_tests;
+        if (!geom::raycast(p.shape, origin, dir, max_distance, t, n)) return;
         if (!best || t < best_t || (t == best_t && p.serial < best->serial)) {
             best = &p;
             best_t = t;
             best_n = n;
         }
-    }
+    });
     if (!best) return false;
     hit.collider = best->collider;
     hit.distance = best_t;
@@ -406,20 +528,21 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
     std::vector<RaycastHit> out;
     const Vec3 dir = direction.normalized();
     if (dir.sqr_length() < 0.5f || !(max_distance >= 0)) return out;
-    sync();
+    update_moved();
     std::vector<std::pair<uint64_t, RaycastHit>> found;
-    for (const Proxy& p : proxies_) {
-        if (!passes(p, filter) || !ray_meets_box(p.box, origin, dir, max_distance)) continue;
+    along_ray(origin, dir, max_distance, [&](const Proxy& p) {
+        if (!passes(p, filter) || !ray_meets_box(p.box, origin, dir, max_distance)) return;
         float t;
         Vec3 n;
-        if (!geom::raycast(p.shape, origin, dir, max_distance, t, n)) continue;
+        ++work_.shape_tests;
+        if (!geom::raycast(p.shape, origin, dir, max_distance, t, n)) return;
         RaycastHit h;
         h.collider = p.collider;
         h.distance = t;
         h.point = origin + dir * t;
         h.normal = n;
         found.emplace_back(p.serial, h);
-    }
+    });
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.second.distance < b.second.distance ||
                (a.second.distance == b.second.distance && a.first < b.first);
@@ -446,10 +569,11 @@ std::vector<Collider*> PhysicsWorld::overlap_box(Vec3 center, Vec3 half_extents,
 // What touches the shape, in the order the colliders were added, so a query
 // answers the same in every run.
 std::vector<Collider*> PhysicsWorld::overlap_shape(const geom::Shape& q, const QueryFilter& filter) {
-    sync();
+    update_moved();
     std::vector<std::pair<uint64_t, Collider*>> found;
     for_each_near(geom::bounds(q), [&](uint32_t i) {
         const Proxy& p = proxies_[i];
+        ++work_.shape_tests;
         if (passes(p, filter) && geom::overlap(q, p.shape)) found.emplace_back(p.serial, p.collider);
     });
     std::sort(found.begin(), found.end());
@@ -465,85 +589,145 @@ bool PhysicsWorld::check_sphere(Vec3 center, float radius, const QueryFilter& fi
 std::vector<std::pair<Collider*, Collider*>> PhysicsWorld::trigger_pairs() const {
     std::vector<std::pair<Collider*, Collider*>> out;
     for (const Pair& p : pairs_)
-        if (!p.pending_enter && p.a && p.b) out.emplace_back(p.a.get(), p.b.get());
+        if (p.first && p.second) out.emplace_back(p.first.get(), p.second.get());
     return out;
 }
 
 bool PhysicsWorld::in_trigger(const Collider& a, const Collider& b) const {
     if (a.serial_ == 0 || b.serial_ == 0) return false;
-    return pair_current(pair_key(a.serial_, b.serial_));
-}
-
-bool PhysicsWorld::pair_current(uint64_t key) const {
+    const uint64_t key = pair_key(a.serial_, b.serial_);
     auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
                                [](const Pair& p, uint64_t k) { return p.key < k; });
-    return it != pairs_.end() && it->key == key && !it->pending_enter;
+    return it != pairs_.end() && it->key == key;
 }
 
-// ---- character controllers
+// ---- moving through the world
 
-uint8_t PhysicsWorld::move_controller(CharacterController& cc, Vec3 displacement) {
-    Transform& t = cc.transform();
-    Vec3 pos = t.position();
-    const Vec3 start = pos;
-    uint8_t flags = kCollidedNone;
-    const WorldPose pose = WorldPose::of(t);
-    const geom::Shape at_start = cc.shape_at(pose);
-    const float radius = std::max(at_start.radius, 0.01f);
-    const Vec3 offset_a = at_start.a - pose.position, offset_b = at_start.b - pose.position;
-    const float ground = std::cos(cc.slope_limit * kDegToRad);
-    const int32_t self = cc.proxy_;
-
-    // Steps of at most half the radius, so nothing thinner than the
-    // character is passed through; each step is pushed back out of what it
-    // ran into, which leaves the part of the move along the obstacle.
-    const float len = displacement.length();
-    const int steps = std::clamp(static_cast<int>(std::ceil(len / (radius * 0.5f))), 1, 32);
-    const Vec3 step = displacement / static_cast<float>(steps);
-    if (self < 0) {
-        // Not in the world (disabled): a plain move.
-        t.set_position(pos + displacement);
-        cc.flags_ = kCollidedNone;
-        return kCollidedNone;
+// The solids each of a mover's shapes may meet within `reach` of where it
+// stands (a slide may turn, so in every direction).
+void PhysicsWorld::gather(Candidates& c, const std::vector<uint32_t>& own, float reach) {
+    c.shapes.clear();
+    if (c.near.size() < own.size()) c.near.resize(own.size());
+    for (size_t k = 0; k < own.size(); ++k) {
+        const uint32_t i = own[k];
+        const Proxy& me = proxies_[i];
+        c.shapes.push_back(me.shape);
+        std::vector<uint32_t>& list = c.near[k];
+        list.clear();
+        const float r = reach + contact_offset;
+        for_each_near(me.box.expanded(r), [&](uint32_t j) {
+            const Proxy& o = proxies_[j];
+            if (o.trigger || j == i || (me.body && o.body == me.body) || !may_meet(me, o)) return;
+            list.push_back(j);
+        });
     }
-    for (int s = 0; s < steps; ++s) {
-        pos += step;
-        for (int iter = 0; iter < kResolveIterations; ++iter) {
-            const geom::Shape shape = geom::Shape::capsule(pos + offset_a, pos + offset_b, at_start.radius);
-            float deepest = kTouch;
-            geom::Contact best;
-            bool any = false;
-            for_each_near(geom::bounds(shape), [&](uint32_t i) {
-                if (static_cast<int32_t>(i) == self) return;
-                const Proxy& o = proxies_[i];
-                if (o.trigger) return;
-                if (!may_meet(proxies_[self], o)) return;
-                geom::Contact c;
-                if (geom::contact(shape, o.shape, 0, c) && c.depth > deepest) {
-                    deepest = c.depth;
-                    best = c;
+    c.tolerance = c.shapes.empty() ? 1e-5f : tolerance_at(c.shapes.front().a);
+}
+
+// How far along `move` the mover's shapes (at `offset` from where they
+// were gathered) get before one touches a solid.
+//
+// Each step goes as far as is surely free: the gap to a surface, divided
+// by how fast the move closes it. Between convex shapes that is never too
+// far (the gap can only close that fast or slower), and a shape the move
+// does not close on is passed by whatever its distance; so a thin wall is
+// never jumped, however long the move, and open ground costs one step.
+PhysicsWorld::SweepHit PhysicsWorld::sweep(const Candidates& c, Vec3 offset, Vec3 move) {
+    SweepHit out;
+    const float len = move.length();
+    if (!(len > 0) || !std::isfinite(len)) return out;
+    const float tol = c.tolerance;
+    float t = 0;
+    Vec3 last_normal{}, last_point{};
+    uint32_t last_other = 0;
+    for (int step = 0; step < kMaxAdvances; ++step) {
+        float free = 1 - t;
+        bool touched = false;
+        float hardest = 0;
+        Vec3 normal{}, point{};
+        uint32_t other = 0;
+        const Vec3 at = offset + move * t;
+        const float margin = len * (1 - t) + tol;
+        for (size_t s = 0; s < c.shapes.size(); ++s) {
+            const geom::Shape me = moved_by(c.shapes[s], at);
+            for (uint32_t j : c.near[s]) {
+                ++work_.shape_tests;
+                geom::Contact ct;
+                if (!geom::contact(me, proxies_[j].shape, margin, ct)) continue;
+                const float closing = -dot(move, ct.normal);  // gap closed per whole move
+                if (closing <= 1e-6f * len) continue;         // along it or away: never met
+                const float gap = -ct.depth;
+                if (gap <= tol) {
+                    if (!touched || closing > hardest) {
+                        hardest = closing;
+                        normal = ct.normal;
+                        point = ct.point;
+                        other = j;
+                    }
+                    touched = true;
+                } else if (gap / closing < free) {
+                    free = gap / closing;
+                    last_normal = ct.normal;
+                    last_point = ct.point;
+                    last_other = j;
+                }
+            }
+        }
+        if (touched) {
+            out.hit = true;
+            out.t = t;
+            out.normal = normal;
+            out.point = point;
+            out.other = other;
+            return out;
+        }
+        if (t + free >= 1) return out;
+        t += free;
+    }
+    // Still closing in after every step: stop here, short of the surface.
+    out.hit = true;
+    out.t = t;
+    out.normal = last_normal;
+    out.point = last_point;
+    out.other = last_other;
+    return out;
+}
+
+// Pushes the mover's shapes out of what they have come to overlap (a wall
+// placed on them, a spawn inside something); returns the new offset. An
+// upright mover is lifted straight out of ground it can stand on, so that
+// standing on a slope never shifts it sideways.
+Vec3 PhysicsWorld::get_out(const Candidates& c, Vec3 offset, Vec3* velocity, bool upright, float walkable,
+                           uint8_t* flags) {
+    for (int iter = 0; iter < kResolveIterations; ++iter) {
+        float deepest = c.tolerance;
+        geom::Contact best;
+        bool any = false;
+        for (size_t s = 0; s < c.shapes.size(); ++s) {
+            const geom::Shape me = moved_by(c.shapes[s], offset);
+            for (uint32_t j : c.near[s]) {
+                ++work_.shape_tests;
+                geom::Contact ct;
+                if (geom::contact(me, proxies_[j].shape, 0, ct) && ct.depth > deepest) {
+                    deepest = ct.depth;
+                    best = ct;
                     any = true;
                 }
-            });
-            if (!any) break;
-            pos += best.normal * best.depth;
-            if (best.normal.y >= ground)
-                flags |= kCollidedBelow;
-            else if (best.normal.y <= -0.7f)
-                flags |= kCollidedAbove;
-            else
-                flags |= kCollidedSides;
+            }
         }
+        if (!any) break;
+        if (upright && best.normal.y >= walkable)
+            offset.y += best.depth / best.normal.y;
+        else
+            offset += best.normal * best.depth;
+        if (velocity) {
+            const float into = dot(*velocity, best.normal);
+            if (into < 0) *velocity -= best.normal * into;
+        }
+        if (flags) *flags |= best.normal.y >= walkable ? kCollidedBelow : kCollidedSides;
     }
-    t.set_position(pos);
-    refresh(proxies_[self]);
-    const float dt = engine_.delta_time();
-    cc.velocity_ = dt > 0 ? (pos - start) / dt : Vec3{};
-    cc.flags_ = flags;
-    return flags;
+    return offset;
 }
-
-// ---- stepping
 
 void PhysicsWorld::integrate(Rigidbody& body, float dt) {
     body.velocity_before_ = body.velocity;
@@ -555,60 +739,147 @@ void PhysicsWorld::integrate(Rigidbody& body, float dt) {
     if (body.mass > 0) body.velocity += body.pending_force_ * (dt / body.mass);
     body.pending_force_ = {};
     if (body.drag > 0) body.velocity *= std::max(0.0f, 1.0f - body.drag * dt);
+    if (!std::isfinite(body.velocity.sqr_length())) body.velocity = {};
 
-    std::vector<uint32_t> own;
-    float thinnest = 1e9f;
-    for (uint32_t i = 0; i < proxies_.size(); ++i) {
-        const Proxy& p = proxies_[i];
-        if (p.body != &body || p.trigger) continue;
-        own.push_back(i);
-        const Vec3 e = (p.box.max - p.box.min) * 0.5f;
-        thinnest = std::min(thinnest, std::min(e.x, std::min(e.y, e.z)));
-    }
+    std::vector<uint32_t>& solids = own_scratch_;
+    solids.clear();
+    for (uint32_t i : body.own_)
+        if (!proxies_[i].trigger) solids.push_back(i);
     Transform& t = body.transform();
-    const Vec3 disp = body.velocity * dt;
-    if (own.empty()) {
-        t.set_position(t.position() + disp);
+    const Vec3 start = t.position();
+    Vec3 move = body.velocity * dt;
+    Vec3 offset{};
+    if (solids.empty()) {
+        offset = move;
     } else {
-        const float len = disp.length();
-        const int steps = std::clamp(static_cast<int>(std::ceil(len / std::max(thinnest, 0.01f))), 1, 16);
-        Vec3 pos = t.position();
-        for (int s = 0; s < steps; ++s) {
-            pos += disp / static_cast<float>(steps);
-            t.set_position(pos);
-            for (uint32_t i : own) refresh(proxies_[i]);
-            for (int iter = 0; iter < kResolveIterations; ++iter) {
-                float deepest = kTouch;
-                geom::Contact best;
-                bool any = false;
-                for (uint32_t i : own) {
-                    const Proxy& me = proxies_[i];
-                    for_each_near(me.box, [&](uint32_t j) {
-                        const Proxy& o = proxies_[j];
-                        if (o.trigger || o.body == &body || !may_meet(me, o)) return;
-                        geom::Contact c;
-                        if (geom::contact(me.shape, o.shape, 0, c) && c.depth > deepest) {
-                            deepest = c.depth;
-                            best = c;
-                            any = true;
-                        }
-                    });
-                }
-                if (!any) break;
-                pos += best.normal * best.depth;
-                const float into = dot(body.velocity, best.normal);
-                if (into < 0) body.velocity -= best.normal * into;
-                t.set_position(pos);
-                for (uint32_t i : own) refresh(proxies_[i]);
-            }
+        Candidates& c = scratch_;
+        gather(c, solids, move.length());
+        offset = get_out(c, offset, &body.velocity, false, 2, nullptr);
+        for (int slide = 0; slide < kMaxSlides && move.sqr_length() > 0; ++slide) {
+            const SweepHit h = sweep(c, offset, move);
+            offset += move * h.t;
+            if (!h.hit) break;
+            const float into = dot(body.velocity, h.normal);
+            if (into < 0) body.velocity -= h.normal * into;
+            move = move * (1 - h.t);
+            const float rest_into = dot(move, h.normal);
+            if (rest_into < 0) move -= h.normal * rest_into;
         }
     }
+    if (offset.sqr_length() > 0) t.set_position(start + offset);
     const float spin = body.angular_velocity.length();
-    if (spin > 0) {
-        t.set_rotation(Quat::angle_axis(spin * dt, body.angular_velocity) * t.rotation());
-        for (uint32_t i : own) refresh(proxies_[i]);
-    }
+    if (spin > 0) t.set_rotation(Quat::angle_axis(spin * dt, body.angular_velocity) * t.rotation());
+    for (uint32_t i : body.own_) reread(proxies_[i]);
 }
+
+// One pass of a controller's move: swept, sliding on along what it meets.
+// Going down, ground it can stand on stops it (nothing slides it downhill);
+// going sideways, a surface too steep to stand on is met as an upright
+// wall, so it is never climbed.
+PhysicsWorld::Moved PhysicsWorld::slide(const Candidates& c, Vec3 offset, Vec3 move, Pass pass,
+                                        float walkable) {
+    Moved out;
+    out.offset = offset;
+    for (int i = 0; i < kMaxSlides && move.sqr_length() > 0; ++i) {
+        const SweepHit h = sweep(c, out.offset, move);
+        out.offset += move * h.t;
+        if (!h.hit) break;
+        Vec3 n = h.normal;
+        // Coming down, what counts is the surface landed on: on the very
+        // edge of a step a walker stands on the step.
+        const Vec3 surface = pass == Pass::Down ? surface_normal(proxies_[h.other].shape, h.point, n) : n;
+        const bool ground = surface.y >= walkable;
+        out.flags |= ground ? kCollidedBelow : (n.y <= kCeiling ? kCollidedAbove : kCollidedSides);
+        move = move * (1 - h.t);
+        if (pass == Pass::Down && ground) {
+            out.ground_y = h.point.y;
+            break;
+        }
+        if (pass == Pass::Side && !ground && n.y > kCeiling) {
+            out.side_blocked = true;
+            const Vec3 wall = flat(n);
+            if (wall.sqr_length() > 1e-12f) n = wall.normalized();
+        }
+        const float into = dot(move, n);
+        if (into < 0) move -= n * into;
+    }
+    return out;
+}
+
+// A controller's move in three passes, up, sideways, then down, so that
+// each meets the world the way a walker does; `lift` goes up first and
+// comes down again at the end (to walk up a step).
+PhysicsWorld::Moved PhysicsWorld::walk(const Candidates& c, Vec3 offset, Vec3 displacement, float lift,
+                                       float walkable) {
+    Moved out;
+    out.offset = offset;
+    const float up = std::max(displacement.y, 0.0f) + lift;
+    float lifted = 0;
+    if (up > 0) {
+        const Moved u = slide(c, out.offset, {0, up, 0}, Pass::Up, walkable);
+        lifted = std::max(0.0f, u.offset.y - out.offset.y - std::max(displacement.y, 0.0f));
+        out.offset = u.offset;
+        out.flags |= u.flags;
+    }
+    const Vec3 side = flat(displacement);
+    if (side.sqr_length() > 0) {
+        const Moved s = slide(c, out.offset, side, Pass::Side, walkable);
+        out.offset = s.offset;
+        out.flags |= s.flags;
+        out.side_blocked = s.side_blocked;
+    }
+    const float down = std::max(-displacement.y, 0.0f) + lifted;
+    if (down > 0) {
+        const Moved d = slide(c, out.offset, {0, -down, 0}, Pass::Down, walkable);
+        out.offset = d.offset;
+        out.flags |= d.flags;
+        out.ground_y = d.ground_y;
+    }
+    return out;
+}
+
+uint8_t PhysicsWorld::move_controller(CharacterController& cc, Vec3 displacement) {
+    Transform& t = cc.transform();
+    const Vec3 start = t.position();
+    const int32_t self = cc.proxy_;
+    cc.flags_ = kCollidedNone;
+    if (!std::isfinite(displacement.sqr_length())) return kCollidedNone;
+    if (self < 0) {
+        // Not in the world (disabled): a plain move.
+        t.set_position(start + displacement);
+        return kCollidedNone;
+    }
+    update_moved();
+    const float walkable = std::cos(std::clamp(cc.slope_limit, 0.0f, 90.0f) * kDegToRad);
+    const float step = std::clamp(cc.step_offset, 0.0f, std::max(0.0f, cc.height));
+
+    Candidates& c = scratch_;
+    own_scratch_.assign(1, static_cast<uint32_t>(self));
+    gather(c, own_scratch_, displacement.length() + step * 2);
+    uint8_t flags = kCollidedNone;
+    const Vec3 out = get_out(c, {}, nullptr, true, walkable, &flags);
+    Moved m = walk(c, out, displacement, 0, walkable);
+    // Blocked by something low: see whether going over it gets further, and
+    // take that only if it ends standing on something.
+    if (m.side_blocked && step > 0 && displacement.y <= 0) {
+        const Moved over = walk(c, out, displacement, step + 2 * c.tolerance, walkable);
+        const float got = flat(m.offset - out).length();
+        const float got_over = flat(over.offset - out).length();
+        const float feet = c.shapes.front().a.y - c.shapes.front().radius + out.y;
+        if ((over.flags & kCollidedBelow) && over.ground_y <= feet + step + 2 * c.tolerance &&
+            got_over > got + c.tolerance)
+            m = over;
+    }
+    flags |= m.flags;
+    if (m.offset.sqr_length() > 0) t.set_position(start + m.offset);
+    reread(proxies_[static_cast<size_t>(self)]);
+    const float dt = engine_.delta_time();
+    cc.velocity_ = dt > 0 ? m.offset / dt : Vec3{};
+    cc.flags_ = flags;
+    return flags;
+}
+
+// ---- stepping
 
 void PhysicsWorld::consider_pair(uint32_t i, uint32_t j, std::vector<Found>& out) {
     const Proxy& a = proxies_[i];
@@ -620,11 +891,12 @@ void PhysicsWorld::consider_pair(uint32_t i, uint32_t j, std::vector<Found>& out
     if (!a.box.expanded(margin).overlaps(b.box)) return;
     if (!may_meet(a, b)) return;
     ++narrow_tests_;
+    ++work_.shape_tests;
     geom::Contact c;
     if (!geom::contact(a.shape, b.shape, margin, c)) return;
     Found f{pair_key(a.serial, b.serial), i, j, trigger, c};
     if (a.serial > b.serial) {
-        // Keep `a` the lower serial, with the normal still pointing at it.
+        // Keep `a` the older collider, with the normal still pointing at it.
         std::swap(f.a, f.b);
         f.contact.normal = -f.contact.normal;
     }
@@ -639,55 +911,40 @@ void PhysicsWorld::find_pairs(std::vector<Found>& out) {
         for (uint32_t i = 0; i < n; ++i)
             for (uint32_t j = i + 1; j < n; ++j) consider_pair(i, j, out);
     } else {
-        for (uint32_t i = 0; i < n; ++i) {
-            if (!proxies_[i].mover) continue;
+        for (uint32_t i : movers_)
             for_each_near(proxies_[i].box.expanded(contact_offset), [&](uint32_t j) {
                 if (j == i || (proxies_[j].mover && j < i)) return;
                 consider_pair(i, j, out);
             });
-        }
     }
     std::sort(out.begin(), out.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
 }
 
-void PhysicsWorld::deliver_trigger(Collider& a, Collider& b, bool enter) {
-    // The trigger's side hears first, then the collider that came in.
-    Collider* first = &a;
-    Collider* second = &b;
-    if (b.is_trigger && !a.is_trigger) std::swap(first, second);
-    const Ref<Collider> r1(first), r2(second);
-    const uint64_t key = pair_key(a.serial_, b.serial_);
-    auto tell = [&](const Ref<Collider>& self, const Ref<Collider>& other) {
-        Collider* s = self.get();
-        if (!s) return;
-        for (const Ref<GameObject>& o : recipients(*s)) {
-            notify(engine_, o.get(), enter ? "trigger enter" : "trigger exit", [&](Component& c) {
-                Collider* oc = other.get();
-                // An enter handler may end the pair (switch a side off); the
-                // exit it caused has been told, so the rest of the enter is not.
-                if (!oc || (enter && !pair_current(key))) return;
-                if (enter)
-                    c.on_trigger_enter(*oc);
-                else
-                    c.on_trigger_exit(*oc);
-            });
-        }
+// The listeners a collider's contacts are told to: on its own object, and
+// on its body's object when the body sits above it.
+PhysicsWorld::Listeners PhysicsWorld::listeners_of(Collider& c) const {
+    Listeners out;
+    auto add = [&out](const GameObject& o) {
+        for (auto& comp : o.components())
+            if (comp->created() && dynamic_cast<ContactListener*>(comp.get())) out.emplace_back(comp.get());
     };
-    tell(r1, r2);
-    tell(r2, r1);
+    add(c.game_object());
+    if (Rigidbody* body = c.attached_rigidbody(); body && &body->game_object() != &c.game_object())
+        add(body->game_object());
+    return out;
 }
 
-void PhysicsWorld::update_pairs(std::vector<Found>& found) {
+void PhysicsWorld::end_pair(Pair&& p) {
+    Event e{Event::Kind::Exit, p.first, p.second, std::move(p.hear_first), std::move(p.hear_second), {}, {}};
+    post(std::move(e));
+}
+
+void PhysicsWorld::update_pairs(const std::vector<Found>& found) {
     std::vector<Pair> next;
-    std::vector<Pair> exits;
-    std::vector<uint64_t> enters;
-    std::vector<uint64_t> next_contacts;
-    struct Hit {
-        Ref<Collider> a, b;
-        geom::Contact contact;
-        Vec3 va, vb;
-    };
-    std::vector<Hit> hits;
+    std::vector<Pair> ended;
+    std::vector<size_t> began;  // indices in `next`
+    std::vector<uint64_t> touching;
+    std::vector<Event> hits;
     auto velocity_of = [](const Proxy& p) {
         if (p.body) return p.body->velocity_before_;
         if (p.controller) return p.controller->velocity_;
@@ -696,75 +953,111 @@ void PhysicsWorld::update_pairs(std::vector<Found>& found) {
 
     size_t k = 0;
     for (const Found& f : found) {
+        const Proxy& pa = proxies_[f.a];
+        const Proxy& pb = proxies_[f.b];
         if (!f.trigger) {
-            next_contacts.push_back(f.key);
-            if (!std::binary_search(contacts_.begin(), contacts_.end(), f.key)) {
-                const Proxy& pa = proxies_[f.a];
-                const Proxy& pb = proxies_[f.b];
-                hits.push_back({pa.collider, pb.collider, f.contact, velocity_of(pa), velocity_of(pb)});
-            }
+            touching.push_back(f.key);
+            if (std::binary_search(contacts_.begin(), contacts_.end(), f.key)) continue;
+            Event e{Event::Kind::Hit,           pa.collider, pb.collider, listeners_of(*pa.collider),
+                    listeners_of(*pb.collider), {},          {}};
+            const Vec3 va = velocity_of(pa), vb = velocity_of(pb);
+            e.as_first = {pb.collider,     pa.collider,      pb.collider->attached_rigidbody(),
+                          f.contact.point, f.contact.normal, va - vb};
+            e.as_second = {pa.collider,     pb.collider,       pa.collider->attached_rigidbody(),
+                           f.contact.point, -f.contact.normal, vb - va};
+            hits.push_back(std::move(e));
             continue;
         }
-        while (k < pairs_.size() && pairs_[k].key < f.key) exits.push_back(pairs_[k++]);
+        while (k < pairs_.size() && pairs_[k].key < f.key) ended.push_back(std::move(pairs_[k++]));
         if (k < pairs_.size() && pairs_[k].key == f.key) {
-            next.push_back(pairs_[k++]);
-        } else {
-            next.push_back({f.key, proxies_[f.a].collider, proxies_[f.b].collider, true, true});
-            enters.push_back(f.key);
+            next.push_back(std::move(pairs_[k++]));
+            continue;
         }
+        // The trigger's side hears first, then the collider that came in.
+        Collider* first = pa.collider;
+        Collider* second = pb.collider;
+        if (pb.trigger && !pa.trigger) std::swap(first, second);
+        began.push_back(next.size());
+        next.push_back({f.key, first, second, listeners_of(*first), listeners_of(*second)});
     }
-    while (k < pairs_.size()) exits.push_back(pairs_[k++]);
+    while (k < pairs_.size()) ended.push_back(std::move(pairs_[k++]));
     pairs_ = std::move(next);
-    contacts_ = std::move(next_contacts);
+    contacts_ = std::move(touching);
 
-    for (const Pair& p : exits)
-        if (!p.pending_enter && p.a && p.b) deliver_trigger(*p.a, *p.b, false);
-    for (uint64_t key : enters) {
-        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
-                                   [](const Pair& p, uint64_t x) { return p.key < x; });
-        if (it == pairs_.end() || it->key != key || !it->pending_enter) continue;
-        it->pending_enter = false;
-        Collider* a = it->a.get();
-        Collider* b = it->b.get();
-        if (a && b) deliver_trigger(*a, *b, true);
+    for (Pair& p : ended) end_pair(std::move(p));
+    for (size_t i : began) {
+        const Pair& p = pairs_[i];
+        post({Event::Kind::Enter, p.first, p.second, p.hear_first, p.hear_second, {}, {}});
     }
-    for (const Hit& h : hits) {
-        for (int side = 0; side < 2; ++side) {
-            const Ref<Collider>& self = side == 0 ? h.a : h.b;
-            const Ref<Collider>& other = side == 0 ? h.b : h.a;
-            Collider* s = self.get();
-            if (!s || !other) continue;
-            Collision c;
-            c.collider = other;
-            c.this_collider = self;
-            c.rigidbody = other->attached_rigidbody();
-            c.point = h.contact.point;
-            c.normal = side == 0 ? h.contact.normal : -h.contact.normal;
-            c.relative_velocity = side == 0 ? h.va - h.vb : h.vb - h.va;
-            for (const Ref<GameObject>& o : recipients(*s))
-                notify(engine_, o.get(), "collision enter", [&](Component& comp) {
-                    if (c.collider) comp.on_collision_enter(c);
-                });
-        }
+    for (Event& e : hits) post(std::move(e));
+}
+
+void PhysicsWorld::post(Event&& e) { events_.push_back(std::move(e)); }
+
+// Tells what is waiting, oldest first. What the listeners cause meanwhile
+// (the exits of a collider one of them switches off) joins the end of the
+// queue, so it is told after everything that was already on its way.
+void PhysicsWorld::deliver() {
+    if (delivering_) return;
+    delivering_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{delivering_};
+    while (!events_.empty()) {
+        Event e = std::move(events_.front());
+        events_.pop_front();
+        tell(e);
     }
 }
 
+void PhysicsWorld::tell(Event& e) {
+    const char* step = e.kind == Event::Kind::Enter  ? "trigger enter"
+                       : e.kind == Event::Kind::Exit ? "trigger exit"
+                                                     : "collision enter";
+    auto side = [&](const Listeners& hear, const Ref<Collider>& other, const Collision& hit) {
+        for (const Ref<Component>& ref : hear) {
+            Component* c = ref.get();
+            Collider* o = other.get();
+            if (!o) return;  // gone: there is nothing to name
+            if (!c) continue;
+            auto* listener = dynamic_cast<ContactListener*>(c);
+            engine_.guarded(c, step, [&] {
+                switch (e.kind) {
+                    case Event::Kind::Enter:
+                        listener->on_trigger_enter(*o);
+                        break;
+                    case Event::Kind::Exit:
+                        listener->on_trigger_exit(*o);
+                        break;
+                    case Event::Kind::Hit:
+                        listener->on_collision_enter(hit);
+                        break;
+                }
+            });
+        }
+    };
+    side(e.hear_first, e.second, e.as_first);
+    side(e.hear_second, e.first, e.as_second);
+}
+
 void PhysicsWorld::on_physics_simulate(double dt) {
-    if (stepping_) return;
-    stepping_ = true;
-    sync();
-    // Bodies move in the order they came; a copy, as a body may go while
-    // the ones before it move.
-    std::vector<Ref<Rigidbody>> bodies(bodies_.begin(), bodies_.end());
-    for (const Ref<Rigidbody>& b : bodies)
-        if (Rigidbody* body = b.get(); body && body->is_active_and_enabled())
-            integrate(*body, static_cast<float>(dt));
+    work_ = {};
+    update_moved();
+    // Bodies and controllers may change what they are at any time (made
+    // kinematic, a taller capsule); the rest only when they move.
+    const std::vector<uint32_t> movers = movers_;
+    for (uint32_t i : movers) reread(proxies_[i]);
+    for (Rigidbody* b : bodies_) b->own_.clear();
+    for (uint32_t i : movers_)
+        if (Rigidbody* b = proxies_[i].body) b->own_.push_back(i);
+    // In the order they came. Nothing but the world runs while they move,
+    // so the list cannot change under the loop.
+    for (Rigidbody* body : bodies_)
+        if (body->is_active_and_enabled()) integrate(*body, static_cast<float>(dt));
     find_pairs(found_);
-    std::vector<Found> found = std::move(found_);
-    found_.clear();
-    update_pairs(found);
-    found_ = std::move(found);
-    stepping_ = false;
+    update_pairs(found_);
+    deliver();
 }
 
 }  // namespace uw

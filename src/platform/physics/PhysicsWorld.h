@@ -1,27 +1,98 @@
 #pragma once
 // The physics world of a running engine: `engine.service<PhysicsWorld>()`.
 //
-// Each physics step it moves the bodies that move by velocity and gravity,
-// then finds which triggers overlap what and which solid colliders touch a
-// moving body, and tells the objects involved:
-//   - on_trigger_enter / on_trigger_exit, on every component of the
-//     trigger's object and of the other collider's object (and of the
-//     objects of their bodies, when a collider sits below its body);
-//   - on_collision_enter when a moving body first touches a solid collider.
-// A pair is only looked at when one side can move (it has a body or is a
-// character controller); two things that stand still never meet. A collider
-// that is disabled, deactivated or destroyed leaves its triggers at once.
+// A physics step, in this order:
+//   1. Every enabled body moves, in the order the bodies came. A dynamic
+//      body (not kinematic) moves by its velocity, after gravity, forces and
+//      drag; it is swept through the world, so it stops at the first solid
+//      it touches however fast it goes, loses the part of its velocity that
+//      went into the surface and slides on along it. A kinematic body does
+//      not move by itself: whoever sets its pose places it. Character
+//      controllers move when told to (CharacterController::move), swept the
+//      same way, at once.
+//   2. The world finds what overlaps what.
+//   3. Only then, after all the movement, it tells the ContactListeners on
+//      the objects involved what began and what ended:
+//        on_trigger_exit    for every trigger pair that stopped overlapping,
+//        on_trigger_enter   for every trigger pair that began,
+//        on_collision_enter for every solid pair that began touching,
+//      each list in the order of the colliders' age, a pair's trigger side
+//      first, then its other side.
+// A listener may move, switch off or destroy anything: the step is over.
+// What it changes is seen by the next query, move or step, and the exits
+// it causes (switching a collider off, say) are told after the events
+// already on their way, so an enter under way reaches all its listeners.
 //
-// Pairs are found through a uniform grid over the ground plane (x, z):
-// a step costs about the number of moving colliders times their neighbours,
-// not the square of all colliders. Colliders too big for the grid (the
-// ground, a long wall) are checked against everything that moves.
+// Who hears: the ContactListener components on the collider's own object,
+// and on its body's object when the collider sits below its body, enabled
+// or not. The listeners there when a contact begins hear its enter, and
+// those same listeners hear its exit (one added in between hears neither).
+// A collider switched off, deactivated or destroyed leaves its triggers at
+// once: its exits are told then, or after the events already on their way.
+// A collider destroyed outright (destroy_now) from inside a listener is
+// gone before its exits come up, so they are not told; the engine's
+// destroy, due at the end of the frame, tells them. The colliders of a
+// scene being unloaded leave quietly.
+//
+// Who meets:
+//   - triggers: a trigger and any other collider, trigger or solid, when at
+//     least one of them can move (it is on a body, kinematic or not, or it
+//     is a character controller);
+//   - collisions: a solid collider of a dynamic body and any other solid
+//     collider (standing still, on a kinematic body, a controller, or on
+//     another dynamic body). As in the common engines, a kinematic body and
+//     a controller report no collision with anything that is not a dynamic
+//     body: whatever must hear that it ran into something (a car running a
+//     person over) moves by its velocity.
+// Two things that stand still never meet; neither do layers that ignore
+// each other, nor a collider and the other colliders of its own body or
+// character controller.
+//
+// What scene data and game code have to build around (each pinned by a
+// test):
+//   - A body with several colliders meets a trigger once per collider, and
+//     its object hears each: a car with a solid hull and a trigger child
+//     hears two enters from one finish zone. Count a finish once per car.
+//   - A listener hears the colliders on its own object (and, on a body's
+//     object, those below it): a turret hears a trigger volume on its own
+//     object, not one on a child.
+//   - `other` is the collider that touched: a check of its tag reads the
+//     tag of that collider's own object. A turret takes a car as its target
+//     only when the collider sits on the object with the target's tag.
+//   - Nothing is told again while a contact goes on: a turret that dropped
+//     a target that died does not take it again after a revive in place
+//     until it has left and come back.
+//   - An object moved only by setting its transform (no body, no controller)
+//     meets no trigger that stands still: a walker that must hear the
+//     volumes it walks into needs a controller or a kinematic body.
+//   - A character controller's capsule is a solid like any other: a car
+//     meets it before any collider the capsule wraps. A collider on a
+//     person that cars must strike sticks out of the capsule, or the person
+//     moves by a kinematic body instead.
+//
+// Where things stand: queries, controller moves and steps see every
+// collider where it stands now. The world watches the transforms of the
+// objects with colliders and reads a collider again only when it or an
+// ancestor has moved (and those on bodies and controllers at every step),
+// so a city that stands still costs nothing. A collider's shape settings
+// (size, radius, centre, is_trigger) are read when it is enabled and when
+// it moves; after changing them on a collider that stands still, call
+// sync() (or switch it off and on).
+//
+// What overlaps what is found through a uniform grid over the ground plane
+// (x, z): each body, each move and each query (but a ray without an end)
+// looks only at the colliders of the cells it covers, so a step costs about
+// the moving colliders times their neighbours, whatever the size of the
+// rest of the world. Colliders too big for the grid (the ground, a long
+// wall) are looked at by everything.
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Service.h"
@@ -36,7 +107,7 @@ class CharacterController;
 class Collider;
 class Rigidbody;
 
-class PhysicsWorld : public Service {
+class PhysicsWorld : public Service, private TransformWatcher {
 public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
@@ -46,8 +117,8 @@ public:
     // The world of the running engine if it has one yet; never makes one.
     static PhysicsWorld* find();
 
-    Vec3 gravity{0, -9.81f, 0};
-    // Solid shapes this close count as touching for collisions.
+    Vec3 gravity{0, -9.81f, 0};  // metres per second squared
+    // Solid shapes this close (metres) count as touching for collisions.
     float contact_offset = 0.01f;
 
     // ---- layers
@@ -65,7 +136,8 @@ public:
     void ignore_collision(const Collider& a, const Collider& b, bool ignore = true);
     bool collision_ignored(const Collider& a, const Collider& b) const;
 
-    // ---- queries (they see every collider where it stands now)
+    // ---- queries (they see every collider where it stands now; distances
+    // in metres)
     bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit,
                  float max_distance = std::numeric_limits<float>::infinity(), const QueryFilter& filter = {});
     // From `start` to `end`; a segment that ends exactly on a surface hits it.
@@ -75,6 +147,7 @@ public:
     std::vector<RaycastHit> raycast_all(Vec3 origin, Vec3 direction,
                                         float max_distance = std::numeric_limits<float>::infinity(),
                                         const QueryFilter& filter = {});
+    // What touches the shape, in the order the colliders were added.
     std::vector<Collider*> overlap_sphere(Vec3 center, float radius, const QueryFilter& filter = {});
     std::vector<Collider*> overlap_box(Vec3 center, Vec3 half_extents, Quat rotation = {},
                                        const QueryFilter& filter = {});
@@ -83,7 +156,7 @@ public:
 
     // ---- stepping
     void on_physics_simulate(double dt) override;
-    // Re-reads where every collider stands (queries and steps do it).
+    // Reads every collider again, its shape settings included.
     void sync();
 
     enum class BroadPhase { Grid, AllPairs };
@@ -97,8 +170,17 @@ public:
     // Colliders whose triggers overlap now, each pair once.
     std::vector<std::pair<Collider*, Collider*>> trigger_pairs() const;
     bool in_trigger(const Collider& a, const Collider& b) const;
-    // Candidate pairs the last step tested in its narrow phase.
+    // Candidate pairs the last step tested for overlaps.
     size_t last_narrow_tests() const { return narrow_tests_; }
+    // The work done since the last step began (moves and queries since
+    // included): colliders looked at in the grid, colliders read again from
+    // their transforms, shape-against-shape tests.
+    struct Work {
+        size_t colliders_visited = 0;
+        size_t colliders_read = 0;
+        size_t shape_tests = 0;
+    };
+    const Work& work() const { return work_; }
 
     // ---- bookkeeping of the physics components
     void add_collider(Collider& c);
@@ -109,7 +191,6 @@ public:
     uint8_t move_controller(CharacterController& cc, Vec3 displacement);
 
 private:
-    std::vector<Collider*> overlap_shape(const geom::Shape& q, const QueryFilter& filter);
     struct Proxy {
         Collider* collider = nullptr;
         GameObject* object = nullptr;
@@ -121,44 +202,94 @@ private:
         WorldPose pose;  // what the shape was built from
         Collider::ShapeKey key{};
         bool built = false;
-        int layer = 0;
         bool trigger = false;
         bool dynamic = false;  // on a body that velocity and gravity move
         bool mover = false;    // on any body, or a character controller
+        bool dirty = false;    // moved since it was last read
+        int32_t mover_slot = -1;
         // Grid cells it is filed under (inclusive), or in the big list.
         int32_t cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;
         bool big = false;
         uint32_t stamp = 0;
     };
+    using Listeners = std::vector<Ref<Component>>;
+    // Two colliders whose trigger contact goes on, with who heard it begin.
     struct Pair {
         uint64_t key;
-        Ref<Collider> a, b;  // a has the lower serial
-        bool pending_enter;
-        bool trigger;
+        Ref<Collider> first, second;  // the trigger's side first
+        Listeners hear_first, hear_second;
     };
     struct Found {
         uint64_t key;
-        uint32_t a, b;  // proxy indices
+        uint32_t a, b;  // proxy indices, a the older collider
         bool trigger;
         geom::Contact contact;
     };
+    struct Event {
+        enum class Kind : uint8_t { Enter, Exit, Hit } kind;
+        Ref<Collider> first, second;
+        Listeners hear_first, hear_second;
+        Collision as_first, as_second;  // a hit, as each side sees it
+    };
+    struct SweepHit {
+        bool hit = false;
+        float t = 1;  // the part of the move made before the touch
+        Vec3 normal{};
+        Vec3 point{};        // on the surface touched
+        uint32_t other = 0;  // the proxy touched
+    };
+    struct Candidates {
+        std::vector<geom::Shape> shapes;          // the mover's own solid shapes
+        std::vector<std::vector<uint32_t>> near;  // per shape, the solids it may meet
+        float tolerance = 1e-5f;
+    };
+    enum class Pass { Up, Side, Down, Free };
 
+    void transform_changed(GameObject& moved) override;
+    void mark(uint32_t index);
+    void update_moved();
     void refresh(Proxy& p);
+    void relink(Proxy& p);
+    void reread(Proxy& p);
+    void set_mover(Proxy& p, bool mover);
     Rigidbody* body_above(const GameObject& o) const;
+    template <class Fn>
+    void for_each_collider_below(GameObject& root, Fn&& fn);
     void file(uint32_t index);
     void unfile(uint32_t index);
     template <class Fn>
     void for_each_near(const geom::Aabb& box, Fn&& fn);
+    template <class Fn>
+    void along_ray(Vec3 origin, Vec3 dir, float max_distance, Fn&& fn);
     bool may_meet(const Proxy& a, const Proxy& b) const;
     bool same_character(const Proxy& a, const Proxy& b) const;
     bool passes(const Proxy& p, const QueryFilter& f) const;
+    std::vector<Collider*> overlap_shape(const geom::Shape& q, const QueryFilter& filter);
+
+    // Moving through the world.
+    void gather(Candidates& c, const std::vector<uint32_t>& own, float reach);
+    SweepHit sweep(const Candidates& c, Vec3 offset, Vec3 move);
+    Vec3 get_out(const Candidates& c, Vec3 offset, Vec3* velocity, bool upright, float walkable,
+                 uint8_t* flags);
     void integrate(Rigidbody& body, float dt);
+    struct Moved {
+        Vec3 offset{};
+        uint8_t flags = 0;
+        bool side_blocked = false;
+        float ground_y = std::numeric_limits<float>::infinity();  // where it came to stand
+    };
+    Moved slide(const Candidates& c, Vec3 offset, Vec3 move, Pass pass, float walkable);
+    Moved walk(const Candidates& c, Vec3 offset, Vec3 displacement, float lift, float walkable);
+
+    // Contacts.
     void find_pairs(std::vector<Found>& out);
     void consider_pair(uint32_t i, uint32_t j, std::vector<Found>& out);
-    void update_pairs(std::vector<Found>& found);
-    void deliver_trigger(Collider& a, Collider& b, bool enter);
-    bool pair_current(uint64_t key) const;
-    void deliver_collision(const Found& f);
+    void update_pairs(const std::vector<Found>& found);
+    Listeners listeners_of(Collider& c) const;
+    void end_pair(Pair&& p);
+    void post(Event&& e);
+    void deliver();
+    void tell(Event& e);
 
     Engine& engine_;
     LayerMatrix matrix_;
@@ -166,7 +297,10 @@ private:
     std::vector<uint64_t> ignored_;  // sorted keys of ignored collider pairs
 
     std::vector<Proxy> proxies_;
+    std::vector<uint32_t> movers_;  // proxies on bodies or controllers
+    std::vector<uint32_t> moved_;   // proxies marked dirty, to be read again
     std::vector<Rigidbody*> bodies_;
+    std::unordered_map<const GameObject*, Rigidbody*> body_on_;
     uint64_t next_serial_ = 1;
 
     BroadPhase broad_phase_ = BroadPhase::Grid;
@@ -178,8 +312,12 @@ private:
     std::vector<Pair> pairs_;         // overlapping trigger pairs, sorted by key
     std::vector<uint64_t> contacts_;  // touching solid pairs of the last step, sorted
     std::vector<Found> found_;        // scratch of a step
+    std::deque<Event> events_;        // told after the step, in order
+    Candidates scratch_;              // of the one move under way
+    std::vector<uint32_t> own_scratch_;
+    bool delivering_ = false;
     size_t narrow_tests_ = 0;
-    bool stepping_ = false;
+    Work work_;
 };
 
 }  // namespace uw

@@ -1,7 +1,14 @@
 #pragma once
-// A physics body: moved by its velocity and gravity, or kinematic (moved
-// only by whoever sets its pose). Its colliders are the ones on its object
-// and below it that have no nearer body.
+// A physics body. A dynamic one is moved by the physics step: by its
+// velocity, after gravity, forces and drag, swept so that it stops at the
+// first solid it touches and slides on along it. A kinematic one is not
+// moved by the step at all: whoever sets its pose places it, and it meets
+// triggers where it is placed (see PhysicsWorld.h for what each reports).
+// Its colliders are the ones on its object and below it that have no
+// nearer body.
+
+#include <cstdint>
+#include <vector>
 
 #include "platform/math/Math.h"
 #include "platform/reflect/Describe.h"
@@ -11,14 +18,15 @@ namespace uw {
 class Rigidbody : public Component {
     UW_COMPONENT(Rigidbody)
 public:
-    float mass = 1.0f;
+    float mass = 1.0f;  // kilograms
     float drag = 0.0f;  // fraction of the velocity lost per second
     bool use_gravity = true;
     bool is_kinematic = false;
-    Vec3 velocity{};
+    Vec3 velocity{};          // metres per second
     Vec3 angular_velocity{};  // degrees per second about each world axis
 
-    // A force applied over the next physics step, and an instant push.
+    // A force (newtons) applied over the next physics step, and an instant
+    // push (newton seconds).
     void add_force(Vec3 force) { pending_force_ += force; }
     void add_impulse(Vec3 impulse);
     // Kinematic bodies are placed, not pushed.
@@ -31,7 +39,8 @@ public:
 private:
     friend class PhysicsWorld;
     Vec3 pending_force_{};
-    Vec3 velocity_before_{};  // at the start of the current step
+    Vec3 velocity_before_{};     // at the start of the current step
+    std::vector<uint32_t> own_;  // the world's indices of its colliders, this step
 };
 
 }  // namespace uw

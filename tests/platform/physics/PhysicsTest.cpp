@@ -6,63 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/CapsuleCollider.h"
-#include "platform/physics/CharacterController.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/physics/SphereCollider.h"
-#include "support/EngineFixture.h"
+#include "PhysicsFixture.h"
 
 namespace uw::testing {
 namespace {
-
-// Writes every contact call it gets into the journal of its test.
-class ContactLog : public Component {
-    UW_COMPONENT(ContactLog)
-public:
-    std::vector<std::string>* out = nullptr;
-    void on_trigger_enter(Collider& other) override { note("enter " + other.name()); }
-    void on_trigger_exit(Collider& other) override { note("exit " + other.name()); }
-    void on_collision_enter(const Collision& c) override { note("hit " + c.collider->name()); }
-
-private:
-    void note(const std::string& what) {
-        if (out) out->push_back(name() + ": " + what);
-    }
-};
-
-UW_DESCRIBE(ContactLog, Component) {}
-
-class PhysicsTest : public EngineTest {
-public:
-    std::vector<std::string> events;
-    PhysicsWorld& world() { return engine.service<PhysicsWorld>(); }
-
-    GameObject& make(Scene& s, const std::string& name, Vec3 at) {
-        GameObject& o = s.create_object(name);
-        o.transform().set_position(at);
-        o.add_component<ContactLog>().out = &events;
-        return o;
-    }
-    // A trigger zone: a box standing still.
-    GameObject& zone(Scene& s, Vec3 at, Vec3 size = {2, 2, 2}) {
-        GameObject& o = make(s, "Zone", at);
-        auto& box = o.add_component<BoxCollider>();
-        box.size = size;
-        box.is_trigger = true;
-        return o;
-    }
-    GameObject& walker(Scene& s, Vec3 at) {
-        GameObject& o = make(s, "Walker", at);
-        o.add_component<CharacterController>();
-        return o;
-    }
-    void physics_step() {
-        engine.set_frame_time(Engine::fixed_delta_time());
-        engine.step();
-    }
-};
 
 TEST_F(PhysicsTest, BothSidesHearAWalkerComeInAndGoOut) {
     GameObject* w = nullptr;
@@ -150,27 +97,6 @@ TEST_F(PhysicsTest, ADisabledOrDestroyedColliderLeavesItsTriggersAtOnce) {
     physics_step();
     EXPECT_EQ(events, (std::vector<std::string>{"Zone: exit Walker", "Walker: exit Zone"}));
     EXPECT_TRUE(world().trigger_pairs().empty());
-}
-
-// Turns off whatever comes in, the moment it comes in.
-class Bouncer : public Component {
-    UW_COMPONENT(Bouncer)
-public:
-    void on_trigger_enter(Collider& other) override { other.set_enabled(false); }
-};
-UW_DESCRIBE(Bouncer, Component) {}
-
-TEST_F(PhysicsTest, AnEnterHandlerThatSwitchesOffTheOtherSideLeavesNoStalePair) {
-    GameObject* w = nullptr;
-    run([&](Scene& s) {
-        zone(s, {0, 0, 0}).add_component<Bouncer>();
-        w = &walker(s, {0, -1, 0});
-    });
-    physics_step();
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"Zone: enter Walker", "Zone: exit Walker", "Walker: exit Zone"}));
-    EXPECT_TRUE(world().trigger_pairs().empty());
-    EXPECT_FALSE(w->get_component<CharacterController>()->enabled());
 }
 
 TEST_F(PhysicsTest, LayersThatIgnoreEachOtherNeverMeet) {

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "platform/packages/onfoot/Inventory.h"
+#include "platform/physics/ContactListener.h"
 #include "platform/reflect/Describe.h"
 
 namespace uw {
 
-class ItemPickup : public Component {
+class ItemPickup : public Component, public ContactListener {
     UW_COMPONENT(ItemPickup)
 public:
     std::vector<InventoryItem> items;

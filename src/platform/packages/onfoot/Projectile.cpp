@@ -1,5 +1,7 @@
 #include "platform/packages/onfoot/Projectile.h"
 
+#include <vector>
+
 #include "platform/core/Engine.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -37,7 +39,15 @@ void Projectile::on_physics_step() {
     const Vec3 from = transform().position();
     RaycastHit hit;
     const QueryFilter filter{kAllLayers, QueryTriggers::Ignore, shooter.get()};
-    if (!e.service<PhysicsWorld>().raycast(from, direction, hit, step, filter)) {
+    PhysicsWorld& world = e.service<PhysicsWorld>();
+    // A ray does not see a shape it starts in, and a shot fired point-blank
+    // (a muzzle pressed against someone) starts in its target: what the shot
+    // is in, or touches, where it stands is what it hits.
+    if (const std::vector<Collider*> in = world.overlap_sphere(from, 0, filter); !in.empty()) {
+        hit.collider = in.front();
+        hit.point = from;
+        hit.normal = -direction;
+    } else if (!world.raycast(from, direction, hit, step, filter)) {
         transform().set_position(from + direction * step);
         return;
     }

@@ -2,7 +2,8 @@
 // A shot in flight: it moves straight on at its speed each physics step,
 // damages the health it runs into (or pushes a loose body), and is gone on
 // the hit or at the end of its lifetime. Its shooter's own colliders do not
-// stop it, nor do triggers.
+// stop it, nor do triggers. A shot that starts inside something, or
+// touching it, hits that at once.
 
 #include "platform/physics/Physics.h"
 #include "platform/reflect/Describe.h"

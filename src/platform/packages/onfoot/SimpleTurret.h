@@ -14,13 +14,14 @@
 
 #include "platform/packages/onfoot/CharacterRules.h"
 #include "platform/packages/onfoot/Projectile.h"
+#include "platform/physics/ContactListener.h"
 #include "platform/reflect/Describe.h"
 
 namespace uw {
 
 class AudioSource;
 
-class SimpleTurret : public Component {
+class SimpleTurret : public Component, public ContactListener {
     UW_COMPONENT(SimpleTurret)
 public:
     float fire_rate = 1;  // shots per second

@@ -16,6 +16,7 @@
 #include "platform/packages/car/CarDashboard.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/ContactListener.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Text.h"
@@ -25,7 +26,7 @@ namespace uw::testing {
 namespace {
 
 // Writes down every collision its object hears.
-class CollisionNotes : public Component {
+class CollisionNotes : public Component, public ContactListener {
     UW_COMPONENT(CollisionNotes)
 public:
     std::vector<std::string> hits;

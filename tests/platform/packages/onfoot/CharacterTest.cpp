@@ -505,6 +505,148 @@ TEST_F(CharacterTest, AProjectilePassesThroughItsShooter) {
     EXPECT_EQ(victim->scene().find_named("Projectile"), nullptr) << "gone on the hit";
 }
 
+// A gunman whose turret fires from a point 0.6 m ahead of it, toward a
+// player `gap` metres away: at 1.0 m the two capsules touch and the muzzle
+// is inside the player.
+class PointBlank : public CharacterTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(PointBlank, AShotThatStartsInsideOrTouchingItsTargetHitsIt) {
+    const float gap = GetParam();
+    GameObject* player = nullptr;
+    run([&](Scene& s) {
+        player = &s.create_object("Player");
+        player->set_tag("Player");
+        player->transform().set_position({0, 0, gap});
+        player->add_component<CharacterController>();
+        player->add_component<CharacterHealth>();
+        auto& gunman = s.create_object("Gunman");
+        gunman.add_component<CharacterController>();
+        gunman.add_component<CharacterHealth>();
+        auto& muzzle = s.create_object("Muzzle", &gunman);
+        muzzle.transform().set_local_position({0, 1.2f, 0.6f});
+        auto& turret = s.create_object("Turret", &gunman);
+        turret.transform().set_local_position({0, 1.2f, 0});
+        turret.transform().set_euler_angles({0, 180, 0});  // its head looks away, its shots go ahead
+        auto& range = turret.add_component<SphereCollider>();
+        range.radius = 5;
+        range.is_trigger = true;
+        auto& t = turret.add_component<SimpleTurret>();
+        t.fire_point = &muzzle;
+        t.projectile.damage = 10;
+    });
+    frames(10);
+    EXPECT_FLOAT_EQ(player->get_component<CharacterHealth>()->health(), 90) << "at " << gap << " m";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, PointBlank, ::testing::Values(1.0f, 1.05f, 1.11f, 3.0f));
+
+// The turret and its trigger volume, as scene data might put them.
+class TurretScene : public CharacterTest {
+public:
+    GameObject* turret = nullptr;
+    GameObject* player = nullptr;
+    SimpleTurret* gun() { return turret->get_component<SimpleTurret>(); }
+    // A turret at the origin whose volume (radius 6) sits on its own object
+    // or on a child of it.
+    void build(Scene& s, bool volume_on_child) {
+        turret = &s.create_object("Turret");
+        turret->add_component<SimpleTurret>().fire_rate = 0;  // holds its fire: only the target matters
+        GameObject& holder = volume_on_child ? s.create_object("Volume", turret) : *turret;
+        auto& range = holder.add_component<SphereCollider>();
+        range.radius = 6;
+        range.is_trigger = true;
+    }
+    GameObject& walker(Scene& s, const std::string& name, Vec3 at) {
+        GameObject& o = s.create_object(name);
+        o.set_tag("Player");
+        o.transform().set_position(at);
+        o.add_component<CharacterController>();
+        o.add_component<CharacterHealth>();
+        return o;
+    }
+};
+
+TEST_F(TurretScene, ATurretHearsTheVolumeOnItsOwnObjectNotOneOnAChild) {
+    for (bool on_child : {false, true}) {
+        run([&](Scene& s) {
+            build(s, on_child);
+            player = &walker(s, "Player", {0, 0, -20});
+        });
+        player->get_component<CharacterController>()->move({0, 0, 17});
+        frames(2);
+        EXPECT_EQ(gun()->target.get(), on_child ? nullptr : player) << (on_child ? "on a child" : "its own");
+    }
+}
+
+// A car driven by the player: its root carries the tag, its collider may
+// sit on the root or on a child.
+TEST_F(TurretScene, ATurretTakesACarOnlyWhenTheTaggedObjectCarriesTheCollider) {
+    for (bool on_child : {false, true}) {
+        GameObject* car = nullptr;
+        run([&](Scene& s) {
+            build(s, false);
+            car = &s.create_object("Car");
+            car->set_tag("Player");
+            car->transform().set_position({0, 0, -20});
+            auto& body = car->add_component<Rigidbody>();
+            body.is_kinematic = true;
+            GameObject& hull = on_child ? s.create_object("Hull", car) : *car;
+            hull.add_component<BoxCollider>().size = {1.8f, 1.2f, 4};
+        });
+        car->get_component<Rigidbody>()->move_position({0, 0, -3});
+        frames(2);
+        EXPECT_EQ(gun()->target.get(), on_child ? nullptr : car)
+            << (on_child ? "hull on a child" : "on the root");
+    }
+}
+
+// The target dies inside the volume and is revived where it fell: the
+// contact never ended, so the turret is not told of it again until the
+// player leaves and comes back.
+TEST_F(TurretScene, ATurretDoesNotTakeBackATargetRevivedInPlaceUntilItComesBack) {
+    run([&](Scene& s) {
+        build(s, false);
+        player = &walker(s, "Player", {0, 0, -3});
+        player->add_component<Respawner>();
+    });
+    frames(2);
+    ASSERT_EQ(gun()->target.get(), player);
+    auto* life = player->get_component<CharacterHealth>();
+    life->damage(1000, {}, {}, nullptr);
+    EXPECT_EQ(gun()->target.get(), nullptr) << "dropped on its death";
+    ASSERT_TRUE(player->get_component<Respawner>()->spawn_at({0, 0, -3}, {}));
+    frames(10);
+    EXPECT_FALSE(life->is_dead());
+    EXPECT_EQ(gun()->target.get(), nullptr) << "revived in place: nothing new began";
+    auto* cc = player->get_component<CharacterController>();
+    cc->move({0, 0, -20});
+    frames(2);
+    cc->move({0, 0, 20});
+    frames(2);
+    EXPECT_EQ(gun()->target.get(), player) << "taken again once it came back";
+}
+
+TEST_F(CharacterTest, APickupToCollectOnTouchGoesToWhoeverWalksIntoIt) {
+    GameObject* h = nullptr;
+    GameObject* box = nullptr;
+    run([&](Scene& s) {
+        h = &hero(s, "Hero", {0, 0, 0});
+        box = &s.create_object("Box");
+        box->transform().set_position({0, 1, 4});
+        auto& pickup = box->add_component<ItemPickup>();
+        pickup.items = {{"Pistol", 1}, {"PistolBullets", 8}};
+        pickup.collect_on_touch = true;
+        auto& volume = box->add_component<BoxCollider>();
+        volume.is_trigger = true;
+    });
+    frames(2);
+    EXPECT_FALSE(h->get_component<Inventory>()->has("Pistol"));
+    h->get_component<CharacterController>()->move({0, 0, 3});
+    frames(2);
+    EXPECT_TRUE(h->get_component<Inventory>()->has("Pistol"));
+    EXPECT_FALSE(box->active_self()) << "gone once collected";
+}
+
 // ---- the character, its camera and its aim
 
 class Walking : public CharacterTest {

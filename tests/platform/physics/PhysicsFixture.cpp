@@ -1,0 +1,7 @@
+#include "PhysicsFixture.h"
+
+namespace uw::testing {
+
+UW_DESCRIBE(ContactLog, Component) {}
+
+}  // namespace uw::testing
