@@ -31,6 +31,10 @@ const char* step_name(DiskStep s) {
             return "sync directory";
         case DiskStep::SyncSave:
             return "sync save";
+        case DiskStep::KeepDamaged:
+            return "keep damaged file";
+        case DiskStep::DropDamaged:
+            return "drop damaged file's name";
     }
     return "?";
 }
@@ -345,11 +349,6 @@ bool write_all(int fd, std::string_view bytes, int& err) {
     return true;
 }
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 const char* kind_of(mode_t mode) {
     if (S_ISDIR(mode)) return "a directory";
     if (S_ISFIFO(mode)) return "a FIFO";
@@ -491,13 +490,23 @@ bool DiskStore::load_file(const std::string& path, save_file::Loaded& out, bool&
     return true;
 }
 
-std::string DiskStore::set_aside(const std::string& path, std::string& error) {
+// Gives a damaged file a settings.damaged-N name of its own and leaves its
+// own name in place until whatever replaces it is there: a game killed in
+// between finds the same damage again, never less than it had. A name left
+// by such a game is found again rather than made twice.
+std::string DiskStore::keep_aside(const std::string& path, std::string& error) {
+    struct stat target;
+    const bool known = ::lstat(path.c_str(), &target) == 0;
     std::string name;
     for (int n = 1;; ++n) {
         name = dir_ + "/settings.damaged-" + std::to_string(n);
-        if (!exists(name)) break;
+        struct stat st;
+        if (::lstat(name.c_str(), &st) != 0) break;
+        if (known && st.st_dev == target.st_dev && st.st_ino == target.st_ino) return name;
     }
-    if (::rename(path.c_str(), name.c_str()) != 0) {
+    if (!step(DiskStep::KeepDamaged)) return {};
+    if (::link(path.c_str(), name.c_str()) != 0 && ::rename(path.c_str(), name.c_str()) != 0) {
+        // (Without hard links, as on some file systems, renaming is the best there is.)
         error = "cannot set aside the damaged settings file " + path + ": " + errno_text(errno);
         return {};
     }
@@ -505,15 +514,23 @@ std::string DiskStore::set_aside(const std::string& path, std::string& error) {
     return name;
 }
 
-bool DiskStore::load(std::string& error) {
-    ::unlink(temp_path_.c_str());
-    ::unlink(fresh_path_.c_str());
+void DiskStore::drop_damaged(const std::string& path) {
+    if (!step(DiskStep::DropDamaged)) return;
+    ::unlink(path.c_str());
+    ::fsync(dir_fd_);
+}
 
+bool DiskStore::load(std::string& error) {
     save_file::Loaded save, backup;
     bool save_found = false, backup_found = false;
     if (!load_file(save_path_, save, save_found, error)) return false;
     if (!load_file(backup_path_, backup, backup_found, error)) return false;
+    // Only once it is sure to go on: a directory it refuses stays as it was.
+    ::unlink(temp_path_.c_str());
+    ::unlink(fresh_path_.c_str());
     const bool save_usable = save.records > 0, backup_usable = backup.records > 0;
+    const bool save_damaged = save_found && !save.problem.empty();
+    const bool backup_damaged = backup_found && !backup.problem.empty();
     // The backup can only be newer when the game stopped in the middle of
     // rewriting the save, after flushing into the old one.
     const bool from_save = save_usable && (!backup_usable || save.sequence >= backup.sequence);
@@ -522,14 +539,18 @@ bool DiskStore::load(std::string& error) {
     // the one that says the settings are lost.
     const bool lost = !from_save && !from_backup;
     const LogLevel damage = from_backup ? LogLevel::Error : LogLevel::Warning;
+    // Stopped by the crash hook: as if the game had died there.
+    auto stopped = [&] { return dead_.load(); };
     std::vector<std::string> kept;
 
-    if (from_save && save.problem.empty()) {
-        if (backup_found && !backup.problem.empty()) {
-            const std::string aside = set_aside(backup_path_, error);
-            if (aside.empty()) return false;
+    if (from_save && !save_damaged) {
+        if (backup_damaged) {
+            const std::string aside = keep_aside(backup_path_, error);
+            if (aside.empty()) return stopped();
             report(LogLevel::Warning, "settings backup " + backup_path_ + " is damaged (" + backup.problem +
                                           "); kept it as " + aside);
+            drop_damaged(backup_path_);
+            if (stopped()) return true;
         }
         adopt(save);
         int err = 0;
@@ -548,9 +569,9 @@ bool DiskStore::load(std::string& error) {
         return true;
     }
 
-    if (save_found && !save.problem.empty()) {
-        const std::string aside = set_aside(save_path_, error);
-        if (aside.empty()) return false;
+    if (save_damaged) {
+        const std::string aside = keep_aside(save_path_, error);
+        if (aside.empty()) return stopped();
         kept.push_back(aside);
         std::string line =
             "settings file " + save_path_ + " is damaged (" + save.problem + "); kept it as " + aside;
@@ -567,9 +588,9 @@ bool DiskStore::load(std::string& error) {
                                 " (the game stopped while rewriting it); loaded the backup"
                           : "settings file " + save_path_ + " is missing; loaded the backup " + backup_path_);
     }
-    if (backup_found && !backup.problem.empty()) {
-        const std::string aside = set_aside(backup_path_, error);
-        if (aside.empty()) return false;
+    if (backup_damaged) {
+        const std::string aside = keep_aside(backup_path_, error);
+        if (aside.empty()) return stopped();
         kept.push_back(aside);
         std::string line =
             "settings backup " + backup_path_ + " is damaged (" + backup.problem + "); kept it as " + aside;
@@ -580,14 +601,20 @@ bool DiskStore::load(std::string& error) {
         report(damage, line);
     }
     if (lost) {
-        if (!kept.empty()) {
+        if (save_damaged) drop_damaged(save_path_);
+        if (backup_damaged) drop_damaged(backup_path_);
+        if (!kept.empty() && !stopped()) {
             lost_kept_as_ = kept;
             report(LogLevel::Error, lost_settings_line());
         }
         return true;  // a fresh installation, or nothing left to load
     }
+    // What was loaded becomes the save again at once (in place of a damaged
+    // one), so that a crash before the first flush does not go back further.
     adopt(from_save ? save : backup);
-    return restore_save(error);
+    if (!restore_save(error)) return false;
+    if (backup_damaged) drop_damaged(backup_path_);
+    return true;
 }
 
 // Names the files kept aside by their names in the data directory, so a

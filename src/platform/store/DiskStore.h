@@ -61,6 +61,8 @@ enum class DiskStep {
     ReplaceSave,   // settings.tmp renamed to settings.save
     SyncDir,       // the renames made durable
     SyncSave,      // appended records made durable
+    KeepDamaged,   // a damaged save or backup given a settings.damaged-N name too
+    DropDamaged,   // its own name taken away, once nothing needs it any more
 };
 const char* step_name(DiskStep s);
 
@@ -178,7 +180,8 @@ private:
     std::string lost_settings_line() const;
     void adopt(save_file::Loaded& l);
     bool load_file(const std::string& path, save_file::Loaded& out, bool& exists, std::string& error);
-    std::string set_aside(const std::string& path, std::string& error);
+    std::string keep_aside(const std::string& path, std::string& error);
+    void drop_damaged(const std::string& path);
     bool restore_save(std::string& error);
 
     bool step(DiskStep s);

@@ -765,6 +765,74 @@ TEST(SettingsStore, WhatOpeningFoundBeforeTheEngineRanReachesItsLogInTheFirstFra
     EXPECT_EQ(lines.size(), 2u) << "told once";
 }
 
+TEST(SettingsStore, AGameKilledWhileOpeningADamagedSaveLosesNothing) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> save, backup;
+    };
+    const std::string two = save_of({{{"who", "older"}}, {{"who", "newer"}}});
+    std::vector<std::map<std::string, SettingsStore::Entry>> many;
+    for (int i = 0; i < 40; ++i) many.push_back({{"who", "many"}, {"n", int32_t{i}}});
+    const Case cases[] = {
+        {"save torn in its last record", two.substr(0, two.size() - 2), who("backup")},
+        {"damaged save", std::string("junk"), who("backup")},
+        {"damaged save, backup torn", std::string("junk"), two.substr(0, two.size() - 2)},
+        {"damaged backup", who("save"), std::string("junk")},
+        {"both damaged", std::string("junk"), std::string("")},
+        {"backup newer", who("save"), save_of({{{"who", "a"}}, {{"who", "b"}}})},
+        {"a long save", save_of(many), std::nullopt},
+    };
+    DiskStoreOptions o = manual();
+    o.compact_bytes = 256;  // the long save is rewritten on opening
+    for (const Case& c : cases) {
+        auto prepare = [&](const TempDir& dir) {
+            if (c.save) write_file(dir.file("settings.save"), *c.save);
+            if (c.backup) write_file(dir.file("settings.backup"), *c.backup);
+        };
+        // Uninterrupted, for what it loads and the steps it takes.
+        std::map<std::string, SettingsStore::Entry> want;
+        size_t steps = 0, opening = 0;
+        {
+            TempDir dir;
+            prepare(dir);
+            DiskStoreOptions counting = o;
+            counting.crash_hook = [&](DiskStep) { return ++steps, true; };
+            uw::Engine engine;
+            auto s = open_store(dir, counting);
+            want = s->entries();
+            opening = steps;
+        }
+        for (size_t crash_at = 0; crash_at < opening; ++crash_at) {
+            SCOPED_TRACE(std::string(c.name) + ", killed before step " + std::to_string(crash_at));
+            TempDir dir;
+            prepare(dir);
+            DiskStoreOptions dying = o;
+            size_t n = 0;
+            dying.crash_hook = [&](DiskStep) { return n++ != crash_at; };
+            uw::Engine engine;
+            {
+                std::string error;
+                auto s = DiskStore::open(dir.path(), error, dying);
+                ASSERT_TRUE(s) << error;
+                EXPECT_TRUE(s->dead());
+            }
+            auto s = open_store(dir, o);
+            expect_same(want, *s);
+            // And every damaged file is still there to look at.
+            std::vector<std::string> bytes;
+            for (auto& e : fs::directory_iterator(dir.path())) bytes.push_back(read_file(e.path().string()));
+            for (const auto& original : {c.save, c.backup}) {
+                if (!original) continue;
+                save_file::Loaded l;
+                save_file::parse(*original, l);
+                if (!l.problem.empty()) {
+                    EXPECT_NE(std::find(bytes.begin(), bytes.end(), *original), bytes.end());
+                }
+            }
+        }
+    }
+}
+
 // ------------------------------------------------------------- data dir
 
 class EnvGuard {
