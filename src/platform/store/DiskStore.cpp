@@ -538,7 +538,10 @@ bool DiskStore::load(std::string& error) {
     // With nothing left to load, the lines that say why are the details of
     // the one that says the settings are lost.
     const bool lost = !from_save && !from_backup;
-    const LogLevel damage = from_backup ? LogLevel::Error : LogLevel::Warning;
+    // Progress is lost only when a damaged save sends it back to the backup.
+    // A backup torn in its last record is what a game killed while
+    // rewriting its save leaves: its complete records are the latest ones.
+    const LogLevel damage = from_backup && save_damaged ? LogLevel::Error : LogLevel::Warning;
     // Stopped by the crash hook: as if the game had died there.
     auto stopped = [&] { return dead_.load(); };
     std::vector<std::string> kept;

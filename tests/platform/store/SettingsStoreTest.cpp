@@ -513,6 +513,10 @@ TEST(SettingsStore, WhatIsLeftWhenTheBackupIsGoneOrDamagedToo) {
          "older", 0, 1, ""},
         {"damaged save, backup torn in its last record", std::string("junk"),
          good_then_torn.substr(0, good_then_torn.size() - 1), "older", 2, 2, ""},
+        // A game killed while rewriting its save, in the middle of a flush
+        // into the old one: nothing that was saved is lost.
+        {"no save, backup torn in its last record", std::nullopt,
+         good_then_torn.substr(0, good_then_torn.size() - 1), "older", 0, 1, ""},
         {"fresh installation", std::nullopt, std::nullopt, "", 0, 0, ""},
     };
     for (const Case& c : cases) {
