@@ -15,13 +15,13 @@
 // `sync_delay` later, gathering the flushes of that moment into one sync.
 // After a power loss the last record may be cut short; records are read
 // up to the last complete one, so the store holds an earlier flush or the
-// last, never a mix. When the save grows, the syncer rewrites it as one
-// record beside it (temporary file, fsync, the old save becomes the
-// backup, rename into place, fsync of the directory). The save is rewritten
-// so whenever it has grown past its limit, by the syncer as soon as a flush
-// notices (by the flush itself when there is no syncer), and on opening
-// and closing, so that neither a burst of flushes nor many short sessions
-// make it grow without end.
+// last, never a mix. The syncer rewrites the save as one record beside it
+// (temporary file, fsync, the old save becomes the backup, rename into
+// place, fsync of the directory) whenever it has outgrown its limit: as
+// soon as a flush notices (the flush does it itself
+// when there is no syncer, or when a burst has outrun the syncer far past
+// the limit), and on opening and closing, so that neither a burst of
+// flushes nor many short sessions make it grow without end.
 //
 // Whatever its size, the loader reads a save a record at a time, so a long
 // save costs time to read, never its records; only a single record larger
