@@ -2,6 +2,9 @@
 // write stores the whole profile and flushes the store, which holds about 40
 // keys. Measured against a plain synchronous write and fsync of the same
 // bytes, in the same run.
+//
+// And what reading a long save costs at start (one a killed game left, of
+// thousands of records): against a plain read of the same bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -113,16 +116,104 @@ void BM_SyncWriteAndFsync(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncWriteAndFsync)->UseRealTime();
 
+// A save of 4,000 flushes of a 4 KB text beside the game's keys: 16 MiB.
+std::string write_long_save(const std::string& dir) {
+    uw::MemoryStore m;
+    fill_game_keys(m);
+    std::string bytes = uw::save_file::header();
+    for (uint64_t i = 1; i <= 4000; ++i) {
+        m.set_string("page", std::string(4096, static_cast<char>('a' + i % 26)));
+        m.set_int("COINS_EARNED", static_cast<int32_t>(i));
+        uw::save_file::append_record(bytes, i, m.entries());
+    }
+    const std::string path = dir + "/settings.save";
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+class FdSource : public uw::save_file::Source {
+public:
+    explicit FdSource(int fd) : fd_(fd) {}
+    bool read(char* buf, size_t n, size_t& got, std::string& error) override {
+        got = 0;
+        while (got < n) {
+            const ssize_t r = ::read(fd_, buf + got, n - got);
+            if (r < 0) {
+                error = "read failed";
+                return false;
+            }
+            if (r == 0) break;
+            got += static_cast<size_t>(r);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+void BM_LoadLongSave(benchmark::State& state) {
+    const std::string dir = make_temp_dir();
+    const std::string path = write_long_save(dir);
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        FdSource in(fd);
+        uw::save_file::Loaded loaded;
+        std::string error;
+        if (fd < 0 || !uw::save_file::parse(in, loaded, error) || loaded.records != 4000) {
+            state.SkipWithError("cannot load the long save");
+            break;
+        }
+        benchmark::DoNotOptimize(loaded.entries);
+        ::close(fd);
+    }
+    state.counters["MiB"] = static_cast<double>(fs::file_size(path)) / (1 << 20);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_LoadLongSave)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The baseline: the same file read into memory, nothing checked.
+void BM_ReadLongFile(benchmark::State& state) {
+    const std::string dir = make_temp_dir();
+    const std::string path = write_long_save(dir);
+    std::string bytes(fs::file_size(path), '\0');
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        size_t got = 0;
+        ssize_t r = 0;
+        while (fd >= 0 && (r = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0)
+            got += static_cast<size_t>(r);
+        if (fd < 0 || got != bytes.size()) {
+            state.SkipWithError("cannot read the long save");
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+        ::close(fd);
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_ReadLongFile)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return bench::run(argc, argv, [](const bench::Times& t) {
         const double ours = bench::time_of(t, "BM_WriteThroughFlush/real_time");
         const double plain = bench::time_of(t, "BM_SyncWriteAndFsync/real_time");
-        if (ours <= 0 || plain <= 0) return;
-        std::printf("frame blocked per flush: %.2f us (write-through of the whole profile, ~40 keys)\n",
-                    ours / 1000.0);
-        std::printf("plain synchronous write + fsync: %.2f us\n", plain / 1000.0);
-        std::printf("ratio (plain / write-through): %.1fx\n", plain / ours);
+        if (ours > 0 && plain > 0) {
+            std::printf("frame blocked per flush: %.2f us (write-through of the whole profile, ~40 keys)\n",
+                        ours / 1000.0);
+            std::printf("plain synchronous write + fsync: %.2f us\n", plain / 1000.0);
+            std::printf("ratio (plain / write-through): %.1fx\n", plain / ours);
+        }
+        // In milliseconds, the unit of these two.
+        const double load = bench::time_of(t, "BM_LoadLongSave/real_time");
+        const double read = bench::time_of(t, "BM_ReadLongFile/real_time");
+        if (load > 0 && read > 0)
+            std::printf("loading a 16 MiB save of 4,000 records: %.1f ms, %.1fx a plain read of it\n", load,
+                        load / read);
     });
 }

@@ -95,6 +95,8 @@ int play_command(const PlayOptions& options) {
                      error.c_str());
         return 1;
     }
+    // The player must hear of lost progress on the screen, not only in the log.
+    const std::string lost_notice = store->lost_settings_notice();
     uw::EngineOptions engine_options;
     engine_options.seed = options.seed;
     uw::Engine engine(engine_options);
@@ -105,6 +107,7 @@ int play_command(const PlayOptions& options) {
     const bool interactive = ::isatty(0) != 0;
     size_t printed = 0;
     std::printf("underworld: saves in %s. Type a number to click, h for help.\n", dir->c_str());
+    if (!lost_notice.empty()) std::printf("!! %s\n", lost_notice.c_str());
     run_seconds(engine, 0.5, printed, options.verbose);
     Screen screen = draw(engine, stdout);
     std::string line;

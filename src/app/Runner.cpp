@@ -251,8 +251,14 @@ std::string Runner::make_engine() {
     if (auto err = open_store(store); !err.empty()) return err;
     engine_ = std::make_unique<uw::Engine>(opt);
     engine_->install<uw::SettingsStore>(std::move(store));
-    engine_->install<uw::AdService>(std::make_unique<uw::RecordingAdService>(*engine_));
-    engine_->install<uw::AnalyticsService>(std::make_unique<uw::RecordingAnalytics>());
+    // A script's expectations look back over the whole run.
+    auto ads = std::make_unique<uw::RecordingAdService>(*engine_);
+    ads->record_every_call();
+    engine_->install<uw::AdService>(std::move(ads));
+    auto analytics = std::make_unique<uw::RecordingAnalytics>();
+    analytics->record_every_call();
+    engine_->install<uw::AnalyticsService>(std::move(analytics));
+    engine_->service<uw::Application>().record_every_call();
     register_content(*engine_);
     return {};
 }

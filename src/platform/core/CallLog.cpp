@@ -14,11 +14,15 @@ void CallLog::add(std::string what, std::string detail) {
     r.what = std::move(what);
     r.detail = std::move(detail);
     records_.push_back(std::move(r));
+    if (!keep_all_ && records_.size() > kRecentCalls) {
+        records_.pop_front();
+        ++dropped_;
+    }
 }
 
 size_t CallLog::count(std::string_view what, size_t from) const {
     size_t n = 0;
-    for (size_t i = from; i < records_.size(); ++i)
+    for (size_t i = from > dropped_ ? from - dropped_ : 0; i < records_.size(); ++i)
         if (records_[i].what == what) ++n;
     return n;
 }
@@ -27,6 +31,11 @@ const CallRecord* CallLog::last(std::string_view what) const {
     for (auto it = records_.rbegin(); it != records_.rend(); ++it)
         if (it->what == what) return &*it;
     return nullptr;
+}
+
+void CallLog::clear() {
+    records_.clear();
+    dropped_ = 0;
 }
 
 }  // namespace uw

@@ -4,7 +4,7 @@
 // and the store page and feedback mail of the rating dialog.
 //
 // The engine's default is RecordingAdService, a working model that shows
-// nothing and records every call.
+// nothing and records the calls.
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // The analytics integration: design events by name. The engine's default
-// is RecordingAnalytics, which sends nothing and records every event.
+// is RecordingAnalytics, which sends nothing and records the events.
 
 #include <memory>
 #include <string>
@@ -24,8 +24,10 @@ public:
     RecordingAnalytics() = default;
     explicit RecordingAnalytics(Engine&) {}
     void design_event(const std::string& name) override { calls_.add(name); }
-    // One record per event, the event's name as `what`.
+    // One record per event, the event's name as `what`: the latest events,
+    // or every one once asked to.
     const CallLog& calls() const { return calls_; }
+    void record_every_call() { calls_.keep_every_call(); }
 
 private:
     CallLog calls_;

@@ -2,7 +2,7 @@
 // The application around the game: which platform it runs on, quitting,
 // and handing links to the system (the browser, the mail program). Nothing
 // leaves the process: every request is recorded, and that is what tests and
-// scenarios look at.
+// scenarios look at (the latest requests, or all of them when asked).
 
 #include <string>
 #include <string_view>
@@ -37,9 +37,11 @@ public:
     std::string compose_mail(const std::string& to, const std::string& subject, const std::string& body);
     static std::string mail_link(const std::string& to, const std::string& subject, const std::string& body);
 
-    // Every link opened so far, in order.
+    // The links opened, in order: the latest ones, or every one once asked
+    // to record every call.
     std::vector<std::string> links() const;
     const CallLog& calls() const { return calls_; }
+    void record_every_call() { calls_.keep_every_call(); }
 
 private:
     std::string platform_{kAndroid};

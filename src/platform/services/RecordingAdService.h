@@ -1,5 +1,5 @@
 #pragma once
-// The ad service's working model. It shows nothing; it records every call,
+// The ad service's working model. It shows nothing; it records its calls,
 // keeps the banners' state, and plays rewarded videos as a test or a
 // scenario says: each completes after a set time of real time (adverts play
 // while the game is paused), or none is available.
@@ -47,8 +47,9 @@ public:
     // "rewarded completed", "notice" (the notice as detail), "init granted",
     // "init refused", "init succeeded", "bigbanner consent granted",
     // "bigbanner consent refused", "storepage" and "mail" (the link as
-    // detail).
+    // detail). The latest calls, or every one once asked to.
     const CallLog& calls() const { return calls_; }
+    void record_every_call() { calls_.keep_every_call(); }
 
 private:
     Engine& engine_;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +31,10 @@ const char* step_name(DiskStep s) {
             return "sync directory";
         case DiskStep::SyncSave:
             return "sync save";
+        case DiskStep::KeepDamaged:
+            return "keep damaged file";
+        case DiskStep::DropDamaged:
+            return "drop damaged file's name";
     }
     return "?";
 }
@@ -204,50 +209,101 @@ void append_record(std::string& out, uint64_t sequence,
     patch_u32(out, start + 12, crc);
 }
 
+namespace {
+
+class MemorySource : public Source {
+public:
+    explicit MemorySource(std::string_view b) : b_(b) {}
+    bool read(char* buf, size_t n, size_t& got, std::string&) override {
+        got = std::min(n, b_.size());
+        std::memcpy(buf, b_.data(), got);
+        b_.remove_prefix(got);
+        return true;
+    }
+
+private:
+    std::string_view b_;
+};
+
+// Reads `n` bytes into `buf` (resized to what came), growing it as the
+// bytes arrive: a length read from a damaged file costs no more memory
+// than the file really holds.
+bool read_bytes(Source& in, std::string& buf, size_t n, std::string& error) {
+    constexpr size_t kPiece = 1u << 20;
+    buf.clear();
+    while (buf.size() < n) {
+        const size_t have = buf.size();
+        const size_t want = std::min(n - have, kPiece);
+        buf.resize(have + want);
+        size_t got = 0;
+        if (!in.read(buf.data() + have, want, got, error)) return false;
+        buf.resize(have + got);
+        if (got < want) break;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool parse(std::string_view b, Loaded& out) {
+    MemorySource in(b);
+    std::string unused;
+    parse(in, out, unused);
+    return out.records > 0;
+}
+
+bool parse(Source& in, Loaded& out, std::string& error) {
     out = Loaded{};
+    std::string b;
+    if (!read_bytes(in, b, kHeaderSize, error)) return false;
     if (b.empty()) {
         out.problem = "the file is empty";
-        return false;
+        return true;
     }
     if (b.size() < kHeaderSize) {
         out.problem = "cut short: " + std::to_string(b.size()) + " bytes, less than a header";
-        return false;
+        return true;
     }
     if (std::memcmp(b.data(), kMagic, sizeof kMagic) != 0) {
         out.problem = "not a settings file (unknown signature)";
-        return false;
+        return true;
     }
-    if (crc32(b.substr(0, 12)) != get_u32(b.data() + 12)) {
+    if (crc32(std::string_view(b).substr(0, 12)) != get_u32(b.data() + 12)) {
         out.problem = "bad checksum in the header";
-        return false;
+        return true;
     }
     if (const uint32_t v = get_u32(b.data() + 8); v != kVersion) {
         out.problem =
             "version " + std::to_string(v) + ", this game reads version " + std::to_string(kVersion);
-        return false;
+        return true;
     }
-    size_t pos = kHeaderSize;
+    uint64_t pos = kHeaderSize;
     out.valid_bytes = pos;
-    while (pos < b.size()) {
+    std::string head, payload;
+    for (;;) {
+        if (!read_bytes(in, head, kRecordHeaderSize, error)) return false;
+        if (head.empty()) break;  // the end of the file
         const std::string where =
             "record " + std::to_string(out.records + 1) + " at byte " + std::to_string(pos);
-        const size_t left = b.size() - pos;
-        if (left < kRecordHeaderSize) {
-            out.problem = where + " cut short (" + std::to_string(left) + " of its " +
+        if (head.size() < kRecordHeaderSize) {
+            out.problem = where + " cut short (" + std::to_string(head.size()) + " of its " +
                           std::to_string(kRecordHeaderSize) + " header bytes)";
             break;
         }
-        const char* p = b.data() + pos;
-        const uint32_t len = get_u32(p);
-        const uint64_t seq = get_u64(p + 4);
-        if (len > left - kRecordHeaderSize) {
-            out.problem = where + " cut short (" + std::to_string(left - kRecordHeaderSize) + " of its " +
+        const uint32_t len = get_u32(head.data());
+        const uint64_t seq = get_u64(head.data() + 4);
+        if (len > kMaxRecordSize) {
+            out.problem = where + " claims " + std::to_string(len) + " bytes, more than a record may hold (" +
+                          std::to_string(kMaxRecordSize) + ")";
+            break;
+        }
+        if (!read_bytes(in, payload, len, error)) return false;
+        if (payload.size() < len) {
+            out.problem = where + " cut short (" + std::to_string(payload.size()) + " of its " +
                           std::to_string(len) + " bytes)";
             break;
         }
-        const std::string_view payload = b.substr(pos + kRecordHeaderSize, len);
-        if (crc32(payload, crc32(b.substr(pos, 12))) != get_u32(p + 12)) {
+        if (crc32(payload, crc32(std::string_view(head).substr(0, 12))) != get_u32(head.data() + 12)) {
             out.problem = "bad checksum in " + where;
             break;
         }
@@ -269,7 +325,7 @@ bool parse(std::string_view b, Loaded& out) {
         out.valid_bytes = pos;
     }
     if (out.records == 0 && out.problem.empty()) out.problem = "cut short: no saved data after the header";
-    return out.records > 0;
+    return true;
 }
 
 }  // namespace save_file
@@ -293,10 +349,66 @@ bool write_all(int fd, std::string_view bytes, int& err) {
     return true;
 }
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+const char* kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "a special file";
 }
+
+// Opens a file that must be a regular one. Its kind is checked before it
+// is opened and again once it is: opening a FIFO or a device can block or
+// act on it, so it is opened without blocking and never made the
+// terminal. -1 with `err` set (ENOENT when there is nothing there); a file
+// of another kind is EINVAL, with `kind` saying what it is.
+int open_regular(const std::string& path, int flags, int& err, const char** kind = nullptr) {
+    auto refuse = [&](mode_t mode) {
+        if (kind) *kind = kind_of(mode);
+        err = EINVAL;
+        return -1;
+    };
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        err = errno;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) return refuse(st.st_mode);
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const mode_t mode = st.st_mode;
+        ::close(fd);
+        return refuse(mode);
+    }
+    return fd;
+}
+
+class FileSource : public save_file::Source {
+public:
+    explicit FileSource(int fd) : fd_(fd) {}
+    bool read(char* buf, size_t n, size_t& got, std::string& error) override {
+        got = 0;
+        while (got < n) {
+            const ssize_t r = ::read(fd_, buf + got, n - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) {
+                error = errno_text(errno);
+                return false;
+            }
+            if (r == 0) break;
+            got += static_cast<size_t>(r);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -343,10 +455,12 @@ std::unique_ptr<DiskStore> DiskStore::open(const std::string& dir, std::string& 
 }
 
 DiskStore::~DiskStore() {
-    // A normal close keeps what was written since the last flush too.
+    // A normal close keeps what was written since the last flush too, and
+    // leaves the save short for the next start.
     if (!dead_) write_record();
     stop_syncer();
     if (!dead_) sync_once();
+    if (!dead_ && wants_compaction()) compact();
     report_pending();
     file_.reset();
     if (dir_fd_ >= 0) ::close(dir_fd_);  // releases the lock
@@ -356,48 +470,43 @@ DiskStore::~DiskStore() {
 
 bool DiskStore::load_file(const std::string& path, save_file::Loaded& out, bool& found, std::string& error) {
     found = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int err = 0;
+    const char* kind = nullptr;
+    const int fd = open_regular(path, O_RDONLY, err, &kind);
     if (fd < 0) {
-        if (errno == ENOENT) return true;
-        error = "cannot read settings file " + path + ": " + errno_text(errno);
+        if (err == ENOENT) return true;
+        error = "cannot read settings file " + path + ": " +
+                (kind ? std::string("not a regular file but ") + kind : errno_text(err));
         return false;
     }
     File f(fd);
     found = true;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "cannot read settings file " + path + ": not a regular file";
+    FileSource in(fd);
+    std::string why;
+    if (!save_file::parse(in, out, why)) {
+        error = "cannot read settings file " + path + ": " + why;
         return false;
     }
-    if (static_cast<uint64_t>(st.st_size) > save_file::kMaxFileSize) {
-        out = save_file::Loaded{};
-        out.problem = std::to_string(st.st_size) + " bytes, too large to be a settings file";
-        return true;
-    }
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = "cannot read settings file " + path + ": " + errno_text(errno);
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-    save_file::parse(bytes, out);
     return true;
 }
 
-std::string DiskStore::set_aside(const std::string& path, std::string& error) {
+// Gives a damaged file a settings.damaged-N name of its own and leaves its
+// own name in place until whatever replaces it is there: a game killed in
+// between finds the same damage again, never less than it had. A name left
+// by such a game is found again rather than made twice.
+std::string DiskStore::keep_aside(const std::string& path, std::string& error) {
+    struct stat target;
+    const bool known = ::lstat(path.c_str(), &target) == 0;
     std::string name;
     for (int n = 1;; ++n) {
         name = dir_ + "/settings.damaged-" + std::to_string(n);
-        if (!exists(name)) break;
+        struct stat st;
+        if (::lstat(name.c_str(), &st) != 0) break;
+        if (known && st.st_dev == target.st_dev && st.st_ino == target.st_ino) return name;
     }
-    if (::rename(path.c_str(), name.c_str()) != 0) {
+    if (!step(DiskStep::KeepDamaged)) return {};
+    if (::link(path.c_str(), name.c_str()) != 0 && ::rename(path.c_str(), name.c_str()) != 0) {
+        // (Without hard links, as on some file systems, renaming is the best there is.)
         error = "cannot set aside the damaged settings file " + path + ": " + errno_text(errno);
         return {};
     }
@@ -405,42 +514,68 @@ std::string DiskStore::set_aside(const std::string& path, std::string& error) {
     return name;
 }
 
-bool DiskStore::load(std::string& error) {
-    ::unlink(temp_path_.c_str());
-    ::unlink(fresh_path_.c_str());
+void DiskStore::drop_damaged(const std::string& path) {
+    if (!step(DiskStep::DropDamaged)) return;
+    ::unlink(path.c_str());
+    ::fsync(dir_fd_);
+}
 
+bool DiskStore::load(std::string& error) {
     save_file::Loaded save, backup;
     bool save_found = false, backup_found = false;
     if (!load_file(save_path_, save, save_found, error)) return false;
     if (!load_file(backup_path_, backup, backup_found, error)) return false;
+    // Only once it is sure to go on: a directory it refuses stays as it was.
+    ::unlink(temp_path_.c_str());
+    ::unlink(fresh_path_.c_str());
     const bool save_usable = save.records > 0, backup_usable = backup.records > 0;
+    const bool save_damaged = save_found && !save.problem.empty();
+    const bool backup_damaged = backup_found && !backup.problem.empty();
     // The backup can only be newer when the game stopped in the middle of
     // rewriting the save, after flushing into the old one.
     const bool from_save = save_usable && (!backup_usable || save.sequence >= backup.sequence);
     const bool from_backup = !from_save && backup_usable;
+    // With nothing left to load, the lines that say why are the details of
+    // the one that says the settings are lost.
+    const bool lost = !from_save && !from_backup;
+    // Progress is lost only when a damaged save sends it back to the backup.
+    // A backup torn in its last record is what a game killed while
+    // rewriting its save leaves: its complete records are the latest ones.
+    const LogLevel damage = from_backup && save_damaged ? LogLevel::Error : LogLevel::Warning;
+    // Stopped by the crash hook: as if the game had died there.
+    auto stopped = [&] { return dead_.load(); };
+    std::vector<std::string> kept;
 
-    if (from_save && save.problem.empty()) {
-        if (backup_found && !backup.problem.empty()) {
-            const std::string aside = set_aside(backup_path_, error);
-            if (aside.empty()) return false;
-            report(false, "settings backup " + backup_path_ + " is damaged (" + backup.problem +
-                              "); kept it as " + aside);
+    if (from_save && !save_damaged) {
+        if (backup_damaged) {
+            const std::string aside = keep_aside(backup_path_, error);
+            if (aside.empty()) return stopped();
+            report(LogLevel::Warning, "settings backup " + backup_path_ + " is damaged (" + backup.problem +
+                                          "); kept it as " + aside);
+            drop_damaged(backup_path_);
+            if (stopped()) return true;
         }
         adopt(save);
-        const int fd = ::open(save_path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        int err = 0;
+        const char* kind = nullptr;
+        const int fd = open_regular(save_path_, O_WRONLY | O_APPEND, err, &kind);
         if (fd < 0) {
-            error = "cannot write settings file " + save_path_ + ": " + errno_text(errno);
+            error = "cannot write settings file " + save_path_ + ": " +
+                    (kind ? std::string("not a regular file but ") + kind : errno_text(err));
             return false;
         }
         file_ = std::make_shared<File>(fd);
         end_ = save.valid_bytes;
         save_on_disk_ = true;
+        // A session that was killed may have left it long.
+        if (wants_compaction()) compact();
         return true;
     }
 
-    if (save_found && !save.problem.empty()) {
-        const std::string aside = set_aside(save_path_, error);
-        if (aside.empty()) return false;
+    if (save_damaged) {
+        const std::string aside = keep_aside(save_path_, error);
+        if (aside.empty()) return stopped();
+        kept.push_back(aside);
         std::string line =
             "settings file " + save_path_ + " is damaged (" + save.problem + "); kept it as " + aside;
         if (from_save)
@@ -449,31 +584,63 @@ bool DiskStore::load(std::string& error) {
             line += " and loaded the backup " + backup_path_;
         else if (!backup_found)
             line += "; there is no backup, so the settings start empty";
-        report(!from_save, line);
+        report(damage, line);
     } else if (from_backup) {
-        report(false, save_found
-                          ? "settings backup " + backup_path_ + " is newer than " + save_path_ +
+        report(LogLevel::Warning,
+               save_found ? "settings backup " + backup_path_ + " is newer than " + save_path_ +
                                 " (the game stopped while rewriting it); loaded the backup"
                           : "settings file " + save_path_ + " is missing; loaded the backup " + backup_path_);
     }
-    if (backup_found && !backup.problem.empty()) {
-        const std::string aside = set_aside(backup_path_, error);
-        if (aside.empty()) return false;
+    if (backup_damaged) {
+        const std::string aside = keep_aside(backup_path_, error);
+        if (aside.empty()) return stopped();
+        kept.push_back(aside);
         std::string line =
             "settings backup " + backup_path_ + " is damaged (" + backup.problem + "); kept it as " + aside;
         if (from_backup)
             line += " and loaded the last complete save in it";
         else if (!from_save)
             line += "; the settings start empty";
-        report(!from_save, line);
+        report(damage, line);
     }
-    if (from_save)
-        adopt(save);
-    else if (from_backup)
-        adopt(backup);
-    else
+    if (lost) {
+        if (save_damaged) drop_damaged(save_path_);
+        if (backup_damaged) drop_damaged(backup_path_);
+        if (!kept.empty() && !stopped()) {
+            lost_kept_as_ = kept;
+            report(LogLevel::Error, lost_settings_line());
+        }
         return true;  // a fresh installation, or nothing left to load
-    return restore_save(error);
+    }
+    // What was loaded becomes the save again at once (in place of a damaged
+    // one), so that a crash before the first flush does not go back further.
+    adopt(from_save ? save : backup);
+    if (!restore_save(error)) return false;
+    if (backup_damaged) drop_damaged(backup_path_);
+    return true;
+}
+
+// Names the files kept aside by their names in the data directory, so a
+// scenario run on a directory of its own can match the line exactly.
+std::string DiskStore::lost_settings_line() const {
+    std::string names;
+    for (size_t i = 0; i < lost_kept_as_.size(); ++i) {
+        if (i) names += i + 1 == lost_kept_as_.size() ? " and " : ", ";
+        names += lost_kept_as_[i].substr(lost_kept_as_[i].find_last_of('/') + 1);
+    }
+    return "settings lost: no usable save was found, so the settings start empty; the damaged " +
+           std::string(lost_kept_as_.size() == 1 ? "file is" : "files are") + " kept as " + names;
+}
+
+std::string DiskStore::lost_settings_notice() const {
+    if (lost_kept_as_.empty()) return {};
+    std::string names;
+    for (size_t i = 0; i < lost_kept_as_.size(); ++i) {
+        if (i) names += i + 1 == lost_kept_as_.size() ? " and " : ", ";
+        names += lost_kept_as_[i];
+    }
+    return "Your saved progress could not be read, so the game starts afresh. The damaged save " +
+           std::string(lost_kept_as_.size() == 1 ? "is" : "files are") + " kept as " + names + ".";
 }
 
 void DiskStore::adopt(save_file::Loaded& l) {
@@ -509,14 +676,23 @@ void DiskStore::flush() {
     report_pending();
     if (dead_) return;
     write_record();
+    report_pending();
 }
 
 bool DiskStore::write_record() {
     scratch_.clear();
     save_file::append_record(scratch_, sequence_ + 1, map_);
+    constexpr size_t h = save_file::kRecordHeaderSize;
+    if (scratch_.size() - h > save_file::kMaxRecordSize) {
+        // Written, it would read as damage and take the whole save with it.
+        report(LogLevel::Error, "cannot save the settings: they take " + std::to_string(scratch_.size() - h) +
+                                    " bytes, more than a save may hold (" +
+                                    std::to_string(save_file::kMaxRecordSize) +
+                                    "); the save keeps the last flush that fitted");
+        return false;
+    }
     std::unique_lock lk(mu_);
     if (dead_) return false;
-    constexpr size_t h = save_file::kRecordHeaderSize;
     if (file_ && last_record_.size() >= h &&
         std::string_view(scratch_).substr(h) == std::string_view(last_record_).substr(h))
         return true;  // nothing changed since the last flush
@@ -533,15 +709,24 @@ bool DiskStore::write_record() {
     } else {
         std::string error;
         if (!replace_locked(scratch_, false, error)) {
-            if (!dead_) report(true, error + "; the settings stay in memory and the next flush tries again");
+            if (!dead_)
+                report(LogLevel::Error,
+                       error + "; the settings stay in memory and the next flush tries again");
             return false;
         }
     }
     ++sequence_;
     last_record_.swap(scratch_);
     unsynced_ = true;
+    const bool outgrown = outgrown_locked();
+    if (outgrown) compact_wanted_ = true;
+    // Without a syncer nobody else would rewrite it; with one busy (a slow
+    // disk) a burst of flushes could outrun it. Either way the frame pays
+    // for one rewrite rather than let the save grow without end.
+    const bool rewrite_here = outgrown && (!syncer_.joinable() || end_ > kFarOutgrown * limit_locked());
     lk.unlock();
     wake_.notify_one();
+    if (rewrite_here) compact();
     return true;
 }
 
@@ -555,8 +740,8 @@ bool DiskStore::append_locked(const std::string& record) {
             // Then the fresh file the next flush starts makes up for it.
         }
         file_.reset();
-        report(true, "could not save the settings to " + save_path_ + ": " + errno_text(err) +
-                         "; they stay in memory and the next flush tries again");
+        report(LogLevel::Error, "could not save the settings to " + save_path_ + ": " + errno_text(err) +
+                                    "; they stay in memory and the next flush tries again");
         return false;
     }
     end_ += record.size();
@@ -663,7 +848,7 @@ void DiskStore::sync_once() {
     std::lock_guard lk(mu_);
     if (dead_) return;
     if (!error.empty()) {
-        pending_reports_.push_back(error);
+        report_later(error);
         unsynced_ = unsynced_ || sync_file;
         dir_dirty_ = dir_dirty_ || sync_directory;
         return;
@@ -672,9 +857,20 @@ void DiskStore::sync_once() {
     durable_.notify_all();
 }
 
+// The save has outgrown itself once it holds more than the limit and more
+// than a few copies of the settings: a rewrite then pays for itself, and
+// settings larger than the limit are not rewritten at every flush.
+uint64_t DiskStore::limit_locked() const {
+    constexpr uint64_t kCopies = 4;
+    const uint64_t copy = save_file::kHeaderSize + last_record_.size();
+    return std::max<uint64_t>(options_.compact_bytes, kCopies * copy);
+}
+
+bool DiskStore::outgrown_locked() const { return file_ && end_ > limit_locked() && end_ > retry_at_; }
+
 bool DiskStore::wants_compaction() const {
     std::lock_guard lk(mu_);
-    return file_ && end_ > options_.compact_bytes;
+    return outgrown_locked();
 }
 
 // Rewrites the save as its last record. The frame keeps flushing into the
@@ -688,6 +884,7 @@ void DiskStore::compact() {
     uint64_t seq = 0;
     {
         std::lock_guard lk(mu_);
+        compact_wanted_ = false;
         if (dead_ || !file_) return;
         snapshot = last_record_;
         seq = sequence_;
@@ -699,6 +896,8 @@ void DiskStore::compact() {
         report_later(error);
         std::lock_guard lk(mu_);
         if (!save_on_disk_) file_.reset();  // the old save is the backup now: the next flush starts afresh
+        // Not again at every flush (a full disk): once it has grown as much again.
+        retry_at_ = end_ + options_.compact_bytes;
         return;
     }
     {
@@ -710,8 +909,7 @@ void DiskStore::compact() {
             int err = 0;
             if (!write_all(f->fd, last_record_, err)) {
                 // The backup holds that record; the next flush starts afresh.
-                pending_reports_.push_back("cannot write settings file " + save_path_ + ": " +
-                                           errno_text(err));
+                report_later("cannot write settings file " + save_path_ + ": " + errno_text(err));
                 file_.reset();
                 return;
             }
@@ -720,11 +918,12 @@ void DiskStore::compact() {
         }
         file_ = f;
         end_ = size;
+        retry_at_ = 0;
     }
     if (!sync_dir(error)) {
         if (dead_) return;
+        report_later(error);
         std::lock_guard lk(mu_);
-        pending_reports_.push_back(error);
         dir_dirty_ = true;
     }
 }
@@ -732,10 +931,12 @@ void DiskStore::compact() {
 void DiskStore::run_syncer() {
     std::unique_lock lk(mu_);
     for (;;) {
-        wake_.wait(lk, [this] { return stopping_ || unsynced_ || dir_dirty_; });
+        wake_.wait(lk, [this] { return stopping_ || unsynced_ || dir_dirty_ || compact_wanted_; });
         if (stopping_) return;
-        // Let the flushes of this moment gather into one sync.
-        wake_.wait_for(lk, options_.sync_delay, [this] { return stopping_; });
+        // Let the flushes of this moment gather into one sync, unless the
+        // save has outgrown itself: a burst of flushes must not make it
+        // grow for as long as it lasts.
+        wake_.wait_for(lk, options_.sync_delay, [this] { return stopping_ || compact_wanted_; });
         if (stopping_) return;  // closing syncs what is left
         lk.unlock();
         sync_once();
@@ -778,26 +979,39 @@ uint64_t DiskStore::durable_sequence() const {
 
 // ---------------------------------------------------------------- reports
 
-void DiskStore::report(bool error, std::string text) {
-    if (Engine* e = Engine::current_or_null()) {
-        e->log().write(error ? LogLevel::Error : LogLevel::Warning, std::move(text));
-    } else {
-        std::fprintf(stderr, "underworld: %s%s\n", error ? "error: " : "", text.c_str());
+// Opened before the engine runs (the game opens its saves first), the
+// store keeps what it has to say for the engine's log, where a player and
+// a scenario see it, rather than losing it on standard error.
+void DiskStore::report(LogLevel level, std::string text) {
+    if (Engine::current_or_null()) {
+        write_report(level, std::move(text));
+        return;
     }
+    std::lock_guard lk(report_mu_);
+    pending_reports_.push_back({level, std::move(text)});
 }
 
 void DiskStore::report_later(std::string text) {
-    std::lock_guard lk(mu_);
-    pending_reports_.push_back(std::move(text));
+    std::lock_guard lk(report_mu_);
+    pending_reports_.push_back({LogLevel::Error, std::move(text)});
 }
 
 void DiskStore::report_pending() {
-    std::vector<std::string> reports;
+    std::vector<Report> reports;
     {
-        std::lock_guard lk(mu_);
+        std::lock_guard lk(report_mu_);
+        if (pending_reports_.empty()) return;
         reports.swap(pending_reports_);
     }
-    for (auto& r : reports) report(true, std::move(r));
+    for (auto& r : reports) write_report(r.level, std::move(r.text));
+}
+
+void DiskStore::write_report(LogLevel level, std::string text) {
+    if (Engine* e = Engine::current_or_null()) {
+        e->log().write(level, std::move(text));
+    } else {
+        std::fprintf(stderr, "underworld: %s%s\n", level == LogLevel::Error ? "error: " : "", text.c_str());
+    }
 }
 
 }  // namespace uw

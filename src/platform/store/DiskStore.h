@@ -15,9 +15,17 @@
 // `sync_delay` later, gathering the flushes of that moment into one sync.
 // After a power loss the last record may be cut short; records are read
 // up to the last complete one, so the store holds an earlier flush or the
-// last, never a mix. When the save grows, the syncer rewrites it as one
-// record beside it (temporary file, fsync, the old save becomes the
-// backup, rename into place, fsync of the directory).
+// last, never a mix. The syncer rewrites the save as one record beside it
+// (temporary file, fsync, the old save becomes the backup, rename into
+// place, fsync of the directory) whenever it has outgrown its limit: as
+// soon as a flush notices (the flush does it itself
+// when there is no syncer, or when a burst has outrun the syncer far past
+// the limit), and on opening and closing, so that neither a burst of
+// flushes nor many short sessions make it grow without end.
+//
+// Whatever its size, the loader reads a save a record at a time, so a long
+// save costs time to read, never its records; only a single record larger
+// than any the game writes is taken for damage.
 //
 // The directory is locked while the store is open: two running games
 // writing one save would ruin it.
@@ -39,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 
 namespace uw {
@@ -52,6 +61,8 @@ enum class DiskStep {
     ReplaceSave,   // settings.tmp renamed to settings.save
     SyncDir,       // the renames made durable
     SyncSave,      // appended records made durable
+    KeepDamaged,   // a damaged save or backup given a settings.damaged-N name too
+    DropDamaged,   // its own name taken away, once nothing needs it any more
 };
 const char* step_name(DiskStep s);
 
@@ -63,7 +74,8 @@ struct DiskStoreOptions {
     // Without the syncer, flushes become durable only through sync_now()
     // and on closing (tests, tools).
     bool background_sync = true;
-    // Size of the save above which the syncer rewrites it as one record.
+    // Size of the save above which it is rewritten as one record (or, for
+    // settings bigger than a quarter of it, above four copies of them).
     size_t compact_bytes = 64 * 1024;
     // Test hook: asked before each step that changes a file. Answering
     // false stops the store dead there, as if the process had been killed:
@@ -78,33 +90,55 @@ namespace save_file {
 inline constexpr uint32_t kVersion = 1;
 inline constexpr size_t kHeaderSize = 16;
 inline constexpr size_t kRecordHeaderSize = 16;
-// Nothing the game stores comes near this; a bigger file is not a save.
-inline constexpr size_t kMaxFileSize = 16u << 20;
+// The most one record may hold. Nothing the game stores comes near it; a
+// record claiming more is damage, and a flush that would need more is
+// refused, so the store never writes what it could not read back.
+inline constexpr size_t kMaxRecordSize = 16u << 20;
 
 struct Loaded {
     std::map<std::string, SettingsStore::Entry> entries;  // of the last complete record
     uint64_t sequence = 0;                                // of that record
-    size_t records = 0;                                   // complete records read
-    size_t valid_bytes = 0;                               // header and complete records
+    uint64_t records = 0;                                 // complete records read
+    uint64_t valid_bytes = 0;                             // header and complete records
     std::string problem;  // what is wrong past valid_bytes; empty when nothing is
+};
+
+// Where the loader reads a file from, front to back.
+class Source {
+public:
+    virtual ~Source() = default;
+    // Reads up to `n` bytes into `buf`, fewer only at the end. False, with
+    // `error` set, when reading failed.
+    virtual bool read(char* buf, size_t n, size_t& got, std::string& error) = 0;
 };
 
 std::string header();
 // Appends a record holding every entry.
 void append_record(std::string& out, uint64_t sequence,
                    const std::map<std::string, SettingsStore::Entry>& entries);
-// Reads a whole file. Returns whether it held at least one complete
-// record; `problem` says what is wrong with the rest, if anything.
+// Reads a whole file held in memory. Returns whether it held at least one
+// complete record; `problem` says what is wrong with the rest, if anything.
 bool parse(std::string_view bytes, Loaded& out);
+// The same, a record at a time from `in`: memory stays within a few
+// records whatever the file's size. False, with `error` set, only when
+// the source could not be read.
+bool parse(Source& in, Loaded& out, std::string& error);
 uint32_t crc32(std::string_view bytes, uint32_t crc = 0);
 
 }  // namespace save_file
 
 class DiskStore : public MemoryStore {
 public:
+    // How far past its limit a save may grow before the frame rewrites it
+    // itself instead of leaving it to the syncer.
+    static constexpr uint64_t kFarOutgrown = 16;
+
     // Opens the store kept in `dir` (which must exist) and loads it,
     // reporting and setting aside a damaged save. Null, with `error` set,
-    // when the directory cannot be used or a save in it cannot be read.
+    // when the directory cannot be used or a save in it cannot be read (a
+    // directory, a FIFO or any other file that is not a regular one, named
+    // like a save, included). What it reports goes to the running engine's
+    // log, or, opened before the engine, at the start of its first frame.
     static std::unique_ptr<DiskStore> open(const std::string& dir, std::string& error,
                                            DiskStoreOptions options = {});
     // Writes what was not flushed yet and makes everything durable.
@@ -113,7 +147,16 @@ public:
     DiskStore& operator=(const DiskStore&) = delete;
 
     void flush() override;
+    void on_frame_begin() override { report_pending(); }
     void on_frame_end() override { report_pending(); }
+
+    // Whether opening found saves but nothing usable in them, so the
+    // settings started empty: the player has lost their progress and must
+    // be told. False for a fresh installation.
+    bool settings_lost() const { return !lost_kept_as_.empty(); }
+    // What to tell the player then, naming the files kept aside; empty
+    // when nothing was lost.
+    std::string lost_settings_notice() const;
 
     // Makes every flush so far durable now, rewriting the save if it grew
     // past its limit.
@@ -134,9 +177,11 @@ private:
     struct File;
     DiskStore(std::string dir, DiskStoreOptions options);
     bool load(std::string& error);
+    std::string lost_settings_line() const;
     void adopt(save_file::Loaded& l);
     bool load_file(const std::string& path, save_file::Loaded& out, bool& exists, std::string& error);
-    std::string set_aside(const std::string& path, std::string& error);
+    std::string keep_aside(const std::string& path, std::string& error);
+    void drop_damaged(const std::string& path);
     bool restore_save(std::string& error);
 
     bool step(DiskStep s);
@@ -149,12 +194,15 @@ private:
     bool replace_locked(const std::string& records, bool durable, std::string& error);
     void sync_once();
     void compact();
+    uint64_t limit_locked() const;
+    bool outgrown_locked() const;
     bool wants_compaction() const;
     void run_syncer();
     void stop_syncer();
-    void report(bool error, std::string text);
+    void report(LogLevel level, std::string text);
     void report_later(std::string text);
     void report_pending();
+    void write_report(LogLevel level, std::string text);
 
     std::string dir_, save_path_, backup_path_;
     std::string temp_path_;   // the syncer's rewrites
@@ -170,12 +218,20 @@ private:
     uint64_t end_ = 0;            // bytes of complete records in it
     uint64_t sequence_ = 0;       // of the last record written
     uint64_t durable_sequence_ = 0;
-    std::string last_record_;    // the last record written, for rewriting
-    bool unsynced_ = false;      // records appended since the last sync
-    bool dir_dirty_ = false;     // renames since the last directory sync
-    bool save_on_disk_ = false;  // settings.save exists (and is file_, once written)
+    std::string last_record_;      // the last record written, for rewriting
+    bool unsynced_ = false;        // records appended since the last sync
+    bool dir_dirty_ = false;       // renames since the last directory sync
+    bool save_on_disk_ = false;    // settings.save exists (and is file_, once written)
+    bool compact_wanted_ = false;  // a flush found the save outgrown
+    uint64_t retry_at_ = 0;        // after a failed rewrite, the size to try again at
     bool stopping_ = false;
-    std::vector<std::string> pending_reports_;  // from the syncer, for the log
+    struct Report {
+        LogLevel level;
+        std::string text;
+    };
+    std::mutex report_mu_;                   // taken last, alone
+    std::vector<Report> pending_reports_;    // for the log: the syncer's, or made before an engine ran
+    std::vector<std::string> lost_kept_as_;  // set aside when nothing usable was left
     std::atomic<bool> dead_{false};
     std::string scratch_;
     std::thread syncer_;

@@ -176,3 +176,36 @@ TEST_F(Services, AVideoDueAfterTheModelIsReplacedGoesNowhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A session in the terminal runs for hours on the engine's own models; a
+// scenario asks them to keep everything for its expectations.
+TEST_F(Services, TheModelsKeepTheLatestCallsUnlessAskedToKeepEveryOne) {
+    auto& ads = dynamic_cast<uw::RecordingAdService&>(engine.service<uw::AdService>());
+    auto& analytics = dynamic_cast<uw::RecordingAnalytics&>(engine.service<uw::AnalyticsService>());
+    auto& app = engine.service<uw::Application>();
+    constexpr size_t kMany = 20 * uw::CallLog::kRecentCalls;
+    size_t mark = 0;
+    for (size_t i = 0; i < kMany; ++i) {
+        if (i == kMany - 10) mark = analytics.calls().size();
+        ads.show_interstitial(static_cast<int>(i % 3));
+        analytics.design_event(i % 2 ? "MainMenu" : "User_Started_" + std::to_string(i));
+        app.open_url("https://example.com/" + std::to_string(i));
+    }
+    for (const uw::CallLog* log : {&ads.calls(), &analytics.calls(), &app.calls()}) {
+        EXPECT_EQ(log->records().size(), uw::CallLog::kRecentCalls);
+        EXPECT_EQ(log->size(), kMany) << "every call is counted";
+    }
+    EXPECT_EQ(analytics.calls().records().back().what, "MainMenu");
+    EXPECT_EQ(analytics.calls().count("MainMenu", mark), 5u) << "counted from a mark taken earlier";
+    EXPECT_EQ(app.links().back(), "https://example.com/" + std::to_string(kMany - 1));
+
+    uw::RecordingAnalytics everything;
+    everything.record_every_call();
+    for (size_t i = 0; i < kMany; ++i) everything.design_event("MainMenu");
+    EXPECT_EQ(everything.calls().records().size(), kMany);
+    EXPECT_EQ(everything.calls().count("MainMenu"), kMany);
+}
+
+}  // namespace

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <limits>
 #include <optional>
 #include <random>
@@ -446,6 +451,13 @@ std::vector<Damage> damaged_saves() {
         save_file::crc32(std::string_view(bad).substr(32), save_file::crc32(bad.substr(16, 12)));
     for (int i = 0; i < 4; ++i) bad[16 + 12 + i] = static_cast<char>(rcrc >> (8 * i));
     out.push_back({"unreadable entries", bad, "unknown kind 9"});
+    // A record whose length is more than any save holds: damage, not a
+    // reason to take that much memory.
+    std::string huge = good.substr(0, 16);
+    for (uint32_t v : {static_cast<uint32_t>(save_file::kMaxRecordSize + 1), 1u, 0u, 0u}) {
+        for (int i = 0; i < 4; ++i) huge.push_back(static_cast<char>(v >> (8 * i)));
+    }
+    out.push_back({"a record longer than any save", huge + "payload", "more than a record may hold"});
     return out;
 }
 
@@ -484,18 +496,28 @@ TEST(SettingsStore, WhatIsLeftWhenTheBackupIsGoneOrDamagedToo) {
         std::optional<std::string> save, backup;
         const char* who;  // what loads; "" for an empty store
         size_t errors, kept;
+        const char* lost;  // the one error line when the settings are lost, else ""
     };
     const std::string good_then_torn = save_of({{{"who", "older"}}, {{"who", "newer"}}});
+    const std::string lost =
+        "settings lost: no usable save was found, so the settings start empty; the damaged ";
     const Case cases[] = {
-        {"damaged save, no backup", std::string("junk"), std::nullopt, "", 1, 1},
-        {"both damaged", std::string("junk"), std::string(""), "", 2, 2},
-        {"no save, a backup", std::nullopt, who("backup"), "backup", 0, 0},
-        {"no save, damaged backup", std::nullopt, std::string("junk"), "", 1, 1},
+        {"damaged save, no backup", std::string("junk"), std::nullopt, "", 1, 1,
+         "file is kept as settings.damaged-1"},
+        {"both damaged", std::string("junk"), std::string(""), "", 1, 2,
+         "files are kept as settings.damaged-1 and settings.damaged-2"},
+        {"no save, a backup", std::nullopt, who("backup"), "backup", 0, 0, ""},
+        {"no save, damaged backup", std::nullopt, std::string("junk"), "", 1, 1,
+         "file is kept as settings.damaged-1"},
         {"save torn in its last record", good_then_torn.substr(0, good_then_torn.size() - 3), who("backup"),
-         "older", 0, 1},
+         "older", 0, 1, ""},
         {"damaged save, backup torn in its last record", std::string("junk"),
-         good_then_torn.substr(0, good_then_torn.size() - 1), "older", 2, 2},
-        {"fresh installation", std::nullopt, std::nullopt, "", 0, 0},
+         good_then_torn.substr(0, good_then_torn.size() - 1), "older", 2, 2, ""},
+        // A game killed while rewriting its save, in the middle of a flush
+        // into the old one: nothing that was saved is lost.
+        {"no save, backup torn in its last record", std::nullopt,
+         good_then_torn.substr(0, good_then_torn.size() - 1), "older", 0, 1, ""},
+        {"fresh installation", std::nullopt, std::nullopt, "", 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -508,7 +530,18 @@ TEST(SettingsStore, WhatIsLeftWhenTheBackupIsGoneOrDamagedToo) {
         EXPECT_EQ(s->get_string("who"), c.who);
         EXPECT_EQ(s->entries().size(), std::string(c.who).empty() ? 0u : 1u);
         EXPECT_EQ(engine.log().error_count(), c.errors);
-        EXPECT_EQ(damaged_files(dir).size(), c.kept);
+        const auto kept = damaged_files(dir);
+        EXPECT_EQ(kept.size(), c.kept);
+        EXPECT_EQ(s->settings_lost(), *c.lost != 0);
+        if (*c.lost) {
+            // The line a scenario matches, after the details it sums up.
+            EXPECT_EQ(engine.log().lines().back().text, lost + c.lost);
+            EXPECT_EQ(engine.log().lines().back().level, uw::LogLevel::Error);
+            for (const auto& k : kept)
+                EXPECT_NE(s->lost_settings_notice().find(k), std::string::npos) << s->lost_settings_notice();
+        } else {
+            EXPECT_EQ(s->lost_settings_notice(), "");
+        }
     }
 }
 
@@ -530,6 +563,277 @@ TEST(SettingsStore, ASaveTornByAPowerLossLoadsItsLastCompleteRecord) {
         s.reset();
         auto again = open_store(dir);
         EXPECT_EQ(again->get_string("who"), "later");
+    }
+}
+
+// ------------------------------------------------------------- size
+
+// 4 KB that differ at every flush: a burst of saves no flush can skip.
+std::string page(int n) {
+    std::string p(4096, static_cast<char>('a' + n % 26));
+    const std::string number = std::to_string(n);
+    p.replace(0, number.size(), number);
+    return p;
+}
+
+uint64_t size_of(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+// However fast the flushes come, a save stays within this (the frame
+// rewrites it itself that far past its limit, whatever the syncer does).
+uint64_t most_a_save_grows_to(const DiskStoreOptions& o) {
+    return DiskStore::kFarOutgrown * o.compact_bytes + 2 * page(0).size();
+}
+
+TEST(SettingsStore, ManyShortSessionsKeepEveryKeyAndTheSaveStaysShort) {
+    TempDir dir;
+    DiskStoreOptions o;                    // with the syncer, as the game runs it
+    o.sync_delay = std::chrono::hours(1);  // and its timer never comes round in a session
+    for (int session = 1; session <= 5; ++session) {
+        SCOPED_TRACE("session " + std::to_string(session));
+        uw::Engine engine;
+        auto s = open_store(dir, o);
+        ASSERT_TRUE(s);
+        for (int earlier = 1; earlier < session; ++earlier)
+            EXPECT_EQ(s->get_int("session " + std::to_string(earlier), 0), earlier);
+        s->set_int("session " + std::to_string(session), session);
+        uint64_t largest = 0;
+        for (int i = 0; i < 1000; ++i) {
+            s->set_string("page", page(session * 1000 + i));
+            s->flush();
+            largest = std::max(largest, size_of(s->save_path()));
+        }
+        EXPECT_LE(largest, most_a_save_grows_to(o));
+        s.reset();
+        EXPECT_EQ(engine.log().lines().size(), 0u);
+        EXPECT_LE(size_of(dir.file("settings.save")), o.compact_bytes) << "closing leaves it short";
+    }
+    auto s = open_store(dir);
+    for (int session = 1; session <= 5; ++session)
+        EXPECT_EQ(s->get_int("session " + std::to_string(session), 0), session);
+    EXPECT_EQ(s->get_string("page"), page(5999));
+}
+
+TEST(SettingsStore, ASessionWithoutTheSyncerKeepsTheSaveShortAndAKillLosesNothing) {
+    TempDir dir;
+    const DiskStoreOptions o = manual();
+    const int flushes = static_cast<int>(save_file::kMaxRecordSize / page(0).size()) + 200;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string error;
+        auto s = DiskStore::open(dir.path(), error, o);
+        if (!s) ::_exit(3);
+        for (int i = 0; i < flushes; ++i) {
+            if (i % 100 == 0) s->set_int("key" + std::to_string(i / 100), i);
+            s->set_string("page", page(i));
+            s->flush();
+            if (size_of(s->save_path()) > most_a_save_grows_to(o)) ::_exit(5);
+        }
+        ::raise(SIGKILL);  // no close, so no rewrite on closing
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "child ended with " << WEXITSTATUS(status) << " (5: the save grew too long)";
+    uw::Engine engine;
+    auto s = open_store(dir);
+    EXPECT_EQ(s->get_string("page"), page(flushes - 1));
+    for (int i = 0; i < flushes; i += 100) EXPECT_EQ(s->get_int("key" + std::to_string(i / 100), -1), i);
+    EXPECT_EQ(engine.log().lines().size(), 0u);
+}
+
+TEST(SettingsStore, ASaveOfAnySizeIsReadWholeAndShortenedOnOpening) {
+    // Longer than one record may be: what a game that never rewrote its
+    // save would leave.
+    TempDir dir;
+    std::string bytes = save_file::header();
+    std::map<std::string, SettingsStore::Entry> keys;
+    uint64_t seq = 0;
+    while (bytes.size() <= 2 * save_file::kMaxRecordSize) {
+        keys["page"] = page(static_cast<int>(seq));
+        if (seq % 100 == 0) keys["key" + std::to_string(seq)] = static_cast<int32_t>(seq);
+        save_file::append_record(bytes, ++seq, keys);
+    }
+    write_file(dir.file("settings.save"), bytes);
+    uw::Engine engine;
+    {
+        auto s = open_store(dir);
+        expect_same(keys, *s);
+        EXPECT_EQ(engine.log().lines().size(), 0u);
+    }
+    EXPECT_LE(size_of(dir.file("settings.save")), DiskStoreOptions{}.compact_bytes);
+    EXPECT_EQ(read_file(dir.file("settings.backup")), bytes) << "the long save is the backup now";
+    expect_same(keys, *open_store(dir));
+}
+
+TEST(SettingsStore, SettingsTooLargeForASaveAreRefusedAndTheSaveKept) {
+    TempDir dir;
+    uw::Engine engine;
+    auto s = open_store(dir);
+    s->set_string("who", "before");
+    s->flush();
+    const std::string before = read_file(s->save_path());
+    s->set_string("huge", std::string(save_file::kMaxRecordSize, 'h'));
+    s->flush();
+    EXPECT_EQ(lines_with(engine.log(), "more than a save may hold", uw::LogLevel::Error), 1u);
+    EXPECT_EQ(read_file(s->save_path()), before);
+    s->delete_key("huge");
+    s->set_string("who", "after");
+    s->flush();
+    s.reset();
+    EXPECT_EQ(open_store(dir)->get_string("who"), "after");
+}
+
+// ------------------------------------------------------------- file kinds
+
+TEST(SettingsStore, AFileNamedLikeASaveThatIsNoRegularFileIsAClearErrorAndNeverHangs) {
+    struct Kind {
+        const char* name;
+        std::function<void(const TempDir&, const std::string&)> make;
+    };
+    const Kind kinds[] = {
+        {"a FIFO", [](const TempDir&, const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a directory", [](const TempDir&, const std::string& p) { fs::create_directory(p); }},
+        {"a socket",
+         [](const TempDir&, const std::string& p) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             std::strncpy(addr.sun_path, p.c_str(), sizeof addr.sun_path - 1);
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+             ::close(fd);
+         }},
+        {"a FIFO",  // through a link
+         [](const TempDir& d, const std::string& p) {
+             ASSERT_EQ(::mkfifo(d.file("elsewhere").c_str(), 0600), 0);
+             fs::create_symlink(d.file("elsewhere"), p);
+         }},
+    };
+    for (const char* name : {"settings.save", "settings.backup"}) {
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(std::string(name) + " is " + k.name);
+            TempDir dir;
+            const std::string good = who("save");
+            if (std::string(name) == "settings.backup") write_file(dir.file("settings.save"), good);
+            k.make(dir, dir.file(name));
+            auto opened = std::async(std::launch::async, [&] {
+                std::string error;
+                auto s = DiskStore::open(dir.path(), error, manual());
+                return s ? std::string("opened") : error;
+            });
+            if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+                ADD_FAILURE() << "opening the store hangs";
+                ::close(::open(dir.file(name).c_str(), O_WRONLY | O_NONBLOCK));  // lets it go
+                opened.wait();
+                continue;
+            }
+            const std::string error = opened.get();
+            EXPECT_EQ(error,
+                      "cannot read settings file " + dir.file(name) + ": not a regular file but " + k.name);
+            EXPECT_TRUE(damaged_files(dir).empty()) << "nothing is renamed";
+            if (std::string(name) == "settings.backup") {
+                EXPECT_EQ(read_file(dir.file("settings.save")), good);
+            }
+            EXPECT_TRUE(fs::exists(fs::symlink_status(dir.file(name))));
+        }
+    }
+}
+
+TEST(SettingsStore, WhatOpeningFoundBeforeTheEngineRanReachesItsLogInTheFirstFrame) {
+    TempDir dir;
+    write_file(dir.file("settings.save"), "junk");
+    // The game opens its saves first, then starts the engine.
+    std::string error;
+    auto store = DiskStore::open(dir.path(), error, manual());
+    ASSERT_TRUE(store) << error;
+    EXPECT_TRUE(store->settings_lost());
+    EXPECT_NE(store->lost_settings_notice().find(dir.file("settings.damaged-1")), std::string::npos)
+        << store->lost_settings_notice();
+    uw::Engine engine;
+    engine.install<SettingsStore>(std::move(store));
+    engine.step();
+    const auto& lines = engine.log().lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].level, uw::LogLevel::Warning);
+    EXPECT_NE(lines[0].text.find(dir.file("settings.save") + " is damaged"), std::string::npos);
+    EXPECT_EQ(
+        lines[1].text,
+        "settings lost: no usable save was found, so the settings start empty; the damaged file is kept "
+        "as settings.damaged-1");
+    EXPECT_EQ(lines[1].frame, 1u);
+    engine.step();
+    EXPECT_EQ(lines.size(), 2u) << "told once";
+}
+
+TEST(SettingsStore, AGameKilledWhileOpeningADamagedSaveLosesNothing) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> save, backup;
+    };
+    const std::string two = save_of({{{"who", "older"}}, {{"who", "newer"}}});
+    std::vector<std::map<std::string, SettingsStore::Entry>> many;
+    for (int i = 0; i < 40; ++i) many.push_back({{"who", "many"}, {"n", int32_t{i}}});
+    const Case cases[] = {
+        {"save torn in its last record", two.substr(0, two.size() - 2), who("backup")},
+        {"damaged save", std::string("junk"), who("backup")},
+        {"damaged save, backup torn", std::string("junk"), two.substr(0, two.size() - 2)},
+        {"damaged backup", who("save"), std::string("junk")},
+        {"both damaged", std::string("junk"), std::string("")},
+        {"backup newer", who("save"), save_of({{{"who", "a"}}, {{"who", "b"}}})},
+        {"a long save", save_of(many), std::nullopt},
+    };
+    DiskStoreOptions o = manual();
+    o.compact_bytes = 256;  // the long save is rewritten on opening
+    for (const Case& c : cases) {
+        auto prepare = [&](const TempDir& dir) {
+            if (c.save) write_file(dir.file("settings.save"), *c.save);
+            if (c.backup) write_file(dir.file("settings.backup"), *c.backup);
+        };
+        // Uninterrupted, for what it loads and the steps it takes.
+        std::map<std::string, SettingsStore::Entry> want;
+        size_t steps = 0, opening = 0;
+        {
+            TempDir dir;
+            prepare(dir);
+            DiskStoreOptions counting = o;
+            counting.crash_hook = [&](DiskStep) { return ++steps, true; };
+            uw::Engine engine;
+            auto s = open_store(dir, counting);
+            want = s->entries();
+            opening = steps;
+        }
+        for (size_t crash_at = 0; crash_at < opening; ++crash_at) {
+            SCOPED_TRACE(std::string(c.name) + ", killed before step " + std::to_string(crash_at));
+            TempDir dir;
+            prepare(dir);
+            DiskStoreOptions dying = o;
+            size_t n = 0;
+            dying.crash_hook = [&](DiskStep) { return n++ != crash_at; };
+            uw::Engine engine;
+            {
+                std::string error;
+                auto s = DiskStore::open(dir.path(), error, dying);
+                ASSERT_TRUE(s) << error;
+                EXPECT_TRUE(s->dead());
+            }
+            auto s = open_store(dir, o);
+            expect_same(want, *s);
+            // And every damaged file is still there to look at.
+            std::vector<std::string> bytes;
+            for (auto& e : fs::directory_iterator(dir.path())) bytes.push_back(read_file(e.path().string()));
+            for (const auto& original : {c.save, c.backup}) {
+                if (!original) continue;
+                save_file::Loaded l;
+                save_file::parse(*original, l);
+                if (!l.problem.empty()) {
+                    EXPECT_NE(std::find(bytes.begin(), bytes.end(), *original), bytes.end());
+                }
+            }
+        }
     }
 }
 
