@@ -1,7 +1,7 @@
 #include "story/FightingScene.h"
 
 #include "platform/core/Engine.h"
-#include "story/Act.h"
+#include "story/Scripted.h"
 
 UW_DESCRIBE(FightingScene, uw::Component) {
     d.field("gangsters", &FightingScene::gangsters)
@@ -13,7 +13,7 @@ UW_DESCRIBE(FightingScene, uw::Component) {
 }
 
 void FightingScene::on_create() {
-    story::act(*this, "create", [this] { companion->set_bool("run", true); });
+    story::scripted(*this, "create", [this] { companion->set_bool("run", true); });
     start_sequence(Fight(), "Fight");
 }
 
@@ -21,18 +21,18 @@ void FightingScene::FadeOut() { Canvas->set_active(true); }
 
 uw::Sequence FightingScene::Fight() {
     co_await uw::wait_seconds(0.05);
-    story::act(*this, "Fight", [this] { player->set_bool("hurt", true); });
+    story::scripted(*this, "Fight", [this] { player->set_bool("hurt", true); });
 
     co_await uw::wait_seconds(1.5);
     for (const uw::Ref<uw::Animator>& gangster : gangsters) {
-        story::act(*this, "Fight", [&] {
+        story::scripted(*this, "Fight", [&] {
             gangster->set_bool("walk", false);
             gangster->transform().look_at(player->transform().position());
         });
     }
 
     co_await uw::wait_seconds(1.5);
-    story::act(*this, "Fight", [this] {
+    story::scripted(*this, "Fight", [this] {
         if (gangsters.size() < 2) {
             uw::log_error(uw::Engine::describe(this) +
                           ": the player figure turns to the second of the "
@@ -44,7 +44,7 @@ uw::Sequence FightingScene::Fight() {
     });
 
     co_await uw::wait_seconds(5);
-    story::act(*this, "Fight", [this] { FadeOut(); });
+    story::scripted(*this, "Fight", [this] { FadeOut(); });
 
     co_await uw::wait_seconds(2);
     game_object().set_active(false);

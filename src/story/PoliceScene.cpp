@@ -1,7 +1,7 @@
 #include "story/PoliceScene.h"
 
 #include "platform/core/Engine.h"
-#include "story/Act.h"
+#include "story/Scripted.h"
 
 UW_DESCRIBE(PoliceScene, uw::Component) {
     d.field("policeCars", &PoliceScene::policeCars)
@@ -21,10 +21,10 @@ void PoliceScene::on_frame() {
 
 uw::Sequence PoliceScene::Police() {
     co_await uw::wait_seconds(1);
-    story::act(*this, "Police", [this] { camera->set_enabled(true); });
+    story::scripted(*this, "Police", [this] { camera->set_enabled(true); });
 
     co_await uw::wait_seconds(3);
-    story::act(*this, "Police", [this] { fadeout->set_active(true); });
+    story::scripted(*this, "Police", [this] { fadeout->set_active(true); });
 
     co_await uw::wait_seconds(2);
     game_object().set_active(false);

@@ -327,6 +327,25 @@ TEST_F(Cutscene, AScenePlaysOnceAndAMissingOneIsSkippedWithTheChainGoingOn) {
     EXPECT_NE(errs[1].find("no PoliceScene to show"), std::string::npos) << errs[1];
 }
 
+TEST_F(Cutscene, AFightMissingItsFiguresStillRunsToItsEnd) {
+    FightingScene* fight = nullptr;
+    start([&](Scene& s) {
+        GameObject& o = hidden(s, "Fight");
+        fight = &o.add_component<FightingScene>();
+        fight->gangsters.emplace_back(&figure(s, "Gangster1", &o, {2, 0, 5}, "walk", true, "Stand"));
+        fight->Canvas = hidden(s, "FightOverlay", &o);  // no companion, no player figure, one gangster
+    });
+    const double on = engine.time();
+    fight->game_object().set_active(true);
+    run_until(on + 8.05);
+    EXPECT_TRUE(fight->Canvas->active_self());
+    run_until(on + 10.05);
+    EXPECT_FALSE(fight->game_object().active_self()) << "the scene still ends itself";
+    EXPECT_FALSE(fight->gangsters[0]->get_bool("walk")) << "the gangster there still stops";
+    // One line for each action that missed its figure.
+    EXPECT_EQ(errors().size(), 4u);
+}
+
 TEST_F(Cutscene, ACueOnAMissionsContentPlaysTheChainAsThatMissionBegins) {
     for (const int32_t mission : {1, 2}) {
         Chain c;

@@ -12,7 +12,7 @@
 namespace story {
 
 template <class Fn>
-void act(const uw::Component& owner, const char* action, Fn&& fn) {
+void scripted(const uw::Component& owner, const char* action, Fn&& fn) {
     uw::engine().guarded(&owner, action, std::forward<Fn>(fn));
 }
 
