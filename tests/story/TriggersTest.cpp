@@ -89,7 +89,7 @@ TEST_F(Zones, EachTagGivesItsZoneItsRoleAndOnlyThePlayerCounts) {
         const char* walker_tag;
         int32_t story;  // opened by the zone; -1 none
         bool completes;
-        bool shows_car;  // the car's enter button and the parking point
+        bool shows_parking;
     } cases[] = {
         {"Boss", "Player", 1, false, false},      {"gangsters", "Player", 2, false, false},
         {"drop", "Player", -1, true, false},      {"carParked", "Player", -1, true, false},
@@ -100,15 +100,13 @@ TEST_F(Zones, EachTagGivesItsZoneItsRoleAndOnlyThePlayerCounts) {
     for (const auto& c : cases) {
         const std::string what = std::string(c.walker_tag) + " into a \"" + c.zone_tag + "\" zone";
         CheckTriggers* z = nullptr;
-        GameObject *who = nullptr, *door = nullptr, *parking = nullptr;
+        GameObject *who = nullptr, *parking = nullptr;
         start([&](Scene& s) {
             ground(s);
             story_panel(s);
             z = &zone(s, "Zone", c.zone_tag, {10, 0, 0});
             parking = &hidden(s, "ParkingPoint");
             z->CarParkingPoint = parking;
-            door = &hidden(s, "CarDoor");
-            z->game_object().add_component<standin::VehicleExit>().cardoor = door;
             who = &walker(s, c.walker_tag);
         });
         walk_into(*who, z->game_object());
@@ -118,25 +116,29 @@ TEST_F(Zones, EachTagGivesItsZoneItsRoleAndOnlyThePlayerCounts) {
             << what << ": a story zone's icon goes";
         EXPECT_EQ(won(), c.completes) << what;
         EXPECT_EQ(game().Objectives, c.completes ? 0 : 1) << what;
-        EXPECT_EQ(door->active_self(), c.shows_car) << what;
-        EXPECT_EQ(parking->active_self(), c.shows_car) << what;
+        EXPECT_EQ(parking->active_self(), c.shows_parking) << what;
         EXPECT_TRUE(errors().empty()) << what << ": " << errors().front();
     }
 }
 
-TEST_F(Zones, ACarZoneWithoutAnEnterButtonStillShowsTheParkingPoint) {
-    CheckTriggers* z = nullptr;
-    GameObject* who = nullptr;
-    start([&](Scene& s) {
-        ground(s);
-        z = &zone(s, "Car", "Vehicle", {10, 0, 0});
-        z->CarParkingPoint = hidden(s, "ParkingPoint");
-        z->game_object().add_component<standin::VehicleExit>();  // no cardoor
-        who = &walker(s);
-    });
-    walk_into(*who, z->game_object());
-    EXPECT_TRUE(z->CarParkingPoint->active_self());
-    EXPECT_TRUE(errors().empty()) << errors().front();
+TEST_F(Zones, WalkingUpToACarZoneShowsTheCarsEnterButtonAndTheParkingPoint) {
+    for (const bool has_door : {true, false}) {
+        CheckTriggers* z = nullptr;
+        GameObject *who = nullptr, *door = nullptr;
+        start([&](Scene& s) {
+            ground(s);
+            door = &hidden(s, "CarDoor");
+            z = &zone(s, "Car", "Vehicle", {10, 0, 0});
+            z->CarParkingPoint = hidden(s, "ParkingPoint");
+            auto& exit = z->game_object().add_component<standin::VehicleExit>();
+            if (has_door) exit.cardoor = door;
+            who = &walker(s);
+        });
+        walk_into(*who, z->game_object());
+        EXPECT_EQ(door->active_self(), has_door) << "door set: " << has_door;
+        EXPECT_TRUE(z->CarParkingPoint->active_self()) << "door set: " << has_door;
+        EXPECT_TRUE(errors().empty()) << errors().front();
+    }
 }
 
 TEST_F(Zones, OneStorysEndAdvancesEveryLiveZoneAtOnce) {
