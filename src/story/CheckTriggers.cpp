@@ -16,8 +16,9 @@ constexpr int32_t kGangstersMission = 4;
 constexpr double kGangstersCutsceneTime = 3;  // game seconds
 constexpr double kATMCutsceneTime = 2;        // game seconds
 
-// By description name: the car's enter and exit component belongs to the
-// vehicles, which know nothing of the story.
+// Read through the car's own description, by the names the scene data
+// uses: a zone needs nothing of the car's enter and exit component but its
+// enter button.
 uw::Component* component_named(const uw::GameObject& o, std::string_view type_name) {
     for (const auto& c : o.components())
         for (const uw::TypeInfo* t = &c->type(); t; t = t->base)
