@@ -1,0 +1,18 @@
+#pragma once
+// Plays a cutscene chain when its object comes on: put on a mission's
+// content, the chain plays as that mission begins. The wait lets the
+// loading cover lift first.
+
+#include "platform/reflect/Describe.h"
+#include "story/ManageCutsene.h"
+
+class CutsceneCue : public uw::Component {
+    UW_COMPONENT(CutsceneCue)
+public:
+    uw::Ref<ManageCutsene> Director;
+    float Delay = 0;  // game seconds from the cue's object coming on
+
+    void Cue();
+
+    void on_create() override;
+};

@@ -1,0 +1,3 @@
+#include "story/stories.h"
+
+UW_DESCRIBE(stories, uw::NoBase) { d.field("instructions", &stories::instructions); }
