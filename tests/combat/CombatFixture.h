@@ -15,6 +15,7 @@
 
 #include "combat/AutoAimScript.h"
 #include "combat/AutoHeadAimScript.h"
+#include "combat/CamLookAt.h"
 #include "combat/CombatRules.h"
 #include "combat/EnemyAutoHeadShoot.h"
 #include "combat/EnemyBehaviour.h"
@@ -132,9 +133,12 @@ struct GunmanSpec {
 
 class CombatTest : public ::testing::Test {
 protected:
-    CombatTest() : store(engine.install<uw::SettingsStore>(std::make_unique<uw::MemoryStore>())) {
+    // Without the rules, for a test that registers the whole game's content
+    // (which brings them).
+    explicit CombatTest(bool with_rules = true)
+        : store(engine.install<uw::SettingsStore>(std::make_unique<uw::MemoryStore>())) {
         forget();
-        install_combat_rules(engine);
+        if (with_rules) install_combat_rules(engine);
         engine.set_frame_time(kFrame);
     }
     ~CombatTest() override { forget(); }
