@@ -129,6 +129,8 @@ void EnemyBehaviour::reveal(const uw::Ref<uw::GameObject>& item, const std::stri
         missing(otherwise);
 }
 
+// Each step of a death goes ahead without the parts a faulty scene left
+// out: a death that is not counted would leave the mission unwinnable.
 void EnemyBehaviour::HandleDeath() {
     isOnce = false;
     if (auto* item = game_object().get_component<uw::MapItem>()) item->hide();
@@ -143,8 +145,6 @@ void EnemyBehaviour::HandleDeath() {
         GunmanDies();
 }
 
-// Each step of a death goes ahead without the parts a faulty scene left
-// out: a death that is not counted would leave the mission unwinnable.
 void EnemyBehaviour::CivilianDies() {
     uw::Engine& engine = uw::engine();
     const char* fall = engine.random().range(0, 2) == 0 ? "Die2" : "Die";

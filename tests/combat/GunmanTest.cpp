@@ -73,6 +73,15 @@ TEST_F(GunmanTest, ARunCoversTwoUnitsASecondAndArrivesOnlyInsideTwoUnits) {
     EXPECT_EQ(logged_starting("target: "), 1u);
 }
 
+TEST_F(GunmanTest, ARunTowardAPointTheSetLacksIsSaidOnceAndTheGunmanStands) {
+    one({.at = {0, 0, 20}, .enemyLevel = 2, .waypoints = {}, .with_turret = false});
+    start_shooting();
+    frames(5);
+    EXPECT_FALSE(g.brain->moveFlag);
+    EXPECT_EQ(errors(), std::vector<std::string>{"TerrorBehaviour1 on \"Gunman\": no waypoint 0 to run to"});
+    EXPECT_EQ(g.root->transform().position(), (Vec3{0, 0, 20}));
+}
+
 // ---- engaging
 
 TEST_F(GunmanTest, ThePlayerStandingExactlyAtShotRangeIsOutOfRange) {

@@ -170,6 +170,53 @@ TEST_F(HitsAndDeaths, ADeathRevealsTheCashMachineInMissionFiveAndTheBagInMission
     }
 }
 
+TEST_F(HitsAndDeaths, ABareEnemyStillCountsItsObjectiveAndAMissingManagerIsSaid) {
+    EnemyBehaviour* bare = nullptr;
+    street(
+        [&](Scene& s) {
+            bare = &s.create_object("Bare").add_component<EnemyBehaviour>();
+            bare->Players = {player};
+        },
+        1, 3);
+    report_death(*bare);
+    frames(1);
+    EXPECT_EQ(game().Objectives, 2);
+    EXPECT_TRUE(errors().empty());
+
+    // A scene whose mission manager has gone.
+    LevelManager::Instance.reset();
+    street(
+        [&](Scene& s) {
+            bare = &s.create_object("Bare").add_component<EnemyBehaviour>();
+            bare->Players = {player};
+        },
+        1, 3);
+    LevelManager::Instance.reset();
+    report_death(*bare);
+    frames(1);
+    EXPECT_EQ(game().Objectives, 2);
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "EnemyBehaviour on \"Bare\": no mission manager to count the death with"});
+}
+
+TEST_F(HitsAndDeaths, AVehicleNumberWithNoPlayerLeavesTheEnemyWithoutATargetAndSaysSo) {
+    street([&](Scene& s) { g = gunman(s, {.with_turret = false}); });
+    EXPECT_TRUE(g.enemy->target);
+    forget();
+    engine.log().clear();
+    Preferences::Instance().set_CurrentPlayer(2);
+    player = nullptr;  // a street with no player set-up for vehicle 2
+    auto scene = std::make_unique<Scene>(4, "Street");
+    g = gunman(*scene, {.with_turret = false});
+    engine.run_scene(std::move(scene));
+    engine.step();
+    EXPECT_FALSE(g.enemy->target);
+    EXPECT_FALSE(g.brain->target);
+    EXPECT_EQ(errors().size(), 3u) << "the gunman, its bookkeeping and its head each say it once";
+    frames(5);
+    EXPECT_EQ(errors().size(), 3u);
+}
+
 // ---- bodies that stay
 
 TEST_F(HitsAndDeaths, ThePlayersAndACiviliansBodiesAreNeverTakenAwayNorReportedByTheirHealth) {
