@@ -122,7 +122,7 @@ struct Civilian {
     uw::AudioSource* sound = nullptr;
 };
 
-struct GunmanSpec {
+struct GunmanPlan {
     Vec3 at{0, 0, 20};
     float heading = 180;  // degrees of yaw: facing the player at the origin
     int32_t enemyLevel = 0;
@@ -256,12 +256,12 @@ protected:
     // capsule, death sound and map item on the root, which also carries
     // the health; the body's clips, the turret with its sight and the rifle,
     // the head and the health bar below.
-    Gunman gunman(Scene& s, const GunmanSpec& spec = {}, const std::string& name = "Gunman") {
+    Gunman gunman(Scene& s, const GunmanPlan& plan = {}, const std::string& name = "Gunman") {
         Gunman g;
         GameObject& r = s.create_object(name);
         g.root = &r;
-        r.transform().set_position(spec.at);
-        r.transform().set_rotation(uw::Quat::from_euler(0, spec.heading, 0));
+        r.transform().set_position(plan.at);
+        r.transform().set_rotation(uw::Quat::from_euler(0, plan.heading, 0));
         g.enemy = &r.add_component<EnemyBehaviour>();
         g.brain = &r.add_component<TerrorBehaviour1>();
         auto& cc = r.add_component<uw::CharacterController>();
@@ -295,7 +295,7 @@ protected:
         rifle.get_component<RifleScript>()->muzel = muzzle;
         g.muzzle = &muzzle;
 
-        if (spec.with_turret) {
+        if (plan.with_turret) {
             GameObject& t = s.create_object("Turret", &r);
             t.transform().set_local_position({0, 1.3f, 0});
             g.turret = &t.add_component<uw::SimpleTurret>();
@@ -331,12 +331,12 @@ protected:
         g.enemy->isAutoAim = true;
         g.enemy->Bagpos = g.bag;
         g.brain->targets = {player};
-        g.brain->enemyLevel = spec.enemyLevel;
-        g.brain->shotRange = spec.shotRange;
+        g.brain->enemyLevel = plan.enemyLevel;
+        g.brain->shotRange = plan.shotRange;
         std::vector<uw::Ref<GameObject>> points;
-        for (size_t i = 0; i < spec.waypoints.size(); ++i) {
+        for (size_t i = 0; i < plan.waypoints.size(); ++i) {
             GameObject& w = s.create_object(name + "Point" + std::to_string(i));
-            w.transform().set_position(spec.waypoints[i]);
+            w.transform().set_position(plan.waypoints[i]);
             points.push_back(w);
         }
         g.brain->attackwaypoints1 = points;

@@ -16,8 +16,8 @@ class GunmanTest : public CombatTest {
 protected:
     Gunman g;
 
-    Gunman& one(const GunmanSpec& spec = {}, int32_t mission = 1) {
-        street([&](Scene& s) { g = gunman(s, spec); }, mission);
+    Gunman& one(const GunmanPlan& plan = {}, int32_t mission = 1) {
+        street([&](Scene& s) { g = gunman(s, plan); }, mission);
         return g;
     }
     void start_shooting() { game().isGameStart = true; }
