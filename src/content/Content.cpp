@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "combat/CombatRules.h"
 #include "content/GameSettings.h"
 #include "content/LoadingScene.h"
 #include "content/MainMenuScene.h"
@@ -32,6 +33,7 @@ void register_content(uw::Engine& engine) {
     scenes.add(3, "VehicleSelection", build_vehicle_select_scene);
     register_mission_scene(engine);
     install_profile_rules(engine);
+    install_combat_rules(engine);
     apply_game_settings(engine);
     register_scenario_fixtures(scenes);
     // Descriptions are made on first use; scripts name the singletons and

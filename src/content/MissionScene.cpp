@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "combat/AutoAimScript.h"
+#include "combat/AutoHeadAimScript.h"
 #include "content/CoinShop.h"
 #include "content/GameSettings.h"
 #include "content/SceneKit.h"
@@ -188,6 +190,15 @@ void build_mission_scene(Scene& s) {
     m.Reload = kit::text(s, &hud, "AutoReload", "0");
     m.helth = kit::slider(s, &hud, "Health", 0, kPlayerHealth, kPlayerHealth);
     GameObject& crosshair = kit::panel(s, &hud, "Crosshair", true, {32, 32});
+    // The aiming aids hold the crosshair; each one's button sits on the
+    // other aid, whose list it clears.
+    auto& auto_aim = canvas.add_component<AutoAimScript>();
+    auto& auto_head = canvas.add_component<AutoHeadAimScript>();
+    auto_aim.Crosshire = crosshair.get_component<uw::UiRect>();
+    auto_head.Crosshire = auto_aim.Crosshire;
+    crosshair.get_component<uw::UiRect>()->anchored_position = kCrosshairRest;
+    labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot").bind(canvas, "AutoAimScript", "AutoHeadshoot");
+    labelled_button(s, &hud, "AutoAimAid", "Auto Aim").bind(canvas, "AutoHeadAimScript", "AutoAim");
     GameObject& pause = full_screen_panel(s, &canvas, "Pause");
     labelled_button(s, &hud, "Pause", "Pause")
         .bind(controller, "LevelManager", "PauseGame")

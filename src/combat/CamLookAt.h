@@ -1,0 +1,11 @@
+#pragma once
+// A billboard: its object turns to face the main camera every frame (a
+// gunman's health bar, a marker), upright.
+
+#include "platform/reflect/Describe.h"
+
+class CamLookAt : public uw::Component {
+    UW_COMPONENT(CamLookAt)
+public:
+    void on_frame() override;
+};

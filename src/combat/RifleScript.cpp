@@ -1,0 +1,3 @@
+#include "combat/RifleScript.h"
+
+UW_DESCRIBE(RifleScript, uw::Component) { d.field("muzel", &RifleScript::muzel); }
