@@ -143,7 +143,8 @@ uw::Sequence BikeExit::In() {
     game.bike = true;
     map->set_target(Vehicle);
     show_map_item(game_object(), false);
-    player_parent_ = player->parent();
+    seated_ = player;
+    seated_from_ = player->parent();
     player->set_parent(&game_object());
     player->set_active(false);
     HumanControls->set_active(false);
@@ -170,7 +171,7 @@ uw::Sequence BikeExit::Out() {
     show_map_item(game_object(), true);
     // The player rode along on the bike and steps off where it got on,
     // back under the object it belonged to.
-    player->set_parent(player_parent_.get());
+    player->set_parent(seated_ == player ? seated_from_.get() : nullptr);
     player->set_active(true);
     if (SpriteObject) SpriteObject->set_active(true);
 

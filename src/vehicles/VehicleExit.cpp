@@ -160,7 +160,8 @@ uw::Sequence VehicleExit::In() {
     }
     map->set_target(Vehicle);
     show_map_item(game_object(), false);
-    player_parent_ = player->parent();
+    seated_ = player;
+    seated_from_ = player->parent();
     player->set_parent(&game_object());
     player->set_active(false);
     Controls->set_active(false);
@@ -190,7 +191,7 @@ uw::Sequence VehicleExit::Out() {
     show_map_item(game_object(), true);
     // The player rode along inside the car and steps out where it got in,
     // back under the object it belonged to.
-    player->set_parent(player_parent_.get());
+    player->set_parent(seated_ == player ? seated_from_.get() : nullptr);
     player->set_active(true);
 
     co_await uw::wait_seconds(kStepOut);

@@ -73,6 +73,8 @@ private:
     uw::CarController& controller() const;
     uw::GameObject* player_in_play() const;
 
-    uw::Ref<uw::GameObject> player_parent_;  // where the player belonged before it got in
+    // Who was seated, and the object it belonged to before.
+    uw::Ref<uw::GameObject> seated_;
+    uw::Ref<uw::GameObject> seated_from_;
     handover::Arrivals arrivals_;
 };
