@@ -185,6 +185,8 @@ uw::Sequence BikeExit::Out() {
     Crosshire->set_enabled(true);
 }
 
+void BikeExit::on_collision_enter(const uw::Collision& contact) { handover::run_over(contact); }
+
 void BikeExit::on_trigger_enter(uw::Collider& other) {
     uw::GameObject& zone = other.game_object();
     // The bike's body and its trigger both meet the zone: one arrival.

@@ -66,6 +66,7 @@ public:
     void on_create() override;
     void on_start() override;
     void on_frame() override;
+    void on_collision_enter(const uw::Collision& contact) override;
     void on_trigger_enter(uw::Collider& other) override;
     void on_trigger_exit(uw::Collider& other) override;
 

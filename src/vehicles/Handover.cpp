@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "combat/EnemyBehaviour.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/packages/fade/ScreenFade.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "profile/GameManager.h"
 
@@ -72,6 +75,19 @@ void reach_finish(uw::GameObject& mover) {
     game.Objectives -= 1;
     const bool story_drive = (game.CurrentLevel == 2 || game.CurrentLevel == 3) && game.car;
     if (!story_drive) game.LevelCheck();
+}
+
+void run_over(const uw::Collision& contact) {
+    const uw::Collider* struck = contact.collider.get();
+    if (!struck || struck->game_object().name() != "Collider") return;
+    uw::GameObject* person = &struck->game_object();
+    for (int level = 0; level < 3 && person; ++level) person = person->parent();
+    if (!person || !person->compare_tag("Civilian")) return;
+    EnemyBehaviour* civilian = person->get_component<EnemyBehaviour>();
+    // Struck again while lying there, it has died once already.
+    if (!civilian || civilian->isDead) return;
+    civilian->isDead = true;
+    civilian->isOnce = true;
 }
 
 }  // namespace handover

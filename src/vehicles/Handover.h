@@ -12,6 +12,10 @@
 #include "platform/core/Component.h"
 #include "platform/core/Sequence.h"
 
+namespace uw {
+struct Collision;
+}
+
 namespace handover {
 
 // The flags of one vehicle: `opened` while the player is in it or getting
@@ -61,5 +65,10 @@ private:
 // `mover` no longer moved by physics, and the mission checked, except in
 // missions 2 and 3 while a car is driven (their story goes on from there).
 void reach_finish(uw::GameObject& mover);
+
+// A vehicle striking a civilian's "Collider" (three levels below the
+// civilian) kills it; the civilian's other colliders are only bumped, and
+// a civilian already dead is not killed again.
+void run_over(const uw::Collision& contact);
 
 }  // namespace handover

@@ -209,6 +209,8 @@ uw::Sequence VehicleExit::Out() {
     Crosshire->set_enabled(true);
 }
 
+void VehicleExit::on_collision_enter(const uw::Collision& contact) { handover::run_over(contact); }
+
 void VehicleExit::on_trigger_enter(uw::Collider& other) {
     uw::GameObject& zone = other.game_object();
     // The car's body and its trigger both meet the zone: one arrival.
