@@ -141,6 +141,37 @@ TEST_F(CarRide, GettingOutReversesTheSwitchesAndLeavesTheCarWhereItStands) {
     EXPECT_FALSE(car_exit->guards().opened);
 }
 
+TEST_F(CarRide, TheSecondRideGoesLikeTheFirst) {
+    build_at_car();
+    // The switches and their times, without the facts (the chase camera
+    // keeps following the car it last followed).
+    auto switches = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : journal) out.push_back(line.substr(0, line.find(" |")));
+        return out;
+    };
+    std::vector<std::string> first;
+    for (int ride = 1; ride <= 2; ++ride) {
+        SCOPED_TRACE(ride);
+        ASSERT_EQ(enter->Vehicle, car) << "still at the car's door";
+        mark();
+        tap("Enter");
+        seconds(1.2);
+        if (ride == 1) {
+            first = switches();
+            // Getting out hid the door already and left the driving camera on.
+            std::erase(first, std::string("0.0 CarDoor off"));
+            std::erase(first, std::string("0.5 DrivingCamera on"));
+        } else {
+            EXPECT_EQ(switches(), first);
+        }
+        tap("Exit");
+        seconds(2.1);
+        EXPECT_TRUE(player->active_self());
+        EXPECT_EQ(fade->opacity(), 0.0f);
+    }
+}
+
 TEST_F(CarRide, TheExitButtonWaitsOutTheFirstSecondAndIsIgnoredOnFoot) {
     build_at_car();
     tap("Exit");
