@@ -8,6 +8,7 @@
 #include "content/MissionSelectScene.h"
 #include "content/ScenarioFixture.h"
 #include "content/VehicleSelectScene.h"
+#include "content/VehicleStreet.h"
 #include "frontend/AssetsLoadingScript.h"
 #include "frontend/BusSelection.h"
 #include "frontend/Checktrigger.h"
@@ -24,6 +25,7 @@
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
 #include "profile/ProfileRules.h"
+#include "vehicles/BikeCameraRules.h"
 
 void register_content(uw::Engine& engine) {
     auto& scenes = engine.scenes();
@@ -33,9 +35,11 @@ void register_content(uw::Engine& engine) {
     scenes.add(3, "VehicleSelection", build_vehicle_select_scene);
     register_mission_scene(engine);
     install_profile_rules(engine);
+    install_vehicle_rules(engine);
     install_combat_rules(engine);
     apply_game_settings(engine);
     register_scenario_fixtures(scenes);
+    register_vehicle_street(scenes);
     // Descriptions are made on first use; scripts name the singletons and
     // statics before the game has touched them.
     Preferences::static_type();

@@ -382,7 +382,7 @@ TEST_F(RunCommand, StepsThatCannotRunAreFailuresWithTheirLine) {
     const Result n = run("'" + nowhere + "'");
     EXPECT_EQ(n.code, 1);
     EXPECT_TRUE(
-        has(n.out, nowhere + ":1: no scene with build index 7 (the build has 0, 1, 2, 3, 4, 90, 91)\n"))
+        has(n.out, nowhere + ":1: no scene with build index 7 (the build has 0, 1, 2, 3, 4, 90, 91, 92)\n"))
         << n.out;
     EXPECT_FALSE(has(n.out, "expect scene 7")) << "the run stops where it cannot start";
 }

@@ -211,9 +211,11 @@ void Scheduler::finish(uint32_t slot, bool resume_parent_now) {
     Sequence::Handle h = r.h;
     auto on_end = std::move(r.on_end);
     const uint32_t parent = r.parent_slot, parent_gen = r.parent_gen;
+    // The slot's next sequence gets a generation no handle or pending wait
+    // of this one carries.
+    const uint32_t gen = next_gen(r.gen);
     r = Record{};
-    r.gen = next_gen(records_[slot].gen);
-    records_[slot].gen = r.gen;
+    r.gen = gen;
     free_records_.push_back(slot);
     --live_sequences_;
     if (h) h.destroy();
