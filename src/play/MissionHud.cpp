@@ -1,0 +1,171 @@
+#include "play/MissionHud.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mission/LevelManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/packages/onfoot/Character.h"
+#include "platform/packages/onfoot/CharacterHealth.h"
+#include "platform/packages/onfoot/Inventory.h"
+#include "platform/packages/onfoot/ShootableWeapon.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiRect.h"
+#include "platform/view/Camera.h"
+#include "profile/GameManager.h"
+
+namespace play {
+
+namespace {
+
+// The mission manager's bare numbers and what they count.
+struct TextLabel {
+    uw::Ref<uw::Text> LevelManager::*field;
+    const char* label;
+};
+constexpr TextLabel kTextLabels[] = {
+    {&LevelManager::Timer, "Time"},
+    {&LevelManager::TotalBucks, "Coins"},
+    {&LevelManager::Headshhot, "Auto head-shot"},
+    {&LevelManager::AutoAim, "Auto-aim"},
+    {&LevelManager::Reload, "Auto-reload"},
+    {&LevelManager::totalrevive, "Revive potions"},
+    {&LevelManager::HealthBonus, "Health bonus"},
+    {&LevelManager::TimeBonus, "Time bonus"},
+    {&LevelManager::HeadShootBonus, "Head-shot bonus"},
+};
+
+const LevelManager* manager_of(const uw::Scene* scene) {
+    if (!scene) return nullptr;
+    const LevelManager* m = LevelManager::Instance.get();
+    if (m && &m->game_object().scene() == scene) return m;
+    return scene->find_first<LevelManager>();
+}
+
+// The direct child of a canvas that holds `o`.
+uw::GameObject* top_panel(uw::GameObject* o) {
+    for (uw::GameObject* p = o; p; p = p->parent())
+        if (p->parent() && p->parent()->get_component<uw::Canvas>()) return p;
+    return nullptr;
+}
+
+uw::Character* player_character(const LevelManager& m) {
+    uw::GameObject* setup = m.Player_Main.get();
+    if (!setup) return nullptr;
+    for (uw::Character* c : setup->get_components_in_children<uw::Character>(true))
+        if (c->player_controlled) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+Labels mission_labels(const uw::Scene* scene) {
+    Labels labels;
+    const LevelManager* m = manager_of(scene);
+    if (!m) return labels;
+    for (const TextLabel& l : kTextLabels)
+        if (const uw::Text* t = (m->*l.field).get()) labels.add(&t->game_object(), l.label);
+    if (const uw::Slider* s = m->helth.get()) labels.add(&s->game_object(), "Health");
+    return labels;
+}
+
+MissionHud read_mission_hud(const uw::Scene* scene) {
+    MissionHud hud;
+    const LevelManager* m = manager_of(scene);
+    if (!m) return hud;
+    hud.in_mission = true;
+    const GameManager& state = GameManager::Instance();
+    hud.mission = m->Current;
+    hud.objectives = state.Objectives;
+    hud.auto_aim = state.isAutoAim;
+    hud.auto_head_shot = state.isAutoHeadShoot;
+    hud.auto_reload = state.isAutoReload;
+    if (const uw::Engine* e = uw::Engine::current_or_null()) hud.time_stopped = e->time_scale() == 0;
+    if (const uw::Text* t = m->Timer.get()) hud.hud_panel = top_panel(&t->game_object());
+    hud.instruction_panel = m->Instruction_Panel;
+    hud.hints_panel = m->HelpingIns;
+
+    // The map follows whatever carries the player's tag: the character on
+    // foot, the vehicle while it drives.
+    hud.followed = scene->find_with_tag("Player");
+    uw::Character* character = player_character(*m);
+    hud.character = character;
+    if (!hud.followed && character && character->game_object().active_in_hierarchy())
+        hud.followed = &character->game_object();
+    if (!character) return hud;
+
+    if (const auto* h = character->game_object().get_component<uw::CharacterHealth>()) {
+        hud.has_health = true;
+        hud.health = h->health();
+        hud.max_health = h->max_health;
+        hud.shield = h->shield();
+        hud.max_shield = h->max_shield;
+        hud.dead = h->is_dead();
+    }
+    if (const auto* inv = character->game_object().get_component<uw::Inventory>())
+        if (const uw::ShootableWeapon* w = inv->equipped.get()) {
+            hud.weapon = w->item_type;
+            const uw::AmmoCounts counts = inv->ammo_counts(*w);
+            hud.loaded = counts.loaded;
+            hud.spare = counts.spare;
+            hud.clip = w->clip_size;
+            hud.unlimited_clip = w->has_unlimited_clip();
+            hud.reloading = w->is_reloading();
+        }
+
+    uw::Vec3 origin, direction;
+    if (character->game_object().active_in_hierarchy() && character->aim_ray(origin, direction)) {
+        hud.aiming = true;
+        uw::PhysicsWorld* world = uw::PhysicsWorld::find();
+        uw::RaycastHit hit;
+        uw::QueryFilter filter;
+        filter.ignore_root = &character->game_object();
+        constexpr float kReach = 100;
+        if (world && world->raycast(origin, direction, hit, kReach, filter)) {
+            hud.aim_point = hit.point;
+            if (uw::GameObject* o = hit.game_object())
+                if (const auto* h = o->get_component_in_parent<uw::CharacterHealth>())
+                    hud.target = h->game_object().name() + (h->is_dead() ? " (down)" : "");
+        } else {
+            hud.aim_point = origin + direction * kReach;
+        }
+    }
+    return hud;
+}
+
+namespace {
+
+uw::Vec2 canvas_size(const uw::Character& c) { return c.canvas ? c.canvas->size : uw::Vec2{1280, 720}; }
+
+}  // namespace
+
+bool aim_at(const MissionHud& hud, uw::Vec3 world) {
+    const uw::Character* c = hud.character.get();
+    if (!c) return false;
+    uw::UiRect* mark = c->crosshair.get();
+    const uw::Camera* cam = c->view();
+    if (!mark || !cam) return false;
+    const uw::Vec3 v = cam->world_to_viewport(world);
+    if (!cam->in_view(v)) return false;
+    const uw::Vec2 size = canvas_size(*c);
+    mark->anchored_position = {(v.x - 0.5f) * size.x, (v.y - 0.5f) * size.y};
+    return true;
+}
+
+void nudge_aim(const MissionHud& hud, uw::Vec2 delta, bool centre) {
+    const uw::Character* c = hud.character.get();
+    if (!c) return;
+    uw::UiRect* mark = c->crosshair.get();
+    if (!mark) return;
+    if (centre) {
+        mark->anchored_position = {};
+        return;
+    }
+    const uw::Vec2 half = canvas_size(*c) * 0.5f;
+    const uw::Vec2 p = mark->anchored_position + delta;
+    mark->anchored_position = {std::clamp(p.x, -half.x, half.x), std::clamp(p.y, -half.y, half.y)};
+}
+
+}  // namespace play

@@ -1,0 +1,29 @@
+#pragma once
+// The kinds of thing today's missions hold, as the map draws them:
+//
+//   #  a wall or a building (a solid collider that stands across the
+//      slice height and moves with no body)
+//   :  a trigger zone            $  the shop zone
+//   o  a character               x  a character that is down
+//   =  a loose body (a crate, a barrel)
+//   !  an item lying in the world, to pick up
+//   *  a shot in flight, or a muzzle flash beside the one who fired
+//   ↑  the player, pointing the way it faces (↗ → ↘ ↓ ↙ ← ↖)
+//
+// The missions' own things (gunmen, civilians, cars, traffic, story zones,
+// the minimap's icons, the screen fade) add their kinds to this table as
+// they arrive.
+
+#include <string>
+#include <vector>
+
+#include "play/MapView.h"
+
+namespace play {
+
+MapKinds mission_map_kinds();
+
+// One line per glyph, for the keys screen.
+std::vector<std::string> map_legend();
+
+}  // namespace play
