@@ -26,10 +26,14 @@ struct Style {
     Colour fg = Colour::Default;
     Colour bg = Colour::Default;
     uint8_t attrs = kPlain;
+    // Makes a cell eight whole bytes, which the compiler copies in one move
+    // (a cell with a hole in it is copied piece by piece, several times
+    // slower when a whole screen is cleared).
+    uint8_t unused = 0;
 
     bool has(Attr a) const { return (attrs & a) != 0; }
-    Style with(Attr a) const { return {fg, bg, static_cast<uint8_t>(attrs | a)}; }
-    Style in(Colour c) const { return {c, bg, attrs}; }
+    Style with(Attr a) const { return {fg, bg, static_cast<uint8_t>(attrs | a), 0}; }
+    Style in(Colour c) const { return {c, bg, attrs, 0}; }
     bool operator==(const Style&) const = default;
 };
 
@@ -65,6 +69,16 @@ public:
     int text(int x, int y, std::string_view utf8, Style s = {}, int max_width = -1);
     int text(int x, int y, std::u32string_view chars, Style s = {}, int max_width = -1);
     void fill(int x, int y, int w, int h, char32_t ch, Style s = {});
+    // One row's cells from x, w of them, clipped to the grid (the map
+    // fills a building's cells this way, row by row).
+    void fill_row(int x, int y, int w, char32_t ch, Style s) {
+        if (y < 0 || y >= height_) return;
+        const int from = x < 0 ? 0 : x, to = x + w > width_ ? width_ : x + w;
+        if (from >= to) return;
+        Cell* row = &cells_[index(0, y)];
+        const Cell c{ch < 0x20 || ch == 0x7F ? U' ' : ch, s};
+        for (int k = from; k < to; ++k) row[k] = c;
+    }
     // A frame of line characters around the rectangle (inclusive of it).
     void box(int x, int y, int w, int h, Style s = {});
     // Restyles cells already drawn (dims a map under a fade, say).

@@ -18,6 +18,7 @@
 //       p.mark(e.transform().position(), e.dead ? U'x' : U'G', {Colour::Red});
 //   });
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/math/Math.h"
 #include "play/Grid.h"
+#include "play/ShapeCache.h"
 
 namespace uw {
 class Collider;
@@ -65,8 +67,7 @@ struct MapFrame {
 
 class MapPainter {
 public:
-    MapPainter(Grid& grid, const MapFrame& frame, double game_time)
-        : grid_(grid), frame_(frame), time_(game_time) {}
+    MapPainter(Grid& grid, const MapFrame& frame, double game_time, ShapeCache* shapes = nullptr);
 
     Grid& grid() { return grid_; }
     const MapFrame& frame() const { return frame_; }
@@ -79,17 +80,34 @@ public:
     void mark(uw::Vec3 world, char32_t glyph, Style s);
     // A mark one cell from `world` in the direction of `toward` (flat).
     void mark_ahead(uw::Vec3 world, uw::Vec3 toward, char32_t glyph, Style s);
+    // The collider's shape as it stands (kept from screen to screen).
+    const CachedShape& shape(const uw::Collider& c);
     // Every cell whose centre lies inside the collider's shape, cut at the
     // slice height (or at its own middle, for a shape wholly above or
     // below the slice, when `at_own_height`).
-    void footprint(const uw::Collider& c, char32_t glyph, Style s, bool at_own_height = false);
+    void footprint(const CachedShape& shape, char32_t glyph, Style s, bool at_own_height = false);
+    void footprint(const uw::Collider& c, char32_t glyph, Style s, bool at_own_height = false) {
+        footprint(shape(c), glyph, s, at_own_height);
+    }
     // Dims what is drawn: 0 leaves the map, 1 blanks it.
     void dim(float amount);
 
 private:
+    // The world's cells: column k holds x within half a cell of k metres
+    // per column, row k likewise along z (two metres a row per column's
+    // one).
+    double world_col(float x) const;
+    double world_row(float z) const;
+    void runs_of(const CachedShape& shape, float y, double kz0, double kz1, double kx0, double kx1,
+                 std::vector<CellRun>& out) const;
+
     Grid& grid_;
     MapFrame frame_;
     double time_;
+    ShapeCache* shapes_;
+    double centre_kx_ = 0, centre_kz_ = 0;  // the world cell in the middle
+    CachedShape scratch_;                   // a shape worked out without the cache
+    std::vector<CellRun> view_runs_;
 };
 
 // The arrow that points the way a flat direction goes on the map.
@@ -137,6 +155,8 @@ public:
     // The object's main kind first (if any), then its extras.
     void kinds_of(const uw::GameObject& o, std::vector<Match>& out) const;
     const std::vector<std::pair<const uw::TypeInfo*, ObjectDraw>>& effects() const { return effects_; }
+    // Whether components of the type are colliders (their shapes are kept).
+    bool is_collider(const uw::TypeInfo& type) const;
     // The names of every kind, for the keys screen.
     std::vector<std::string> names() const;
 
@@ -153,9 +173,18 @@ private:
 
     std::vector<MapKind> kinds_;
     std::unordered_map<const uw::TypeInfo*, std::vector<int>> by_type_;
-    std::unordered_map<std::string, int> by_tag_;
+    // Few tags have kinds: a short list is quicker than hashing every
+    // object's tag.
+    std::vector<std::pair<std::string, int>> by_tag_;
     std::vector<std::pair<const uw::TypeInfo*, ObjectDraw>> effects_;
     mutable std::unordered_map<const uw::TypeInfo*, std::vector<int>> resolved_;
+    // The last types looked up, straight by their address.
+    struct Recent {
+        const uw::TypeInfo* type = nullptr;
+        const std::vector<int>* kinds = nullptr;
+        bool collider = false;
+    };
+    mutable std::array<Recent, 64> recent_{};
 };
 
 // Draws maps with a table of kinds, keeping its working lists from one
@@ -167,19 +196,27 @@ public:
     const MapKinds& kinds() const { return kinds_; }
     // Draws the map of `scene` into the frame's cells of `grid`.
     void draw(Grid& grid, const MapFrame& frame, const uw::Scene& scene, double game_time);
+    // The shapes of every collider on the last map drawn.
+    const ShapeCache& shapes() const { return shapes_; }
 
 private:
     struct Pending {
-        int layer;
-        uint32_t order;
         const uw::GameObject* object;
         MapKinds::Match match;
     };
+    // What is to be drawn, by layer, lowest first; in scene order within.
+    struct Layer {
+        int layer;
+        std::vector<Pending> pending;
+    };
     void gather(const uw::GameObject& o);
     void draw_ground_grid(MapPainter& p);
+    std::vector<Pending>& layer(int layer);
 
     MapKinds kinds_;
-    std::vector<Pending> pending_;
+    ShapeCache shapes_;
+    std::vector<Layer> layers_;
+    size_t last_layer_ = 0;
     std::vector<MapKinds::Match> scratch_;
     std::vector<std::pair<const ObjectDraw*, const uw::Component*>> effects_;
 };

@@ -51,6 +51,20 @@ uw::GameObject* top_panel(uw::GameObject* o) {
     return nullptr;
 }
 
+uw::GameObject* find_tagged(uw::GameObject& o, std::string_view tag) {
+    if (!o.active_in_hierarchy()) return nullptr;
+    if (o.compare_tag(tag)) return &o;
+    for (uw::GameObject* child : o.children())
+        if (uw::GameObject* found = find_tagged(*child, tag)) return found;
+    return nullptr;
+}
+
+uw::GameObject* find_tagged(const uw::Scene& scene, std::string_view tag) {
+    for (uw::GameObject* root : scene.roots())
+        if (uw::GameObject* found = find_tagged(*root, tag)) return found;
+    return nullptr;
+}
+
 uw::Character* player_character(const LevelManager& m) {
     uw::GameObject* setup = m.Player_Main.get();
     if (!setup) return nullptr;
@@ -71,7 +85,7 @@ Labels mission_labels(const uw::Scene* scene) {
     return labels;
 }
 
-MissionHud read_mission_hud(const uw::Scene* scene) {
+MissionHud read_mission_hud(const uw::Scene* scene, const MissionHud* last) {
     MissionHud hud;
     const LevelManager* m = manager_of(scene);
     if (!m) return hud;
@@ -89,7 +103,13 @@ MissionHud read_mission_hud(const uw::Scene* scene) {
 
     // The map follows whatever carries the player's tag: the character on
     // foot, the vehicle while it drives.
-    hud.followed = scene->find_with_tag("Player");
+    // Whatever carried the tag last time most often still does.
+    constexpr std::string_view kPlayer = "Player";
+    if (last && last->followed && last->followed->active_in_hierarchy() &&
+        last->followed->compare_tag(kPlayer) && &last->followed->scene() == scene)
+        hud.followed = last->followed;
+    else
+        hud.followed = find_tagged(*scene, kPlayer);
     uw::Character* character = player_character(*m);
     hud.character = character;
     if (!hud.followed && character && character->game_object().active_in_hierarchy())
@@ -115,24 +135,39 @@ MissionHud read_mission_hud(const uw::Scene* scene) {
             hud.reloading = w->is_reloading();
         }
 
-    uw::Vec3 origin, direction;
-    if (character->game_object().active_in_hierarchy() && character->aim_ray(origin, direction)) {
+    if (character->game_object().active_in_hierarchy() &&
+        character->aim_ray(hud.aim_origin, hud.aim_direction))
         hud.aiming = true;
-        uw::PhysicsWorld* world = uw::PhysicsWorld::find();
-        uw::RaycastHit hit;
-        uw::QueryFilter filter;
-        filter.ignore_root = &character->game_object();
-        constexpr float kReach = 100;
-        if (world && world->raycast(origin, direction, hit, kReach, filter)) {
-            hud.aim_point = hit.point;
-            if (uw::GameObject* o = hit.game_object())
-                if (const auto* h = o->get_component_in_parent<uw::CharacterHealth>())
-                    hud.target = h->game_object().name() + (h->is_dead() ? " (down)" : "");
-        } else {
-            hud.aim_point = origin + direction * kReach;
-        }
-    }
     return hud;
+}
+
+void find_target(MissionHud& hud, const RayTest& ray) {
+    hud.target.clear();
+    if (!hud.aiming) return;
+    const uw::Character* c = hud.character.get();
+    constexpr float kReach = 100;
+    const uw::GameObject* hit = nullptr;
+    if (!ray(hud.aim_origin, hud.aim_direction, kReach, c ? &c->game_object() : nullptr, hud.aim_point,
+             hit)) {
+        hud.aim_point = hud.aim_origin + hud.aim_direction.normalized() * kReach;
+        return;
+    }
+    if (hit)
+        if (const auto* h = hit->get_component_in_parent<uw::CharacterHealth>())
+            hud.target = h->game_object().name() + (h->is_dead() ? " (down)" : "");
+}
+
+bool physics_ray(uw::Vec3 origin, uw::Vec3 direction, float reach, const uw::GameObject* ignore,
+                 uw::Vec3& point, const uw::GameObject*& hit) {
+    uw::PhysicsWorld* world = uw::PhysicsWorld::find();
+    if (!world) return false;
+    uw::RaycastHit h;
+    uw::QueryFilter filter;
+    filter.ignore_root = ignore;
+    if (!world->raycast(origin, direction, h, reach, filter)) return false;
+    point = h.point;
+    hit = h.game_object();
+    return true;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // weapon, the objectives left, which aid is on, what the crosshair is on
 // and where a shot would land.
 
+#include <functional>
 #include <string>
 
 #include "platform/core/Object.h"
@@ -47,9 +48,10 @@ struct MissionHud {
     bool auto_head_shot = false;
     bool auto_reload = false;
 
-    // Where the crosshair's ray meets the world, and the character it is
-    // on, if any.
+    // The crosshair's ray; where it meets the world, and the character it
+    // is on, once `find_target` has looked.
     bool aiming = false;
+    uw::Vec3 aim_origin{}, aim_direction{};
     uw::Vec3 aim_point{};
     std::string target;
 
@@ -61,7 +63,19 @@ struct MissionHud {
     uw::Ref<uw::GameObject> hints_panel;
 };
 
-MissionHud read_mission_hud(const uw::Scene* scene);
+// `last`, the previous read, if any, saves looking the player up again.
+MissionHud read_mission_hud(const uw::Scene* scene, const MissionHud* last = nullptr);
+
+// The nearest solid thing a ray meets within `reach`, leaving out what is
+// on `ignore` or below it.
+using RayTest =
+    std::function<bool(uw::Vec3 origin, uw::Vec3 direction, float reach, const uw::GameObject* ignore,
+                       uw::Vec3& point, const uw::GameObject*& hit)>;
+// Where the crosshair's ray lands and whom it is on.
+void find_target(MissionHud& hud, const RayTest& ray);
+// The physics world's answer (the map's shapes give the same one cheaper).
+bool physics_ray(uw::Vec3 origin, uw::Vec3 direction, float reach, const uw::GameObject* ignore,
+                 uw::Vec3& point, const uw::GameObject*& hit);
 
 // Moves the player's crosshair so that its ray passes through `world`, as a
 // touch dragging it there would. False when the point is out of the

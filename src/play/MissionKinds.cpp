@@ -6,7 +6,6 @@
 #include "platform/packages/onfoot/ShootableWeapon.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
 
 namespace play {
 
@@ -25,11 +24,6 @@ constexpr Style kPlayer{Colour::Yellow, Colour::Default, kBold};
 // How long a muzzle flash stays on the map, in game seconds.
 constexpr double kFlashSeconds = 0.12;
 
-bool loose(const uw::Collider& c) {
-    const uw::Rigidbody* body = c.attached_rigidbody();
-    return body && !body->is_kinematic;
-}
-
 }  // namespace
 
 MapKinds mission_map_kinds() {
@@ -37,12 +31,13 @@ MapKinds mission_map_kinds() {
     // Colliders: the bottom of the table, so whatever else an object is
     // wins over its shape.
     kinds.add<uw::Collider>(kLayerZone, "collider", [](MapPainter& p, const uw::Collider& c) {
-        if (c.is_trigger)
-            p.footprint(c, U':', kZone, true);
-        else if (loose(c))
-            p.footprint(c, U'=', kBody, true);
+        const CachedShape& s = p.shape(c);
+        if (s.trigger)
+            p.footprint(s, U':', kZone, true);
+        else if (s.loose())
+            p.footprint(s, U'=', kBody, true);
         else
-            p.footprint(c, U'#', kWall);
+            p.footprint(s, U'#', kWall);
     });
     kinds.add_tag("shop", kLayerZone + 2, "shop zone", [](MapPainter& p, const uw::GameObject& o) {
         bool drawn = false;

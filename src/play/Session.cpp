@@ -521,7 +521,7 @@ void Session::look() {
     const uw::Scene* scene = engine_.active_scene();
     labels_ = mission_labels(scene);
     screen_.look(scene, labels_);
-    hud_ = read_mission_hud(scene);
+    hud_ = read_mission_hud(scene, &hud_);
     notices_.watch(engine_);
     if (notices_.quit_asked()) quit_ = true;
     // The highlight stays on its button while the button stays on show.
@@ -672,7 +672,6 @@ void Session::draw_status(Grid& grid, int width) {
 
 void Session::draw_mission(Grid& grid) {
     const int w = grid.width(), h = grid.height();
-    draw_status(grid, w);
 
     // Which of the things on show belong to the HUD, and which lie over it.
     std::vector<const ScreenItem*> box, hud_buttons;
@@ -705,6 +704,12 @@ void Session::draw_mission(Grid& grid) {
     if (const uw::Scene* scene = screen_.scene()) {
         map_.draw(grid, map_frame_, *scene, engine_.time());
         map_shown_ = true;
+        // The map's shapes are where things stand now: the crosshair's ray
+        // is tested against them.
+        find_target(hud_, [this](uw::Vec3 o, uw::Vec3 d, float reach, const uw::GameObject* ignore,
+                                 uw::Vec3& point, const uw::GameObject*& hit) {
+            return map_.shapes().raycast(o, d, reach, ignore, point, hit);
+        });
         if (hud_.aiming) {
             MapPainter painter(grid, map_frame_, engine_.time());
             int c = 0, r = 0;
@@ -714,6 +719,7 @@ void Session::draw_mission(Grid& grid) {
         }
     }
     if (!hud_.followed) grid.text(1, map_frame_.y, "(the player is not on the map)", kHint);
+    draw_status(grid, w);
 
     // What lies over the HUD (a briefing, the pause panel, results, a
     // dialog): a box in the middle of the map.

@@ -171,6 +171,18 @@ bool UiScreen::collect(const uw::GameObject& o, int parent, UiRect2 rect, float 
     return solid_inside || p.button || p.slider || p.image;
 }
 
+void UiScreen::seek(const uw::GameObject& o) {
+    // Off the canvas only a canvas matters: the world is not walked in full.
+    if (!o.active_in_hierarchy()) return;
+    static const uw::TypeInfo& kCanvas = uw::Canvas::static_type();
+    for (const auto& c : o.components())
+        if (&c->type() == &kCanvas) {
+            collect(o, -1, canvas_, 1, -1, false);
+            return;
+        }
+    for (const uw::GameObject* child : o.children()) seek(*child);
+}
+
 void UiScreen::look(const uw::Scene* scene, const Labels& labels) {
     if (scene != scene_) shown_at_.clear();
     scene_ = scene;
@@ -186,7 +198,7 @@ void UiScreen::look(const uw::Scene* scene, const Labels& labels) {
         shown_at_.clear();
         return;
     }
-    for (const uw::GameObject* root : scene->roots()) collect(*root, -1, canvas_, 1, -1, false);
+    for (const uw::GameObject* root : scene->roots()) seek(*root);
     shown_at_.swap(next_shown_at_);
 
     std::vector<uint32_t> covers;

@@ -126,6 +126,7 @@ private:
     // Walks one object and what is below it; returns whether anything
     // solid shows in that subtree.
     bool collect(const uw::GameObject& o, int parent, UiRect2 rect, float alpha, int panel, bool on_canvas);
+    void seek(const uw::GameObject& o);
 
     const uw::Scene* scene_ = nullptr;
     uint64_t looks_ = 0;
