@@ -256,12 +256,6 @@ void MapKinds::kinds_of(const uw::GameObject& o, std::vector<Match>& out) const 
         out.erase(out.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
-std::vector<std::string> MapKinds::names() const {
-    std::vector<std::string> out;
-    for (const MapKind& k : kinds_) out.push_back(k.name);
-    return out;
-}
-
 void MapView::draw_ground_grid(MapPainter& p) {
     const MapFrame& f = p.frame();
     const float step = f.grid_metres;

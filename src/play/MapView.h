@@ -157,8 +157,6 @@ public:
     const std::vector<std::pair<const uw::TypeInfo*, ObjectDraw>>& effects() const { return effects_; }
     // Whether components of the type are colliders (their shapes are kept).
     bool is_collider(const uw::TypeInfo& type) const;
-    // The names of every kind, for the keys screen.
-    std::vector<std::string> names() const;
 
 private:
     template <class T, class F>

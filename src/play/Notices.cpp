@@ -63,15 +63,13 @@ std::string describe_mail(const std::string& link) {
     return out;
 }
 
-std::vector<size_t> Notices::fresh(const uw::CallLog& log, size_t& seen) {
+size_t Notices::unread(const uw::CallLog& log, size_t& seen) {
     // Positions count every call made; a log keeps only the latest ones,
     // and one emptied since starts again from its beginning.
     const size_t total = log.size(), dropped = total - log.records().size();
-    if (seen > total) seen = 0;
-    std::vector<size_t> out;
-    for (size_t p = std::max(seen, dropped); p < total; ++p) out.push_back(p - dropped);
+    const size_t from = seen > total ? 0 : seen;
     seen = total;
-    return out;
+    return std::max(from, dropped) - dropped;
 }
 
 void Notices::push(std::string text, double now, double seconds) {
@@ -87,7 +85,7 @@ void Notices::watch(uw::Engine& engine) {
     const double now = engine.real_time();
     if (auto* app = engine.find_service<uw::Application>()) {
         const auto& records = app->calls().records();
-        for (size_t i : fresh(app->calls(), app_seen_)) {
+        for (size_t i = unread(app->calls(), app_seen_); i < records.size(); ++i) {
             const uw::CallRecord& r = records[i];
             if (r.what == "link" && r.detail.compare(0, 7, "mailto:") != 0) {
                 push("opens " + r.detail, now);
@@ -103,7 +101,7 @@ void Notices::watch(uw::Engine& engine) {
     banner_ = ads->banner_shown();
     big_banner_ = ads->big_banner_shown();
     const auto& records = ads->calls().records();
-    for (size_t i : fresh(ads->calls(), ads_seen_)) {
+    for (size_t i = unread(ads->calls(), ads_seen_); i < records.size(); ++i) {
         const uw::CallRecord& r = records[i];
         if (r.what.compare(0, 13, "interstitial ") == 0) {
             push("an advert is shown (interstitial " + r.what.substr(13) + ")", now);

@@ -44,8 +44,9 @@ private:
         std::string text;
         double until = 0;
     };
-    // Records of `log` not read yet; `seen` is how many were read.
-    static std::vector<size_t> fresh(const uw::CallLog& log, size_t& seen);
+    // The index in `log`'s records of the first call not read yet; `seen`
+    // (how many calls were read, kept or not) then counts them all read.
+    static size_t unread(const uw::CallLog& log, size_t& seen);
 
     std::vector<Notice> notices_;
     std::vector<std::string> untaken_;

@@ -615,59 +615,76 @@ void Session::draw_menu(Grid& grid) {
     draw_footer(grid, h - 3, w, {});
 }
 
-void Session::draw_status(Grid& grid, int width) {
+void Session::draw_status(Grid& grid, int width, int rows) {
+    // The most needed first: what does not fit is left out at the end.
+    constexpr int kBar = 10;
+    const Style full{Colour::Green, Colour::Default, kBold};
+    const auto labelled = [&](const std::string& label) -> const ScreenItem* {
+        for (const ScreenItem& item : screen_.items())
+            if (item.label == label && item.panel == hud_.hud_panel) return &item;
+        return nullptr;
+    };
+    const auto text_of = [&](const ScreenItem& item) {
+        StyledText t = plain(item.label, kLabel);
+        t.append(U' ', {});
+        if (item.kind == ItemKind::Bar) {
+            t.append(bar(item.fill, kBar, full, {}));
+            t.append(" " + number_text(item.value), {});
+        } else {
+            t.append(parse_rich_text(item.text, {}, item.rich));
+        }
+        return t;
+    };
     std::vector<StyledText> segments;
-    StyledText mission = plain("Mission " + std::to_string(hud_.mission), kTitle);
-    segments.push_back(mission);
+    std::vector<const ScreenItem*> used;
+    segments.push_back(plain("Mission " + std::to_string(hud_.mission), kTitle));
+    if (const ScreenItem* t = labelled("Time")) {
+        segments.push_back(text_of(*t));
+        used.push_back(t);
+    }
+    segments.push_back(plain("Objectives " + std::to_string(hud_.objectives)));
+    if (const ScreenItem* health = labelled("Health")) {
+        segments.push_back(text_of(*health));
+        used.push_back(health);
+    } else if (hud_.has_health) {
+        StyledText t = plain("Health", kLabel);
+        t.append(U' ', {});
+        t.append(bar(hud_.max_health > 0 ? hud_.health / hud_.max_health : 0, kBar, full, {}));
+        t.append(" " + number_text(hud_.health), {});
+        segments.push_back(t);
+    }
+    if (hud_.has_health && hud_.max_shield > 0) {
+        StyledText t = plain("Shield", kLabel);
+        t.append(U' ', {});
+        t.append(bar(hud_.shield / hud_.max_shield, kBar, {Colour::Cyan, Colour::Default, kBold}, {}));
+        t.append(" " + number_text(hud_.shield), {});
+        segments.push_back(t);
+    }
+    if (!hud_.weapon.empty()) {
+        StyledText t = plain(hud_.weapon, kLabel);
+        t.append(hud_.unlimited_clip ? " " + std::to_string(hud_.spare)
+                                     : " " + std::to_string(hud_.loaded) + "/" + std::to_string(hud_.clip) +
+                                           " + " + std::to_string(hud_.spare),
+                 {});
+        if (hud_.reloading) t.append(" reloading", kOn);
+        segments.push_back(t);
+    }
+    // The rest of the HUD's numbers (coins, the aid charges), in its order.
     const auto aid_on = [&](const std::string& label) {
         return (label == "Auto-aim" && hud_.auto_aim) || (label == "Auto head-shot" && hud_.auto_head_shot) ||
                (label == "Auto-reload" && hud_.auto_reload);
     };
-    bool health_bar = false;
     for (const ScreenItem& item : screen_.items()) {
         if (item.label.empty() || item.panel != hud_.hud_panel) continue;
-        StyledText s = plain(item.label, kLabel);
-        s.append(U' ', {});
-        if (item.kind == ItemKind::Bar) {
-            health_bar = health_bar || item.label == "Health";
-            s.append(bar(item.fill, 12, {Colour::Green, Colour::Default, kBold}, {}));
-            s.append(" " + number_text(item.value), {});
-        } else {
-            s.append(parse_rich_text(item.text, {}, item.rich));
-        }
-        if (aid_on(item.label)) s.append(" on", kOn);
-        segments.push_back(s);
-    }
-    segments.push_back(plain("Objectives " + std::to_string(hud_.objectives)));
-    if (hud_.has_health && !health_bar) {
-        StyledText s = plain("Health", kLabel);
-        s.append(U' ', {});
-        s.append(bar(hud_.max_health > 0 ? hud_.health / hud_.max_health : 0, 12,
-                     {Colour::Green, Colour::Default, kBold}, {}));
-        s.append(" " + number_text(hud_.health), {});
-        segments.push_back(s);
-    }
-    if (hud_.has_health && hud_.max_shield > 0) {
-        StyledText s = plain("Shield", kLabel);
-        s.append(U' ', {});
-        s.append(bar(hud_.shield / hud_.max_shield, 12, {Colour::Cyan, Colour::Default, kBold}, {}));
-        s.append(" " + number_text(hud_.shield), {});
-        segments.push_back(s);
-    }
-    if (!hud_.weapon.empty()) {
-        StyledText s = plain(hud_.weapon, kLabel);
-        std::string ammo = hud_.unlimited_clip
-                               ? " " + std::to_string(hud_.spare)
-                               : " " + std::to_string(hud_.loaded) + "/" + std::to_string(hud_.clip) + " + " +
-                                     std::to_string(hud_.spare);
-        s.append(ammo, {});
-        if (hud_.reloading) s.append(" reloading", kOn);
-        segments.push_back(s);
+        if (std::find(used.begin(), used.end(), &item) != used.end()) continue;
+        StyledText t = text_of(item);
+        if (aid_on(item.label)) t.append(" on", kOn);
+        segments.push_back(t);
     }
     if (!hud_.target.empty()) segments.push_back(plain("Target " + hud_.target, kAim));
     if (hud_.dead) segments.push_back(plain("DOWN", kAim));
     if (hud_.time_stopped) segments.push_back(plain("game time stopped", kHint));
-    flow(grid, 0, 0, width, 2, segments);
+    flow(grid, 0, 0, width, rows, segments);
 }
 
 void Session::draw_mission(Grid& grid) {
@@ -693,9 +710,11 @@ void Session::draw_mission(Grid& grid) {
     // The map, under everything else.
     map_frame_ = MapFrame{};
     map_frame_.x = 0;
-    map_frame_.y = 2;
+    // A narrow screen takes a third row for the HUD's numbers.
+    const int status_rows = w < 110 ? 3 : 2;
+    map_frame_.y = status_rows;
     map_frame_.width = w;
-    map_frame_.height = h - 2 - 4;
+    map_frame_.height = h - status_rows - 4;
     map_frame_.metres_per_column = kZoomLevels[zoom_];
     if (const uw::GameObject* f = hud_.followed.get()) {
         map_frame_.centre = f->transform().position();
@@ -719,7 +738,7 @@ void Session::draw_mission(Grid& grid) {
         }
     }
     if (!hud_.followed) grid.text(1, map_frame_.y, "(the player is not on the map)", kHint);
-    draw_status(grid, w);
+    draw_status(grid, w, status_rows);
 
     // What lies over the HUD (a briefing, the pause panel, results, a
     // dialog): a box in the middle of the map.

@@ -112,7 +112,7 @@ private:
 
     void draw_menu(Grid& grid);
     void draw_mission(Grid& grid);
-    void draw_status(Grid& grid, int width);
+    void draw_status(Grid& grid, int width, int rows);
     void draw_footer(Grid& grid, int y, int width, const std::vector<const ScreenItem*>& bar_buttons);
     void draw_help(Grid& grid);
     void draw_quit(Grid& grid);
