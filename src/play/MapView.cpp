@@ -246,10 +246,11 @@ void MapKinds::kinds_of(const uw::GameObject& o, std::vector<Match>& out) const 
     };
     for (const auto& [tag, index] : by_tag_)
         if (o.tag() == tag) consider(index, nullptr);
-    for (const auto& c : o.components()) {
-        if (!c->enabled()) continue;
+    // Disabled components count: a parked motorbike's controller is off
+    // and it is still a motorbike. Kinds of things that a disabled
+    // component takes away (a collider) look for themselves.
+    for (const auto& c : o.components())
         for (int index : kinds_for(c->type())) consider(index, c.get());
-    }
     if (main.kind)
         out[first] = main;
     else

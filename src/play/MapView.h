@@ -8,7 +8,9 @@
 // or by tag. Every active object gets its main kind, the one with the
 // highest layer among the kinds it matches (a gunman's behaviour over its
 // collider), and also every extra kind it matches (a map icon, a muzzle
-// flash). Kinds are drawn in layer order, so a character stands on a zone.
+// flash). Components match enabled or not (a parked motorbike's controller
+// is off); a kind whose thing a disabled component takes away checks.
+// Kinds are drawn in layer order, so a character stands on a zone.
 // Effects over the whole map (a screen fade) are kinds of their own, run
 // after everything else for each active component of their type.
 //

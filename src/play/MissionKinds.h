@@ -9,10 +9,12 @@
 //   !  an item lying in the world, to pick up
 //   *  a shot in flight, or a muzzle flash beside the one who fired
 //   ↑  the player, pointing the way it faces (↗ → ↘ ↓ ↙ ← ↖)
+//   .  a road (a traffic lane)   C  a car   M  a motorbike   c  traffic
+//   E ◎ $ ! •  the minimap's icons (a gunman, a goal, ...) in their colours
+// and the screen fade dims the map as it covers the screen.
 //
-// The missions' own things (gunmen, civilians, cars, traffic, story zones,
-// the minimap's icons, the screen fade) add their kinds to this table as
-// they arrive.
+// The missions' own things (gunmen alive, hit and dead, civilians, story
+// zones) add their kinds to this table as they arrive.
 
 #include <string>
 #include <vector>

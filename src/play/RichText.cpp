@@ -44,8 +44,9 @@ int hex_digit(char c) {
     return -1;
 }
 
-// The nearest of the terminal's eight colours.
-bool colour_named(std::string_view value, Colour& out) {
+}  // namespace
+
+bool colour_by_name(std::string_view value, Colour& out) {
     std::string v = lower(value);
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
@@ -82,6 +83,8 @@ bool colour_named(std::string_view value, Colour& out) {
     return true;
 }
 
+namespace {
+
 enum class TagKind { None, Bold, Italic, Colour, Size };
 
 struct Tag {
@@ -110,7 +113,7 @@ Tag read_tag(std::string_view text, size_t i) {
     } else if (name == "i" && eq == std::string_view::npos) {
         tag.kind = TagKind::Italic;
     } else if (name == "color" || name == "colour") {
-        if (!tag.closing && !colour_named(value, tag.colour)) return Tag{};
+        if (!tag.closing && !colour_by_name(value, tag.colour)) return Tag{};
         tag.kind = TagKind::Colour;
     } else if (name == "size") {
         if (!tag.closing) {

@@ -36,6 +36,10 @@ StyledText parse_rich_text(std::string_view text, Style base = {}, bool rich = t
 // The same without styles: what line mode prints.
 std::string strip_rich_text(std::string_view text, bool rich = true);
 
+// The nearest of the terminal's eight colours to a colour's name ("red",
+// "orange") or its #RRGGBB[AA] form; false for neither.
+bool colour_by_name(std::string_view value, Colour& out);
+
 // Lines of at most `width` characters, broken at blanks where a word fits
 // and inside a word where it does not; line breaks in the text are kept.
 std::vector<StyledText> wrap(const StyledText& text, int width);

@@ -85,14 +85,14 @@ void flow(Grid& grid, int x, int y, int width, int rows, const std::vector<Style
 
 std::vector<std::string> key_help() {
     return {
-        "Menus     Tab or the arrows move the highlight, Enter clicks it,",
-        "          a number clicks that button, the mouse clicks where you point",
-        "Mission   W or Up walks, A D or Left Right turn, S or Down turns around,",
-        "          Space fires, R reloads, E gets in or out of a car or motorbike",
-        "          I J K L move the crosshair, C centres it, a click on the map aims there",
-        "          Z auto-aim, X auto head-shot, + and - zoom the map, Tab and Enter as in menus",
-        "          Enter reads on in a dialog; Esc (the back key) pauses and resumes",
-        "Always    h these keys, q quit (asks first; progress is saved as you go)",
+        "Menus    Tab or the arrows move the highlight, Enter clicks it,",
+        "         a number clicks that button, a mouse click the one under it",
+        "Mission  W/Up walk, A D/Left Right turn, S/Down turn around,",
+        "         Space fire, R reload, E get in or out of a car or motorbike",
+        "         I J K L move the crosshair, C centres it, a click on the map",
+        "         aims there; Z auto-aim, X auto head-shot, + - zoom the map",
+        "         Enter reads on in a dialog; Esc (the back key) pauses, resumes",
+        "Always   h these keys, q quit (asks first; progress is saved as you go)",
     };
 }
 
@@ -782,7 +782,8 @@ void Session::draw_mission(Grid& grid) {
 void Session::draw_help(Grid& grid) {
     std::vector<std::string> lines = key_help();
     lines.emplace_back("");
-    for (const std::string& l : map_legend()) lines.push_back("Map       " + l);
+    lines.emplace_back("Map");
+    for (const std::string& l : map_legend()) lines.push_back("  " + l);
     lines.emplace_back("");
     lines.emplace_back("(the game holds still while this shows; any key goes back)");
     int width = 0;

@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/packages/car/CarController.h"
+#include "platform/packages/fade/ScreenFade.h"
+#include "platform/packages/minimap/MapItem.h"
+#include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/packages/onfoot/ItemPickup.h"
 #include "platform/packages/onfoot/Projectile.h"
+#include "platform/packages/traffic/TrafficLane.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
@@ -139,6 +144,38 @@ TEST_F(MapViewTest, ANewKindIsOneEntryAndWinsOverWhatElseItsObjectIs) {
     // Gone from the scene, gone from the map.
     beacon_object->set_active(false);
     EXPECT_EQ(draw(kinds)[1], "          o  x");
+}
+
+TEST_F(MapViewTest, RoadsVehiclesTheMinimapsIconsAndTheFadeShowAsTheMissionsWillUseThem) {
+    uw::ScreenFade* fade = nullptr;
+    uw::MapItem* hidden = nullptr;
+    run([&](Scene& s) {
+        at(s, "Road", {0, 0, -4}).add_component<uw::TrafficLane>().points = {{-10, 0, 0}, {10, 0, 0}};
+        at(s, "Car", {4, 0, 2}).add_component<uw::CarController>();
+        at(s, "Bike", {-4, 0, 2}).add_component<uw::MotorbikeController>();
+        auto& goal = at(s, "Goal", {-8, 0, 6}).add_component<uw::MapItem>();
+        goal.icon = "goal";
+        goal.colour = "green";
+        hidden = &at(s, "Gunman", {8, 0, 6}).add_component<uw::MapItem>();
+        hidden->icon = "enemy";
+        hidden->hide();
+        GameObject& player = at(s, "Player", {0, 0, 0}, "Player");
+        player.add_component<uw::MapItem>().icon = "player";
+        fade = &at(s, "ScreenFade", {}).add_component<uw::ScreenFade>();
+    });
+    std::vector<std::string> rows = draw(play::mission_map_kinds());
+    EXPECT_EQ(rows[1], "  ◎");                    // the goal's icon; the hidden gunman's is not there
+    EXPECT_EQ(rows[3], "      M       C");        // a parked motorbike, a car
+    EXPECT_EQ(rows[4], "·         ↑         ·");  // the player (its own icon left to the arrow)
+    EXPECT_EQ(rows[6], ".....................");  // the road, a dot a metre
+    hidden->show();
+    EXPECT_EQ(draw(play::mission_map_kinds())[1], "  ◎               E");
+
+    // The fade covering the screen blanks the map.
+    fade->fade_in(0.1f);
+    engine.run_for(0.3);
+    ASSERT_GE(fade->opacity(), 0.99f);
+    for (const std::string& row : draw(play::mission_map_kinds())) EXPECT_EQ(row, "");
 }
 
 TEST_F(MapViewTest, ThingsFarAwayOrHugeNeverHangOrSpillTheDrawing) {

@@ -278,11 +278,11 @@ TEST_F(SessionTest, QuitAsksFirstAndTheGameHoldsStillMeanwhileAsOnTheKeysScreen)
 
     key(U'h');
     run(0.1);
-    EXPECT_TRUE(shows("W or Up walks")) << screen();
+    EXPECT_TRUE(shows("W/Up walk")) << screen();
     EXPECT_TRUE(shows("# wall")) << screen();
     key(U'x');
     run(0.1);
-    EXPECT_FALSE(shows("W or Up walks")) << screen();
+    EXPECT_FALSE(shows("W/Up walk")) << screen();
 
     key(U'Q');
     key(U'y');
