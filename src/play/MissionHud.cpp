@@ -10,7 +10,6 @@
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/packages/onfoot/Inventory.h"
 #include "platform/packages/onfoot/ShootableWeapon.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiRect.h"
 #include "platform/view/Camera.h"
@@ -155,19 +154,6 @@ void find_target(MissionHud& hud, const RayTest& ray) {
     if (hit)
         if (const auto* h = hit->get_component_in_parent<uw::CharacterHealth>())
             hud.target = h->game_object().name() + (h->is_dead() ? " (down)" : "");
-}
-
-bool physics_ray(uw::Vec3 origin, uw::Vec3 direction, float reach, const uw::GameObject* ignore,
-                 uw::Vec3& point, const uw::GameObject*& hit) {
-    uw::PhysicsWorld* world = uw::PhysicsWorld::find();
-    if (!world) return false;
-    uw::RaycastHit h;
-    uw::QueryFilter filter;
-    filter.ignore_root = ignore;
-    if (!world->raycast(origin, direction, h, reach, filter)) return false;
-    point = h.point;
-    hit = h.game_object();
-    return true;
 }
 
 namespace {

@@ -73,9 +73,6 @@ using RayTest =
                        uw::Vec3& point, const uw::GameObject*& hit)>;
 // Where the crosshair's ray lands and whom it is on.
 void find_target(MissionHud& hud, const RayTest& ray);
-// The physics world's answer (the map's shapes give the same one cheaper).
-bool physics_ray(uw::Vec3 origin, uw::Vec3 direction, float reach, const uw::GameObject* ignore,
-                 uw::Vec3& point, const uw::GameObject*& hit);
 
 // Moves the player's crosshair so that its ray passes through `world`, as a
 // touch dragging it there would. False when the point is out of the
