@@ -42,6 +42,11 @@ constexpr size_t kMaxLine = 4096;
 constexpr double kDrawPeriod = 1.0 / 30.0;
 // Input is looked at at least this often, in milliseconds.
 constexpr int kPollMs = 5;
+// The largest screen drawn: a terminal claiming more is drawn this much of.
+constexpr int kMaxColumns = 1000;
+constexpr int kMaxRows = 400;
+
+int clamp_size(int n, int most) { return n < 1 ? 1 : n > most ? most : n; }
 
 constexpr const char* kVirtualButtons[] = {"Enter", "BEnter", "Exit", "BExit"};
 
@@ -277,7 +282,7 @@ int play_real_time(uw::Engine& engine, Terminal& terminal, const PlayOptions& op
     using Clock = std::chrono::steady_clock;
     play::Session session(engine);
     for (const std::string& n : notices) session.notify(n, 10);
-    play::Grid grid(terminal.width(), terminal.height());
+    play::Grid grid(clamp_size(terminal.width(), kMaxColumns), clamp_size(terminal.height(), kMaxRows));
     size_t log_seen = engine.log().lines().size();
     auto last = Clock::now();
     auto next_draw = last;
@@ -309,8 +314,9 @@ int play_real_time(uw::Engine& engine, Terminal& terminal, const PlayOptions& op
             if (options.verbose || lines[log_seen].level == uw::LogLevel::Error)
                 session.notify(uw::Log::format(lines[log_seen]));
         if (now >= next_draw) {
-            if (grid.width() != terminal.width() || grid.height() != terminal.height())
-                grid.resize(terminal.width(), terminal.height());
+            const int w = clamp_size(terminal.width(), kMaxColumns),
+                      h = clamp_size(terminal.height(), kMaxRows);
+            if (grid.width() != w || grid.height() != h) grid.resize(w, h);
             session.draw(grid);
             terminal.show(grid);
             next_draw =
