@@ -156,37 +156,4 @@ void find_target(MissionHud& hud, const RayTest& ray) {
             hud.target = h->game_object().name() + (h->is_dead() ? " (down)" : "");
 }
 
-namespace {
-
-uw::Vec2 canvas_size(const uw::Character& c) { return c.canvas ? c.canvas->size : uw::Vec2{1280, 720}; }
-
-}  // namespace
-
-bool aim_at(const MissionHud& hud, uw::Vec3 world) {
-    const uw::Character* c = hud.character.get();
-    if (!c) return false;
-    uw::UiRect* mark = c->crosshair.get();
-    const uw::Camera* cam = c->view();
-    if (!mark || !cam) return false;
-    const uw::Vec3 v = cam->world_to_viewport(world);
-    if (!cam->in_view(v)) return false;
-    const uw::Vec2 size = canvas_size(*c);
-    mark->anchored_position = {(v.x - 0.5f) * size.x, (v.y - 0.5f) * size.y};
-    return true;
-}
-
-void nudge_aim(const MissionHud& hud, uw::Vec2 delta, bool centre) {
-    const uw::Character* c = hud.character.get();
-    if (!c) return;
-    uw::UiRect* mark = c->crosshair.get();
-    if (!mark) return;
-    if (centre) {
-        mark->anchored_position = {};
-        return;
-    }
-    const uw::Vec2 half = canvas_size(*c) * 0.5f;
-    const uw::Vec2 p = mark->anchored_position + delta;
-    mark->anchored_position = {std::clamp(p.x, -half.x, half.x), std::clamp(p.y, -half.y, half.y)};
-}
-
 }  // namespace play

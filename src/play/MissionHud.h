@@ -74,12 +74,4 @@ using RayTest =
 // Where the crosshair's ray lands and whom it is on.
 void find_target(MissionHud& hud, const RayTest& ray);
 
-// Moves the player's crosshair so that its ray passes through `world`, as a
-// touch dragging it there would. False when the point is out of the
-// camera's view (the player must turn toward it first).
-bool aim_at(const MissionHud& hud, uw::Vec3 world);
-// Nudges the crosshair by (dx, dy) canvas units, kept on the canvas; (0, 0)
-// with `centre` puts it back in the middle.
-void nudge_aim(const MissionHud& hud, uw::Vec2 delta, bool centre = false);
-
 }  // namespace play

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "combat/EnemyBehaviour.h"
 #include "play/RichText.h"
 
 #include "platform/packages/car/CarController.h"
@@ -94,6 +95,26 @@ MapKinds mission_map_kinds() {
         kLayerCharacter, "character", [](MapPainter& p, const uw::CharacterHealth& h) {
             p.mark(h.transform().position(), h.is_dead() ? U'x' : U'o', h.is_dead() ? kDown : kCharacter);
         });
+    // Gunmen and civilians: a gunman red while unhurt, yellow once hit, a
+    // cross once down; a civilian walking, running, fallen.
+    kinds.add<EnemyBehaviour>(
+        kLayerCharacter + 1, "gunman or civilian", [](MapPainter& p, const EnemyBehaviour& e) {
+            const uw::CharacterHealth* h =
+                e.health ? e.health.get() : e.game_object().get_component<uw::CharacterHealth>();
+            const bool down = e.isDead || (h && h->is_dead());
+            const bool hurt = h && h->health() < h->max_health;
+            if (e.compare_tag("Civilian")) {
+                const Colour c = e.isrun ? Colour::Yellow : Colour::Green;
+                p.mark(e.transform().position(), down ? U'x' : U'o',
+                       {down ? Colour::White : c, Colour::Default, down ? kDim : kBold, 0});
+                return;
+            }
+            p.mark(e.transform().position(), down ? U'x' : U'G',
+                   {down   ? Colour::Red
+                    : hurt ? Colour::Yellow
+                           : Colour::Red,
+                    Colour::Default, down ? kDim : kBold, 0});
+        });
     kinds.add<uw::Projectile>(kLayerShot, "shot", [](MapPainter& p, const uw::Projectile& shot) {
         p.mark(shot.transform().position(), U'*', kShot);
     });
@@ -138,8 +159,8 @@ MapKinds mission_map_kinds() {
 
 std::vector<std::string> map_legend() {
     return {
-        "↑ you, the way you face   o someone   x someone down",
-        "# wall   : zone   $ shop   ! item   = crate   . road",
+        "↑ you, the way you face   G a gunman (yellow once hit)   o someone",
+        "x someone down   # wall   : zone   $ shop   ! item   = crate   . road",
         "C car   M motorbike   c traffic   * a shot   + where your shots land",
         "E ◎ • the minimap's icons: a gunman, a goal, something else",
     };

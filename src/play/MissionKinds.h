@@ -4,7 +4,9 @@
 //   #  a wall or a building (a solid collider that stands across the
 //      slice height and moves with no body)
 //   :  a trigger zone            $  the shop zone
-//   o  a character               x  a character that is down
+//   G  a gunman: red, yellow once hit
+//   o  a character (a civilian green, yellow when it runs)
+//   x  a character that is down
 //   =  a loose body (a crate, a barrel)
 //   !  an item lying in the world, to pick up
 //   *  a shot in flight, or a muzzle flash beside the one who fired
@@ -13,8 +15,8 @@
 //   E ◎ $ ! •  the minimap's icons (a gunman, a goal, ...) in their colours
 // and the screen fade dims the map as it covers the screen.
 //
-// The missions' own things (gunmen alive, hit and dead, civilians, story
-// zones) add their kinds to this table as they arrive.
+// The missions' own things (story zones, cutscene figures) add their kinds
+// to this table as they arrive.
 
 #include <string>
 #include <vector>

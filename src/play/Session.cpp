@@ -8,6 +8,8 @@
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/input/VirtualButton.h"
+#include "platform/packages/car/CarController.h"
+#include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/Character.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/services/AdService.h"
@@ -33,10 +35,6 @@ constexpr double kDigitWait = 0.6;
 // degrees at the package's 12 a frame).
 constexpr int kMaxQueuedTurn = 4;
 constexpr int kTurnAroundFrames = 15;
-// Crosshair steps, in canvas units.
-constexpr float kAimStep = 40;
-// The height above the feet that a click on the map aims at.
-constexpr float kAimHeight = 1.2f;
 constexpr float kZoomLevels[] = {0.5f, 1, 2, 4};
 
 constexpr const char* kVirtualButtons[] = {"Enter", "BEnter", "Exit", "BExit"};
@@ -87,11 +85,12 @@ std::vector<std::string> key_help() {
     return {
         "Menus    Tab or the arrows move the highlight, Enter clicks it,",
         "         a number clicks that button, a mouse click the one under it",
-        "Mission  W/Up walk, A D/Left Right turn, S/Down turn around,",
-        "         Space fire, R reload, E get in or out of a car or motorbike",
-        "         I J K L move the crosshair, C centres it, a click on the map",
-        "         aims there; Z auto-aim, X auto head-shot, + - zoom the map",
-        "         Enter reads on in a dialog; Esc (the back key) pauses, resumes",
+        "Mission  W/Up walk, A D/Left Right turn, S/Down turn around, Space",
+        "         fire (aim by turning; a click on the map turns you there),",
+        "         R reload, E get in or out of a car or motorbike, Z auto-aim,",
+        "         X auto head-shot, + - zoom, Enter reads on in a dialog,",
+        "         Esc (the back key) pauses and resumes",
+        "Driving  W throttle, S brake, A D steer, Space handbrake, E get out",
         "Always   h these keys, q quit (asks first; progress is saved as you go)",
     };
 }
@@ -144,10 +143,11 @@ void Session::release_expired() {
         forward_.on = false;
         input.set_axis(uw::Input::kVertical, 0);
     }
-    if (fire_.on && now_ >= fire_.until) {
-        fire_.on = false;
-        input.release(uw::Input::kFire);
-    }
+    for (auto& [name, h] : buttons_)
+        if (h.on && now_ >= h.until) {
+            h.on = false;
+            input.release(name);
+        }
 }
 
 void Session::hold_forward(float value) {
@@ -185,14 +185,94 @@ void Session::steer() {
     }
 }
 
-void Session::hold_fire() {
-    if (fire_.on) {
-        fire_.repeating = true;
-        fire_.until = now_ + kRepeatHold;
+void Session::hold_button(const std::string& name, double first) {
+    // A held button of the input: the fire control, a car's pedals and
+    // steering. Few names ever come (the controls the scene names).
+    Hold& h = buttons_[name];
+    if (h.on) {
+        h.repeating = true;
+        h.until = std::max(h.until, now_ + kRepeatHold);
         return;
     }
-    fire_ = {true, now_ + kFirstFireHold, false};
-    engine_.service<uw::Input>().press(uw::Input::kFire);
+    h = {true, now_ + first, false};
+    engine_.service<uw::Input>().press(name);
+}
+
+void Session::move_key(Move m) {
+    const Driving drive = driving();
+    if (drive.on) {
+        switch (m) {
+            case Move::Forward:
+                hold_button(drive.throttle, kFirstHold);
+                break;
+            case Move::Back:
+                hold_button(drive.brake, kFirstHold);
+                break;
+            case Move::Left:
+                hold_button(drive.left, kFirstHold);
+                break;
+            case Move::Right:
+                hold_button(drive.right, kFirstHold);
+                break;
+            case Move::Fire:
+                if (!drive.handbrake.empty()) hold_button(drive.handbrake, kFirstHold);
+                break;
+        }
+        return;
+    }
+    switch (m) {
+        case Move::Forward:
+            hold_forward(1);
+            break;
+        case Move::Back:
+            turn_around();
+            break;
+        case Move::Left:
+            turn(-1);
+            break;
+        case Move::Right:
+            turn(1);
+            break;
+        case Move::Fire:
+            hold_button(std::string(uw::Input::kFire), kFirstFireHold);
+            break;
+    }
+}
+
+Session::Driving Session::driving() const {
+    Driving d;
+    const uw::GameObject* o = hud_.followed.get();
+    if (!o) return d;
+    if (const auto* car = o->get_component<uw::CarController>(); car && car->player_control()) {
+        d = {true,
+             car->throttle_button,
+             car->brake_button,
+             car->left_button,
+             car->right_button,
+             car->handbrake_button};
+    } else if (const auto* bike = o->get_component<uw::MotorbikeController>();
+               bike && bike->is_active_and_enabled()) {
+        d = {true, bike->throttle_button, bike->brake_button, bike->left_button, bike->right_button, {}};
+    }
+    return d;
+}
+
+void Session::turn_toward(uw::Vec3 point) {
+    const uw::Character* c = hud_.character.get();
+    const uw::GameObject* o = hud_.followed.get();
+    if (!c || !o || o != &c->game_object() || driving().on) return;
+    const uw::Vec3 from = o->transform().position(), facing = o->transform().forward();
+    const float want = std::atan2(point.x - from.x, point.z - from.z);
+    const float now = std::atan2(facing.x, facing.z);
+    if (!std::isfinite(want) || !std::isfinite(now)) return;
+    float delta = (want - now) * uw::kRadToDeg;
+    while (delta > 180) delta -= 360;
+    while (delta < -180) delta += 360;
+    // Each frame of turning turns the character by its turn speed.
+    const double per_frame = c->turn_speed * engine_.frame_time() * std::max(0.0f, engine_.time_scale());
+    if (!(per_frame > 0)) return;
+    const auto frames = static_cast<int>(std::lround(delta / per_frame));
+    turn_frames_ = std::clamp(frames, -kTurnAroundFrames, kTurnAroundFrames);
 }
 
 void Session::press_back_key() {
@@ -240,25 +320,25 @@ void Session::key(KeyPress k) {
             return;
         case Key::Up:
             if (mission)
-                hold_forward(1);
+                move_key(Move::Forward);
             else
                 move_highlight_vertically(-1);
             return;
         case Key::Down:
             if (mission)
-                turn_around();
+                move_key(Move::Back);
             else
                 move_highlight_vertically(1);
             return;
         case Key::Left:
             if (mission)
-                turn(-1);
+                move_key(Move::Left);
             else
                 move_highlight(-1);
             return;
         case Key::Right:
             if (mission)
-                turn(1);
+                move_key(Move::Right);
             else
                 move_highlight(1);
             return;
@@ -282,20 +362,20 @@ void Session::key(KeyPress k) {
     if (!mission) return;
     switch (c) {
         case U'w':
-            hold_forward(1);
+            move_key(Move::Forward);
             break;
         case U's':
-            turn_around();
+            move_key(Move::Back);
             break;
         case U'a':
-            turn(-1);
+            move_key(Move::Left);
             break;
         case U'd':
-            turn(1);
+            move_key(Move::Right);
             break;
         case U' ':
         case U'f':
-            hold_fire();
+            move_key(Move::Fire);
             break;
         case U'r':
             reload_key();
@@ -308,21 +388,6 @@ void Session::key(KeyPress k) {
             break;
         case U'x':
             aid_key("AutoHeadshoot", "the auto head-shot button");
-            break;
-        case U'i':
-            nudge_aim(hud_, {0, kAimStep});
-            break;
-        case U'k':
-            nudge_aim(hud_, {0, -kAimStep});
-            break;
-        case U'j':
-            nudge_aim(hud_, {-kAimStep, 0});
-            break;
-        case U'l':
-            nudge_aim(hud_, {kAimStep, 0});
-            break;
-        case U'c':
-            nudge_aim(hud_, {}, true);
             break;
         case U'+':
         case U'=':
@@ -507,11 +572,10 @@ void Session::click(int col, int row) {
     if (!map_shown_) return;
     const MapFrame& f = map_frame_;
     if (col < f.x || row < f.y || col >= f.x + f.width || row >= f.y + f.height) return;
+    // On the map: the player turns to face the spot, and shoots there.
     Grid scratch;
     MapPainter painter(scratch, f, 0);
-    uw::Vec3 world = painter.to_world(col - f.x, row - f.y);
-    world.y = f.slice - 1 + kAimHeight;
-    if (!aim_at(hud_, world)) notify("out of sight: turn toward it to aim there");
+    turn_toward(painter.to_world(col - f.x, row - f.y));
 }
 
 // ---- the screen

@@ -17,8 +17,13 @@
 // walks, and its camera follows its heading; held sideways, it spins. So
 // the turn keys steer instead: each press turns the player for one frame
 // (12 degrees at the package's turn speed), a held key about a turn a
-// second, and the back key turns it around.
+// second, and the back key turns it around. Shots go where the camera
+// looks (the HUD's crosshair rests in the middle unless an aid moves it),
+// so a player aims by turning; a click on the map turns the player toward
+// the spot. At the wheel the same keys are the vehicle's pedals and
+// steering, held like the walk key.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,7 +98,16 @@ private:
     void turn(int frames);
     void turn_around();
     void steer();
-    void hold_fire();
+    enum class Move { Forward, Back, Left, Right, Fire };
+    // The names of the controls of the vehicle the player drives, if any.
+    struct Driving {
+        bool on = false;
+        std::string throttle, brake, left, right, handbrake;
+    };
+    void move_key(Move m);
+    Driving driving() const;
+    void hold_button(const std::string& name, double first);
+    void turn_toward(uw::Vec3 point);
     void press_back_key();
     void click_number(int n);
     void click_item(const ScreenItem* item);
@@ -140,7 +154,8 @@ private:
     int highlight_ = 0;
     uint64_t highlight_key_ = 0;
     int zoom_ = 1;
-    Hold forward_, fire_;
+    Hold forward_;
+    std::map<std::string, Hold> buttons_;
     float forward_value_ = 0;
     // Frames of turning still to come: positive to the right.
     int turn_frames_ = 0;

@@ -149,7 +149,7 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     ASSERT_TRUE(pty.wait_for("[1] Play")) << "the briefing, once the loading panel is gone\n" << vt.text();
     EXPECT_FALSE(vt.contains("Pause")) << "the briefing covers the HUD's pause button\n" << vt.text();
     pty.type("\r");  // Enter clicks the highlighted Play
-    ASSERT_TRUE(pty.wait_for("[1] Pause")) << vt.text();
+    ASSERT_TRUE(pty.wait_for("] Pause")) << vt.text();
     EXPECT_TRUE(vt.contains("Auto head-shot ")) << vt.text();
     EXPECT_TRUE(vt.contains("Pistol 12/12")) << vt.text();
     EXPECT_TRUE(vt.contains("↑")) << "the player faces north\n" << vt.text();

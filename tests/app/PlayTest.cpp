@@ -90,7 +90,7 @@ TEST(Play, LinesListOnlyTheButtonsWithinReachLabelTheHudAndTellWhatThePlatformDi
     EXPECT_NE(p.out.find("[2] Mission 2 (not available)"), std::string::npos) << p.out;
     const std::string mission = p.out.substr(p.out.rfind("== Mission (scene 4)"));
     for (const char* line : {"   Time 00:0", "   Coins $ 0", "   Auto head-shot ", "   Auto-aim ",
-                             "   Auto-reload ", "   Health [", "  [1] Pause"})
+                             "   Auto-reload ", "   Health [", "] Pause"})
         EXPECT_NE(mission.find(line), std::string::npos) << line << "\n" << mission;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/EnemyBehaviour.h"
 #include "platform/core/Engine.h"
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/fade/ScreenFade.h"
@@ -176,6 +177,30 @@ TEST_F(MapViewTest, RoadsVehiclesTheMinimapsIconsAndTheFadeShowAsTheMissionsWill
     engine.run_for(0.3);
     ASSERT_GE(fade->opacity(), 0.99f);
     for (const std::string& row : draw(play::mission_map_kinds())) EXPECT_EQ(row, "");
+}
+
+TEST_F(MapViewTest, GunmenShowUnhurtHitAndDownAndCiviliansApart) {
+    std::vector<uw::CharacterHealth*> health;
+    run([&](Scene& s) {
+        const Vec3 places[] = {{-6, 0, 2}, {-2, 0, 2}, {2, 0, 2}, {6, 0, 2}};
+        for (int k = 0; k < 4; ++k) {
+            GameObject& o = at(s, "Person" + std::to_string(k), places[k], k == 3 ? "Civilian" : "Enemy");
+            health.push_back(&o.add_component<uw::CharacterHealth>());
+            o.add_component<EnemyBehaviour>();
+        }
+    });
+    health[1]->damage_by(10);
+    health[2]->damage_by(1000);
+    play::Grid grid(21, 9);
+    play::MapView view(play::mission_map_kinds());
+    play::MapFrame frame;
+    frame.width = 21;
+    frame.height = 9;
+    view.draw(grid, frame, *engine.active_scene(), engine.time());
+    EXPECT_EQ(grid.row(3), "    G   G   x   o");
+    EXPECT_EQ(grid.at(4, 3).style.fg, play::Colour::Red) << "unhurt";
+    EXPECT_EQ(grid.at(8, 3).style.fg, play::Colour::Yellow) << "hit";
+    EXPECT_EQ(grid.at(16, 3).style.fg, play::Colour::Green) << "a civilian";
 }
 
 TEST_F(MapViewTest, ThingsFarAwayOrHugeNeverHangOrSpillTheDrawing) {

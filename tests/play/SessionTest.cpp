@@ -10,8 +10,11 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/VirtualButton.h"
+#include "platform/packages/car/CarController.h"
 #include "platform/packages/onfoot/Character.h"
 #include "platform/packages/onfoot/ShootableWeapon.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/reflect/Describe.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
@@ -115,7 +118,7 @@ protected:
         ASSERT_TRUE(shows("Walk to the marker")) << screen();
         key(Key::Enter);
         run(0.2);
-        ASSERT_TRUE(shows("[1] Pause")) << screen();
+        ASSERT_TRUE(shows("] Pause")) << screen();
     }
     uw::Character& player() { return *session->hud().character.get(); }
     float axis(std::string_view name) { return engine.service<uw::Input>().axis(name); }
@@ -198,9 +201,21 @@ TEST_F(SessionTest, AMissionShowsItsMapAndALabelledHudAndTheBriefingCoversThePau
     key(Key::Enter);
     run(0.2);
     for (const char* s : {"Mission 1", "Time 00:0", "Coins $ 0", "Auto head-shot 0", "Auto-aim 5",
-                          "Auto-reload 100 on", "Objectives 1", "Health [", "Pistol 12/12", "[1] Pause"})
+                          "Auto-reload 100 on", "Objectives 1", "Health [", "Pistol 12/12", "] Pause"})
         EXPECT_TRUE(shows(s)) << s << "\n" << screen();
     EXPECT_TRUE(shows("↑")) << screen();
+
+    // The aid keys press the HUD's aid buttons: auto-aim goes on, and then
+    // auto head-shot in its place.
+    key(U'z');
+    run(0.1);
+    EXPECT_TRUE(shows("Auto-aim 5 on")) << screen();
+    key(U'x');
+    run(0.1);
+    EXPECT_TRUE(shows("Auto-aim 5 on")) << "no auto head-shot charges: nothing changes\n" << screen();
+    key(U'z');
+    run(0.1);
+    EXPECT_FALSE(shows("Auto-aim 5 on")) << "pressed again, auto-aim goes off\n" << screen();
 }
 
 TEST_F(SessionTest, MovementAndFireKeysHoldTheirInputsForAMomentAfterEachPress) {
@@ -259,7 +274,7 @@ TEST_F(SessionTest, EscPausesAMissionAndResumesIt) {
     key(Key::Escape);
     run(0.1);
     EXPECT_EQ(engine.time_scale(), 1);
-    EXPECT_TRUE(shows("[1] Pause")) << screen();
+    EXPECT_TRUE(shows("] Pause")) << screen();
 }
 
 TEST_F(SessionTest, QuitAsksFirstAndTheGameHoldsStillMeanwhileAsOnTheKeysScreen) {
@@ -342,7 +357,7 @@ TEST_F(SessionTest, TheVehicleKeyTapsWhicheverVirtualButtonIsOnShow) {
     EXPECT_TRUE(input.calls().has("release BEnter"));
 }
 
-TEST_F(SessionTest, AClickPressesTheButtonUnderItAndOnTheMapAimsThere) {
+TEST_F(SessionTest, AClickPressesTheButtonUnderItAndOnTheMapTurnsThePlayerThere) {
     start(1);
     int x = 0, y = 0;
     ASSERT_TRUE(grid.find("[3] Shop", x, y)) << screen();
@@ -350,24 +365,42 @@ TEST_F(SessionTest, AClickPressesTheButtonUnderItAndOnTheMapAimsThere) {
     run(0.1);
     EXPECT_TRUE(shows("AutoMag II")) << screen();
 
+    // On the map, a click turns the player to face the spot: to the east.
     into_mission();
-    uw::UiRect* crosshair = player().crosshair.get();
-    ASSERT_NE(crosshair, nullptr);
-    // Ahead of the player (north, up the map) and to its right.
     int px = 0, py = 0;
     ASSERT_TRUE(grid.find("↑", px, py)) << screen();
-    session->click(px + 2, py - 5);
-    EXPECT_GT(crosshair->anchored_position.x, 0) << "the crosshair moved right";
-    const uw::Vec2 aimed = crosshair->anchored_position;
-    // Behind the player the camera cannot see: nothing moves, and it says so.
-    session->click(px, py + 6);
+    session->click(px + 10, py);
+    run(0.4);
+    EXPECT_GT(player().transform().forward().x, 0.95f);
+    EXPECT_TRUE(shows("→")) << screen();
+}
+
+TEST_F(SessionTest, AtTheWheelTheKeysAreTheVehiclesPedalsAndSteering) {
+    into_mission();
+    // The player takes a car the way the vehicle rules hand one over: the
+    // car carries the player's tag and takes the controls.
+    uw::GameObject& character = player().game_object();
+    character.set_tag("Untagged");
+    uw::GameObject& car = engine.active_scene()->create_object("Car");
+    car.transform().set_position(character.transform().position() + uw::Vec3{3, 0.5f, 0});
+    car.set_tag("Player");
+    car.add_component<uw::Rigidbody>();
+    car.add_component<uw::BoxCollider>().size = {2, 1, 4};
+    car.add_component<uw::CarController>().set_player_control(true);
+    run(0.2);
+    uw::Input& input = engine.service<uw::Input>();
+    key(U'w');
+    key(U'a');
     run(0.1);
-    EXPECT_EQ(crosshair->anchored_position.x, aimed.x);
-    EXPECT_TRUE(shows("out of sight")) << screen();
-    key(U'c');
-    EXPECT_EQ(crosshair->anchored_position.x, 0);
-    key(U'l');
-    EXPECT_GT(crosshair->anchored_position.x, 0);
+    EXPECT_TRUE(input.button_held("Throttle"));
+    EXPECT_TRUE(input.button_held("SteerLeft"));
+    EXPECT_EQ(axis(uw::Input::kVertical), 0) << "the walking axis is left alone";
+    run(0.6);
+    EXPECT_FALSE(input.button_held("Throttle")) << "let go";
+    EXPECT_FALSE(input.button_held("SteerLeft"));
+    key(U' ');
+    run(0.1);
+    EXPECT_TRUE(input.button_held("Handbrake"));
 }
 
 TEST_F(SessionTest, ADialogTypesOnScreenAndEnterReadsOn) {
