@@ -1,83 +1,329 @@
-// `underworld play`: the game in a terminal. Each screen lists what the
-// player sees (the texts on show) and what they can touch (the buttons that
-// take a click), numbered; the player answers with a number or a command.
+// `underworld play`: the game in a terminal. On a terminal it runs in real
+// time, full screen; from a pipe or a script it goes line by line: each
+// screen lists what the player sees (the texts on show) and what they can
+// touch (the buttons within reach, numbered), and the player answers with a
+// number or a command.
 #include "app/Play.h"
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <iostream>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/Terminal.h"
 #include "content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
-#include "platform/services/AdService.h"
-#include "platform/services/Analytics.h"
 #include "platform/services/Application.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/DiskStore.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "play/MissionHud.h"
+#include "play/Notices.h"
+#include "play/RichText.h"
+#include "play/Session.h"
+#include "play/UiScreen.h"
 #include "profile/GameCurrency.h"
 
 namespace {
 
+// The longest `w` line mode runs at once: an hour of the game, which every
+// mission fits in many times over and which still ends in seconds.
+constexpr double kMaxWait = 3600;
+// The longest command line read; a longer one is refused whole.
+constexpr size_t kMaxLine = 4096;
+// The screen is drawn this often in real-time play.
+constexpr double kDrawPeriod = 1.0 / 30.0;
+// Input is looked at at least this often, in milliseconds.
+constexpr int kPollMs = 5;
+// The largest screen drawn: a terminal claiming more is drawn this much of.
+constexpr int kMaxColumns = 1000;
+constexpr int kMaxRows = 400;
+
+int clamp_size(int n, int most) { return n < 1 ? 1 : n > most ? most : n; }
+
+constexpr const char* kVirtualButtons[] = {"Enter", "BEnter", "Exit", "BExit"};
+
 constexpr const char* kHelp =
     "  N            click button N\n"
-    "  w [S]        let S seconds pass (default 1)\n"
+    "  w [S]        let S seconds pass (default 1, at most 3600)\n"
     "  tap NAME     tap a virtual button (Enter, BEnter, Exit, BExit)\n"
     "  back         press the back key\n"
     "  log          show the last diagnostic lines\n"
     "  look         show the screen again\n"
     "  q            quit (progress is saved as you go)\n";
 
-struct Screen {
-    std::vector<uw::Ref<uw::Button>> buttons;
+// ---- line mode
+
+struct LineScreen {
+    play::UiScreen screen;
+    play::Notices notices;
 };
 
-std::string label_of(const uw::Button& b) {
-    // A button reads as its own caption if it has one, else by its name.
-    if (auto* t = b.game_object().get_component_in_children<uw::Text>())
-        if (!t->text.empty()) return t->text;
-    return b.game_object().name();
+std::string number_text(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", std::isfinite(v) ? v : 0.0f);
+    return buf;
 }
 
-Screen draw(uw::Engine& e, std::FILE* out) {
-    Screen s;
-    uw::Scene* scene = e.active_scene();
-    if (!scene) {
-        std::fputs("(loading)\n", out);
-        return s;
+void print_lines(const std::string& text, const char* indent) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) std::printf("%s%s\n", indent, line.c_str());
+}
+
+// What the HUD shows besides its own texts and bars.
+void print_mission_status(const play::MissionHud& hud, bool health_bar_shown) {
+    std::string s =
+        "   Mission " + std::to_string(hud.mission) + "   Objectives " + std::to_string(hud.objectives);
+    if (hud.has_health) {
+        if (!health_bar_shown)
+            s += "   Health " + number_text(hud.health) + "/" + number_text(hud.max_health);
+        if (hud.max_shield > 0)
+            s += "   Shield " + number_text(hud.shield) + "/" + number_text(hud.max_shield);
     }
-    std::fprintf(out, "\n== %s (scene %d)   time %.1f s%s   coins %d\n", scene->name().c_str(),
-                 scene->build_index(), e.time(), e.time_scale() == 0 ? " (paused)" : "",
-                 GameCurrency::Instance().Currency());
-    scene->for_each_object([&](uw::GameObject* o) {
-        if (!o->active_in_hierarchy()) return;
-        if (auto* t = o->get_component<uw::Text>();
-            t && !t->text.empty() && !o->get_component<uw::Button>() &&
-            !(o->parent() && o->parent()->get_component<uw::Button>()))
-            std::fprintf(out, "   %s\n", t->text.c_str());
-    });
-    scene->for_each_object([&](uw::GameObject* o) {
-        if (!o->active_in_hierarchy()) return;
-        for (auto* b : o->get_components<uw::Button>())
-            if (b->can_click()) s.buttons.emplace_back(b);
-    });
-    for (size_t i = 0; i < s.buttons.size(); ++i)
-        std::fprintf(out, "  [%zu] %s\n", i + 1, label_of(*s.buttons[i]).c_str());
-    return s;
+    if (!hud.weapon.empty()) {
+        s += "   " + hud.weapon + " ";
+        s += hud.unlimited_clip ? std::to_string(hud.spare)
+                                : std::to_string(hud.loaded) + "/" + std::to_string(hud.clip) + " + " +
+                                      std::to_string(hud.spare);
+        if (hud.reloading) s += " (reloading)";
+    }
+    if (hud.auto_aim) s += "   auto-aim on";
+    if (hud.auto_head_shot) s += "   auto head-shot on";
+    std::printf("%s\n", s.c_str());
 }
 
-void run_seconds(uw::Engine& e, double seconds, size_t& printed, bool echo) {
-    e.run_for(seconds);
+void draw_lines(uw::Engine& e, LineScreen& ls) {
+    uw::Scene* scene = e.active_scene();
+    const play::Labels labels = play::mission_labels(scene);
+    ls.screen.look(scene, labels);
+    if (!scene) {
+        std::puts("(loading)");
+        return;
+    }
+    std::printf("\n== %s (scene %d)   time %.1f s%s   coins %d\n", scene->name().c_str(),
+                scene->build_index(), e.time(), e.time_scale() == 0 ? " (paused)" : "",
+                GameCurrency::Instance().Currency());
+    const play::MissionHud hud = play::read_mission_hud(scene);
+    if (hud.in_mission) {
+        bool health_bar = false;
+        for (const play::ScreenItem& item : ls.screen.items())
+            health_bar = health_bar || (item.kind == play::ItemKind::Bar && item.label == "Health");
+        print_mission_status(hud, health_bar);
+    }
+    for (const play::ScreenItem& item : ls.screen.items()) {
+        const std::string label = item.label.empty() ? std::string() : item.label + " ";
+        if (item.kind == play::ItemKind::Text) {
+            print_lines(label + play::strip_rich_text(item.text, item.rich), "   ");
+        } else if (item.kind == play::ItemKind::Bar) {
+            const std::string bar = play::bar(item.fill, 12, {}, {}).plain();
+            const std::string amount =
+                item.label.empty() ? number_text(item.fill * 100) + "%" : number_text(item.value);
+            std::printf("   %s%s %s\n", label.c_str(), bar.c_str(), amount.c_str());
+        }
+    }
+    const auto& buttons = ls.screen.buttons();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const play::ScreenItem& b = *buttons[i];
+        std::printf("  [%zu] %s%s\n", i + 1, play::strip_rich_text(b.text, b.rich).c_str(),
+                    b.interactable ? "" : " (not available)");
+    }
+}
+
+void print_log(uw::Engine& e, size_t& printed, bool echo) {
     const auto& lines = e.log().lines();
     for (; printed < lines.size(); ++printed)
         if (echo || lines[printed].level == uw::LogLevel::Error)
             std::fprintf(stdout, "   . %s\n", uw::Log::format(lines[printed]).c_str());
+}
+
+void print_notices(uw::Engine& e, LineScreen& ls) {
+    ls.notices.watch(e);
+    for (const std::string& n : ls.notices.take_new()) std::printf("   ! %s\n", n.c_str());
+}
+
+// Reads one line of at most kMaxLine bytes; a longer one is read to its
+// end and thrown away. False at the end of the input.
+bool read_line(std::string& line, bool& too_long) {
+    line.clear();
+    too_long = false;
+    int c = 0;
+    bool any = false;
+    while ((c = std::fgetc(stdin)) != EOF) {
+        any = true;
+        if (c == '\n') return true;
+        if (line.size() >= kMaxLine)
+            too_long = true;
+        else
+            line += static_cast<char>(c);
+    }
+    return any;
+}
+
+// The seconds of `w S`, or why not.
+std::string wait_seconds(std::istringstream& in, double& seconds) {
+    std::string word;
+    if (!(in >> word)) {
+        seconds = 1;
+        return {};
+    }
+    char* end = nullptr;
+    seconds = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != 0 || !std::isfinite(seconds))
+        return "w needs a number of seconds, got '" + word + "'";
+    if (seconds <= 0) return "w needs a number of seconds above 0, got '" + word + "'";
+    if (seconds > kMaxWait) return "w " + word + " is too long: at most 3600 s (an hour) at once";
+    return {};
+}
+
+int play_lines(uw::Engine& engine, const std::string& dir, const PlayOptions& options,
+               const std::vector<std::string>& notices) {
+    const bool interactive = ::isatty(0) != 0;
+    LineScreen ls;
+    size_t printed = 0;
+    std::printf("underworld: saves in %s. Type a number to click, h for help.\n", dir.c_str());
+    for (const std::string& n : notices) std::printf("!! %s\n", n.c_str());
+    engine.run_for(0.5);
+    print_log(engine, printed, options.verbose);
+    print_notices(engine, ls);
+    draw_lines(engine, ls);
+    std::string line;
+    bool too_long = false;
+    for (;;) {
+        if (interactive) {
+            std::fputs("> ", stdout);
+            std::fflush(stdout);
+        }
+        if (!read_line(line, too_long)) break;
+        if (too_long) {
+            std::printf("   that line is too long (at most %zu characters)\n", kMaxLine);
+            continue;
+        }
+        std::istringstream in(line);
+        std::string cmd;
+        in >> cmd;
+        if (!interactive) std::printf("> %s\n", line.c_str());
+        if (cmd.empty() || cmd == "look") {
+            draw_lines(engine, ls);
+            continue;
+        }
+        if (cmd == "q" || cmd == "quit") break;
+        if (cmd == "h" || cmd == "help" || cmd == "?") {
+            std::fputs(kHelp, stdout);
+            continue;
+        }
+        if (cmd == "log") {
+            const auto& lines = engine.log().lines();
+            for (size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i)
+                std::printf("   . %s\n", uw::Log::format(lines[i]).c_str());
+            continue;
+        }
+        double settle = 0.5;
+        if (cmd == "w" || cmd == "wait") {
+            if (const std::string why = wait_seconds(in, settle); !why.empty()) {
+                std::printf("   %s\n", why.c_str());
+                continue;
+            }
+        } else if (cmd == "tap") {
+            std::string name;
+            in >> name;
+            bool known = false;
+            for (const char* v : kVirtualButtons) known = known || name == v;
+            if (!known) {
+                std::printf("   tap needs a virtual button: Enter, BEnter, Exit or BExit%s\n",
+                            name.empty() ? "" : (", not '" + name + "'").c_str());
+                continue;
+            }
+            engine.service<uw::Input>().press(name);
+            engine.service<uw::Input>().release(name);
+        } else if (cmd == "back") {
+            engine.service<uw::Input>().key_down(uw::Input::kBackKey);
+            engine.service<uw::Input>().key_up(uw::Input::kBackKey);
+        } else {
+            char* end = nullptr;
+            const long n = std::strtol(cmd.c_str(), &end, 10);
+            const auto& buttons = ls.screen.buttons();
+            if (*end != 0 || n < 1 || static_cast<size_t>(n) > buttons.size()) {
+                std::printf("   no such choice: %s (h for help)\n", cmd.c_str());
+                continue;
+            }
+            const play::ScreenItem& item = *buttons[static_cast<size_t>(n - 1)];
+            uw::Button* b = item.button.get();
+            if (!b) {
+                std::puts("   that button is gone");
+            } else if (auto why = b->click(); !why.empty()) {
+                std::printf("   %s does not respond: %s\n",
+                            play::strip_rich_text(item.text, item.rich).c_str(), why.c_str());
+            }
+        }
+        engine.run_for(settle);
+        print_log(engine, printed, options.verbose);
+        print_notices(engine, ls);
+        if (engine.service<uw::Application>().quit_requested()) {
+            std::puts("   the game asked to quit");
+            break;
+        }
+        draw_lines(engine, ls);
+    }
+    return 0;
+}
+
+// ---- real time
+
+int play_real_time(uw::Engine& engine, Terminal& terminal, const PlayOptions& options,
+                   const std::vector<std::string>& notices) {
+    using Clock = std::chrono::steady_clock;
+    play::Session session(engine);
+    for (const std::string& n : notices) session.notify(n, 10);
+    play::Grid grid(clamp_size(terminal.width(), kMaxColumns), clamp_size(terminal.height(), kMaxRows));
+    size_t log_seen = engine.log().lines().size();
+    auto last = Clock::now();
+    auto next_draw = last;
+    while (!session.wants_quit()) {
+        bool stop = false;
+        for (const TerminalEvent& e : terminal.read(kPollMs)) {
+            switch (e.kind) {
+                case TerminalEvent::Kind::Key:
+                    session.key(e.key);
+                    break;
+                case TerminalEvent::Kind::Click:
+                    session.click(e.x, e.y);
+                    break;
+                case TerminalEvent::Kind::Resize:
+                    next_draw = Clock::now();
+                    break;
+                case TerminalEvent::Kind::Stop:
+                    stop = true;
+                    break;
+            }
+        }
+        if (stop) break;
+        const auto now = Clock::now();
+        session.advance(std::chrono::duration<double>(now - last).count());
+        last = now;
+        // The game's errors, and with --verbose every line it writes.
+        const auto& lines = engine.log().lines();
+        for (; log_seen < lines.size(); ++log_seen)
+            if (options.verbose || lines[log_seen].level == uw::LogLevel::Error)
+                session.notify(uw::Log::format(lines[log_seen]));
+        if (now >= next_draw) {
+            const int w = clamp_size(terminal.width(), kMaxColumns),
+                      h = clamp_size(terminal.height(), kMaxRows);
+            if (grid.width() != w || grid.height() != h) grid.resize(w, h);
+            session.draw(grid);
+            terminal.show(grid);
+            next_draw =
+                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kDrawPeriod));
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -95,8 +341,11 @@ int play_command(const PlayOptions& options) {
                      error.c_str());
         return 1;
     }
-    // The player must hear of lost progress on the screen, not only in the log.
-    const std::string lost_notice = store->lost_settings_notice();
+    // Notices of the program itself, shown once the screen is up. The
+    // player must hear of lost progress on the screen, not only in the log.
+    std::vector<std::string> notices;
+    if (const std::string lost = store->lost_settings_notice(); !lost.empty()) notices.push_back(lost);
+
     uw::EngineOptions engine_options;
     engine_options.seed = options.seed;
     uw::Engine engine(engine_options);
@@ -104,73 +353,10 @@ int play_command(const PlayOptions& options) {
     register_content(engine);
     engine.load_scene(0);
 
-    const bool interactive = ::isatty(0) != 0;
-    size_t printed = 0;
-    std::printf("underworld: saves in %s. Type a number to click, h for help.\n", dir->c_str());
-    if (!lost_notice.empty()) std::printf("!! %s\n", lost_notice.c_str());
-    run_seconds(engine, 0.5, printed, options.verbose);
-    Screen screen = draw(engine, stdout);
-    std::string line;
-    for (;;) {
-        if (interactive) {
-            std::fputs("> ", stdout);
-            std::fflush(stdout);
-        }
-        if (!std::getline(std::cin, line)) break;
-        std::istringstream in(line);
-        std::string cmd;
-        in >> cmd;
-        if (!interactive) std::printf("> %s\n", line.c_str());
-        if (cmd.empty() || cmd == "look") {
-            screen = draw(engine, stdout);
-            continue;
-        }
-        if (cmd == "q" || cmd == "quit") break;
-        if (cmd == "h" || cmd == "help" || cmd == "?") {
-            std::fputs(kHelp, stdout);
-            continue;
-        }
-        if (cmd == "log") {
-            const auto& lines = engine.log().lines();
-            for (size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i)
-                std::printf("   . %s\n", uw::Log::format(lines[i]).c_str());
-            continue;
-        }
-        double settle = 0.5;
-        if (cmd == "w" || cmd == "wait") {
-            double s = 1;
-            if (!(in >> s) && !in.eof()) s = 1;
-            settle = s > 0 ? s : 1;
-        } else if (cmd == "tap") {
-            std::string name;
-            in >> name;
-            engine.service<uw::Input>().press(name);
-            engine.step();
-            engine.service<uw::Input>().release(name);
-        } else if (cmd == "back") {
-            engine.service<uw::Input>().key_down(uw::Input::kBackKey);
-            engine.step();
-            engine.service<uw::Input>().key_up(uw::Input::kBackKey);
-        } else {
-            char* end = nullptr;
-            const long n = std::strtol(cmd.c_str(), &end, 10);
-            if (*end != 0 || n < 1 || static_cast<size_t>(n) > screen.buttons.size()) {
-                std::printf("   no such choice: %s (h for help)\n", cmd.c_str());
-                continue;
-            }
-            uw::Button* b = screen.buttons[static_cast<size_t>(n - 1)].get();
-            if (!b) {
-                std::puts("   that button is gone");
-            } else if (auto why = b->click(); !why.empty()) {
-                std::printf("   %s\n", why.c_str());
-            }
-        }
-        run_seconds(engine, settle, printed, options.verbose);
-        if (engine.service<uw::Application>().quit_requested()) {
-            std::puts("   the game asked to quit");
-            break;
-        }
-        screen = draw(engine, stdout);
+    if (::isatty(0) && ::isatty(1)) {
+        std::string why;
+        if (auto terminal = Terminal::open(why)) return play_real_time(engine, *terminal, options, notices);
+        std::fprintf(stderr, "underworld play: %s; playing line by line instead\n", why.c_str());
     }
-    return 0;
+    return play_lines(engine, *dir, options, notices);
 }

@@ -64,6 +64,55 @@ TEST(Play, ANumberThatIsNoChoiceIsAnsweredAndTheGameGoesOn) {
     EXPECT_NE(p.out.find("no such choice: hello"), std::string::npos);
 }
 
+// What follows `marker` in the output, up to the next prompt echo.
+std::string after(const std::string& out, const std::string& marker) {
+    const size_t at = out.find(marker);
+    if (at == std::string::npos) return {};
+    const size_t end = out.find("\n> ", at + marker.size());
+    return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+TEST(Play, LinesListOnlyTheButtonsWithinReachLabelTheHudAndTellWhatThePlatformDid) {
+    const std::string dir = ::testing::TempDir() + "uw_play_lines";
+    std::filesystem::remove_all(dir);
+    // Consent, the main menu's rating panel and its close, More games, then
+    // Play, the first mission, the first vehicle, the briefing's Play.
+    const Played p = play("1\nw 9\n4\n6\n5\n1\n1\nw 3\n4\nw 1\n1\nq\n", dir);
+    EXPECT_EQ(p.code, 0) << p.out;
+    const std::string rating = after(p.out, "> 4\n");
+    EXPECT_NE(rating.find("Enjoying Underworld?"), std::string::npos) << rating;
+    EXPECT_EQ(rating.find("<b>"), std::string::npos) << "rich text shows without its tags\n" << rating;
+    EXPECT_NE(rating.find("[1] Star1"), std::string::npos) << rating;
+    EXPECT_EQ(rating.find("Free coins"), std::string::npos) << "the menu is beneath the panel\n" << rating;
+    EXPECT_NE(after(p.out, "> 5\n").find("   ! opens https://store.example.com/developer/underworld-studio"),
+              std::string::npos)
+        << p.out;
+    EXPECT_NE(p.out.find("[2] Mission 2 (not available)"), std::string::npos) << p.out;
+    const std::string mission = p.out.substr(p.out.rfind("== Mission (scene 4)"));
+    for (const char* line : {"   Time 00:0", "   Coins $ 0", "   Auto head-shot ", "   Auto-aim ",
+                             "   Auto-reload ", "   Health [", "] Pause"})
+        EXPECT_NE(mission.find(line), std::string::npos) << line << "\n" << mission;
+}
+
+TEST(Play, AWaitTooLongOrNotANumberAndUnknownTapsAreRefusedAndTheGameGoesOn) {
+    const std::string dir = ::testing::TempDir() + "uw_play_bounds";
+    std::filesystem::remove_all(dir);
+    const std::string too_long(5000, 'x');
+    const Played p =
+        play("w 1e7\nw 1e300\nw nan\nw inf\nw -1\nw soon\ntap Horn\n" + too_long + "\nw 0.5\nq\n", dir);
+    EXPECT_EQ(p.code, 0) << p.out;
+    for (const char* said :
+         {"w 1e7 is too long: at most 3600 s (an hour) at once",
+          "w 1e300 is too long: at most 3600 s (an hour) at once", "w needs a number of seconds, got 'nan'",
+          "w needs a number of seconds, got 'inf'", "w needs a number of seconds above 0, got '-1'",
+          "w needs a number of seconds, got 'soon'",
+          "tap needs a virtual button: Enter, BEnter, Exit or BExit, not 'Horn'",
+          "that line is too long (at most 4096 characters)"})
+        EXPECT_NE(p.out.find(said), std::string::npos) << said << "\n" << p.out;
+    // The game went on: the half second passed.
+    EXPECT_NE(p.out.find("time 1.0 s"), std::string::npos) << p.out;
+}
+
 TEST(Play, AnUnusableDataDirectoryIsAClearErrorAndExitsNonZero) {
     const Played p = play("q\n", "/proc/uw-cannot-be-made");
     EXPECT_NE(p.code, 0);
