@@ -1,7 +1,9 @@
 #pragma once
 // The headless, deterministic engine: one frame at a time, in a fixed order.
 //
-//  1. A scene load that finished (sync or async) replaces the active scene.
+//  1. A scene load that finished (sync or async) replaces the active scene,
+//     on this frame's clocks: what its components ask for while they
+//     activate is measured from this frame's time, as if step 2 had run.
 //  2. Time advances: real time by the frame time, game time by frame time x
 //     time scale.
 //  3. Physics steps, as many 0.02 s steps of game time as it allows. Each:
@@ -167,7 +169,9 @@ private:
     void add_service(std::type_index t, std::unique_ptr<Service> s);
     void replace_scene(int build_index, std::unique_ptr<Scene> built);
     void finish_pending_load();
+    void supersede_pending_load();
     void activate_tree(GameObject& root);
+    void activate(const std::vector<GameObject*>& roots);
     void deactivate_tree(GameObject& root);
     void make_live(Component& c);
     void make_dead(Component& c);

@@ -24,8 +24,12 @@ TimerQueue::TimerQueue(double bucket_width, size_t bucket_count)
     : inv_width_(1.0 / bucket_width), ring_(std::bit_ceil(bucket_count)), mask_(ring_.size() - 1) {}
 
 int64_t TimerQueue::bucket_of(double t) const {
-    // Clock times are never negative, so truncation is the floor.
-    return t <= 0 ? 0 : static_cast<int64_t>(t * inv_width_);
+    // Clock times are never negative, so truncation is the floor. A time
+    // past the last bucket number (or not a number at all) saturates
+    // instead of overflowing the conversion.
+    const double b = t * inv_width_;
+    if (!(b > 0)) return 0;
+    return b < kLastBucket ? static_cast<int64_t>(b) : static_cast<int64_t>(kLastBucket);
 }
 
 namespace {
@@ -211,9 +215,11 @@ void Scheduler::finish(uint32_t slot, bool resume_parent_now) {
     Sequence::Handle h = r.h;
     auto on_end = std::move(r.on_end);
     const uint32_t parent = r.parent_slot, parent_gen = r.parent_gen;
+    // The slot's next sequence gets a generation no handle or pending wait
+    // of this one carries.
+    const uint32_t gen = next_gen(r.gen);
     r = Record{};
-    r.gen = next_gen(records_[slot].gen);
-    records_[slot].gen = r.gen;
+    r.gen = gen;
     free_records_.push_back(slot);
     --live_sequences_;
     if (h) h.destroy();
@@ -277,6 +283,9 @@ void Scheduler::on_end(const SequenceHandle& h, std::function<void()> fn) {
 // ---------------------------------------------------------------- waits
 
 void Scheduler::push_time(uint32_t slot, uint32_t gen, uint8_t what, double due, bool real_time) {
+    // A wait no clock can reach (an infinite one included) is never due:
+    // filing it would only cost memory.
+    if (!(due < kNeverDue)) return;
     // Straight into the queue; an entry scheduled in this frame that is
     // already due is held back to the next frame when it comes out.
     const TimerEntry e{due, order_++, slot, gen, what};
@@ -310,7 +319,7 @@ void Scheduler::wait(uint32_t record, WaitKind kind, double seconds) {
 }
 
 void Scheduler::wait_load(uint32_t record, std::shared_ptr<SceneLoad> load) {
-    load_waiters_.push_back({load.get(), {0, order_++, record, records_[record].gen, kResume}});
+    load_waiters_.push_back({std::move(load), {0, order_++, record, records_[record].gen, kResume}});
 }
 
 void Scheduler::wait_sequence(uint32_t record, const SequenceHandle& child) {
@@ -322,10 +331,10 @@ void Scheduler::wait_sequence(uint32_t record, const SequenceHandle& child) {
     records_[child.slot()].parent_gen = records_[record].gen;
 }
 
-void Scheduler::load_finished(SceneLoad* load) {
+void Scheduler::load_finished(const SceneLoad* load) {
     std::vector<LoadWaiter> keep;
     for (auto& w : load_waiters_) {
-        if (w.load == load)
+        if (w.load.get() == load)
             ready_.push_back(w.entry);
         else if (running(w.entry.slot, w.entry.gen))
             keep.push_back(w);
@@ -471,7 +480,8 @@ void Scheduler::hold_back(std::vector<TimerEntry>& due, std::vector<TimerEntry>&
 
 void Scheduler::resume_due() {
     // Next-frame waits asked for in an earlier frame, and sequences whose
-    // awaited load or sequence has ended, were due at the frame's start.
+    // awaited load or sequence has ended, were due at the frame's start:
+    // they go first, in the order they were asked for.
     due_first_.clear();
     size_t keep = 0;
     for (size_t i = 0; i < next_frame_.size(); ++i) {
@@ -485,9 +495,10 @@ void Scheduler::resume_due() {
         const size_t mid = due_first_.size();
         due_first_.insert(due_first_.end(), ready_.begin(), ready_.end());
         ready_.clear();
+        auto by_order = [](const TimerEntry& a, const TimerEntry& b) { return a.order < b.order; };
+        std::sort(due_first_.begin() + static_cast<std::ptrdiff_t>(mid), due_first_.end(), by_order);
         std::inplace_merge(due_first_.begin(), due_first_.begin() + static_cast<std::ptrdiff_t>(mid),
-                           due_first_.end(),
-                           [](const TimerEntry& a, const TimerEntry& b) { return a.order < b.order; });
+                           due_first_.end(), by_order);
     }
 
     due_game_.clear();
@@ -498,30 +509,25 @@ void Scheduler::resume_due() {
     hold_back(due_real_, held_real_);
 
     for (const auto& e : due_first_) dispatch(e);
+
     // Then game-time and real-time waits, by the moment within this frame
     // at which each became due (0 at its start, 1 at its end), so the two
-    // clocks interleave the way they passed.
+    // clocks interleave the way they passed; those due at the same moment
+    // (already due at the start, or while the clock stood still) in the
+    // order they were asked for.
     const double dg = game_now_ - game_prev_, dr = real_now_ - real_prev_;
-    auto key = [](const TimerEntry& e, double prev, double d) {
+    auto moment = [](const TimerEntry& e, double prev, double d) {
         return d > 0 ? std::clamp((e.due - prev) / d, 0.0, 1.0) : 0.0;
     };
-    if (due_real_.empty()) {
-        for (const auto& e : due_game_) dispatch(e);
-        return;
-    }
-    size_t g = 0, r = 0;
-    while (g < due_game_.size() || r < due_real_.size()) {
-        bool take_game;
-        if (r == due_real_.size())
-            take_game = true;
-        else if (g == due_game_.size())
-            take_game = false;
-        else {
-            const double kg = key(due_game_[g], game_prev_, dg), kr = key(due_real_[r], real_prev_, dr);
-            take_game = kg < kr || (kg == kr && due_game_[g].order < due_real_[r].order);
-        }
-        dispatch(take_game ? due_game_[g++] : due_real_[r++]);
-    }
+    timed_.clear();
+    for (const auto& e : due_game_) timed_.push_back({moment(e, game_prev_, dg), e});
+    for (const auto& e : due_real_) timed_.push_back({moment(e, real_prev_, dr), e});
+    auto earlier = [](const Timed& a, const Timed& b) {
+        return a.moment < b.moment || (a.moment == b.moment && a.entry.order < b.entry.order);
+    };
+    if (!std::is_sorted(timed_.begin(), timed_.end(), earlier))
+        std::sort(timed_.begin(), timed_.end(), earlier);
+    for (const auto& t : timed_) dispatch(t.entry);
 }
 
 void Scheduler::resume_end_of_frame() {

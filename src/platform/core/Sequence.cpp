@@ -48,7 +48,7 @@ void Wait::await_suspend(Sequence::Handle h) const {
     Engine::current().scheduler().wait(h.promise().record, kind, seconds);
 }
 
-bool WaitLoad::await_ready() const noexcept { return !load || load->is_done(); }
+bool WaitLoad::await_ready() const noexcept { return !load || load->ended(); }
 
 void WaitLoad::await_suspend(Sequence::Handle h) const {
     Engine::current().scheduler().wait_load(h.promise().record, load);

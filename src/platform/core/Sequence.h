@@ -88,7 +88,8 @@ inline Wait next_frame() { return {WaitKind::NextFrame}; }
 inline Wait end_of_frame() { return {WaitKind::EndOfFrame}; }
 inline Wait next_physics_step() { return {WaitKind::NextPhysicsStep}; }
 
-// Waits until an asynchronous scene load has finished.
+// Waits until an asynchronous scene load has finished, or a later load
+// request has superseded it.
 struct WaitLoad {
     std::shared_ptr<SceneLoad> load;
     bool await_ready() const noexcept;
