@@ -389,14 +389,7 @@ void Engine::run_frame_steps() {
     const size_t n = frame_list_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = frame_list_[i];
-        if (!c) continue;
-        try {
-            c->on_frame();
-        } catch (const MissingReference& e) {
-            report_failure(c, "frame step", e.what);
-        } catch (const std::exception& e) {
-            report_failure(c, "frame step", e.what());
-        }
+        if (c) guarded(c, "frame step", [c] { c->on_frame(); });
     }
     compact(frame_list_, frame_holes_, [](Component& c) -> int32_t& { return c.frame_slot_; });
 }

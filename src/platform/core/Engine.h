@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -143,18 +144,28 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
-    // Runs a callback of `c`, turning a missing reference into a logged
-    // error that names the component and the step.
-    template <class Fn>
-    void guarded(const Component* c, const char* step, Fn&& fn) {
+    // The one guarded runner. Every place the engine runs game code goes
+    // through it: lifecycle calls, frame and physics steps, sequence steps,
+    // delayed calls, messages, button bindings, contact callbacks, events
+    // and timers. Whatever `fn` throws (a missing reference, any other
+    // exception, anything at all) is logged as an error naming the component
+    // (null: the engine's own), its object's path and the step, and the game
+    // goes on with the next callback. `step` is a name, or a function that
+    // makes one (called only after a failure). Returns whether `fn` ran
+    // through.
+    template <class Step, class Fn>
+    bool guarded(const Component* c, const Step& step, Fn&& fn) {
         try {
-            fn();
-        } catch (const MissingReference& e) {
-            report_failure(c, step, e.what);
+            std::forward<Fn>(fn)();
+            return true;
         } catch (const std::exception& e) {
-            report_failure(c, step, e.what());
+            report_failure(c, step_text(step), e.what());
+        } catch (...) {
+            report_failure(c, step_text(step), "unknown failure");
         }
+        return false;
     }
+    // "LevelManager on \"Canvas/Manager\": <what> (in <step>)"
     void report_failure(const Component* c, std::string_view step, std::string_view what);
     // "LevelManager on \"Canvas/Manager\""
     static std::string describe(const Component* c);
@@ -166,6 +177,13 @@ public:
     void forget(Component& c);  // a component freed outside the engine's own paths
 
 private:
+    template <class Step>
+    static std::string step_text(const Step& step) {
+        if constexpr (std::is_invocable_v<const Step&>)
+            return step();
+        else
+            return std::string(std::string_view(step));
+    }
     void add_service(std::type_index t, std::unique_ptr<Service> s);
     void replace_scene(int build_index, std::unique_ptr<Scene> built);
     void finish_pending_load();

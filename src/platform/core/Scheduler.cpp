@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
@@ -200,7 +201,12 @@ void Scheduler::run(uint32_t slot) {
     records_[slot].executing = true;
     run_stack_.push_back(slot);
     Sequence::Handle h = records_[slot].h;
-    h.resume();
+    Engine::current().guarded(
+        records_[slot].owner, [this, slot] { return step_name(slot); },
+        [h] {
+            h.resume();
+            if (h.promise().failure) std::rethrow_exception(std::exchange(h.promise().failure, nullptr));
+        });
     run_stack_.pop_back();
     Record& r = records_[slot];
     r.executing = false;
@@ -448,7 +454,7 @@ void Scheduler::dispatch(const TimerEntry& e) {
             auto fn = std::move(c.fn);
             c = Callback{{}, next_gen(c.gen), false};
             free_callbacks_.push_back(e.slot);
-            fn();
+            Engine::current().guarded(nullptr, "a timer", fn);
             break;
         }
         default:
@@ -536,13 +542,9 @@ void Scheduler::resume_end_of_frame() {
     for (const auto& e : now) dispatch(e);
 }
 
-void Scheduler::report_failure(uint32_t record, std::string_view what) {
-    const Record& r = records_[record];
-    Engine* e = Engine::current_or_null();
-    if (!e) return;
-    std::string who = r.owner ? Engine::describe(r.owner) : std::string("engine");
-    std::string seq = r.name.empty() ? "a sequence" : "sequence \"" + r.name + "\"";
-    e->log().error(who + ": " + std::string(what) + " (in " + seq + ")");
+std::string Scheduler::step_name(uint32_t slot) const {
+    const std::string& name = records_[slot].name;
+    return name.empty() ? "a sequence" : "sequence \"" + name + "\"";
 }
 
 }  // namespace uw

@@ -134,8 +134,6 @@ public:
     // A load that switched the scene, or that a later load request
     // superseded: its waiters resume in the next resume step.
     void load_finished(const SceneLoad* load);
-    // A sequence ended by an exception: logged as an error naming its owner.
-    void report_failure(uint32_t record, std::string_view what);
 
 private:
     struct Record;
@@ -144,6 +142,7 @@ private:
 
     uint32_t new_record();
     void run(uint32_t slot);
+    std::string step_name(uint32_t slot) const;
     void finish(uint32_t slot, bool resume_parent_now);
     void kill(uint32_t slot);
     void push_time(uint32_t slot, uint32_t gen, uint8_t what, double due, bool real_time);
