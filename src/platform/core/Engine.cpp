@@ -308,7 +308,8 @@ void Engine::step() {
     // time, and nothing asked for in a frame resumes in that frame.
     const double game_prev = game_time_, real_prev = real_time_;
     real_time_ += frame_time_;
-    const double dg = frame_time_ * static_cast<double>(time_scale_);
+    const double scaled = frame_time_ * static_cast<double>(time_scale_);
+    const double dg = scaled > 0 ? std::min(scaled, max_delta_time()) : 0.0;
     game_time_ += dg;
     last_delta_ = static_cast<float>(dg);
     log_.set_clock(frame_, game_time_);

@@ -5,7 +5,7 @@
 //     on this frame's clocks: what its components ask for while they
 //     activate is measured from this frame's time, as if step 2 had run.
 //  2. Time advances: real time by the frame time, game time by frame time x
-//     time scale.
+//     time scale, at most max_delta_time() a frame.
 //  3. Physics steps, as many 0.02 s steps of game time as it allows. Each:
 //     physics-step callbacks, sequences waiting for the next physics step,
 //     then the simulation (movement, triggers, collisions).
@@ -60,12 +60,19 @@ public:
     // Game time; inside a physics step, the time of that step.
     double time() const { return in_physics_ ? fixed_time_ : game_time_; }
     double real_time() const { return real_time_; }
-    // Game time this frame took (the fixed step inside a physics step).
+    // Game time this frame took (the fixed step inside a physics step),
+    // never more than max_delta_time().
     float delta_time() const;
     float unscaled_delta_time() const { return static_cast<float>(frame_time_); }
     float time_scale() const { return time_scale_; }
     void set_time_scale(float s);
     static constexpr double fixed_delta_time() { return 0.02; }
+    // The most game time one frame may take, however long the frame: a
+    // stall (or a huge frame time) slows the game down for a frame instead
+    // of running an unbounded catch-up of physics steps. A third of a
+    // second, as the engines this game was written for do: at most 17
+    // physics steps a frame.
+    static constexpr double max_delta_time() { return 1.0 / 3.0; }
     int target_frame_rate() const { return target_frame_rate_; }
     void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
     double frame_time() const { return frame_time_; }
