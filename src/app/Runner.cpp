@@ -631,7 +631,7 @@ std::string Runner::call(const Step& s) {
     try {
         err = op->call(o.ptr, arg, nullptr);
     } catch (const uw::MissingReference& m) {
-        engine_->log().error(o.type->name + ": " + m.what + " (in " + s.name2 + ")");
+        engine_->log().error(o.type->name + ": " + m.what() + " (in " + s.name2 + ")");
     }
     return err.empty() ? err : "operation \"" + s.name2 + "\" of " + o.type->name + ": " + err;
 }

@@ -77,8 +77,15 @@ void Component::invoke(std::string_view operation, double delay) { invoke_repeat
 void Component::invoke_repeating(std::string_view operation, double delay, double period) {
     if (destroyed_ || refuse_inactive(*this, "delayed call \"" + std::string(operation) + "\"")) return;
     Engine& e = Engine::current();
-    if (!type().find_operation(operation)) {
+    const OperationInfo* op = type().find_operation(operation);
+    if (!op) {
         e.log().error("no operation \"" + std::string(operation) + "\" on " + type().name + " to call later");
+        return;
+    }
+    // A delayed call has no argument to give: refused now, not when due.
+    if (op->param != ValueKind::None) {
+        e.log().error("delayed call of " + Engine::describe(this) + ": operation \"" + op->name + "\" of " +
+                      type().name + " needs a " + op->param_type + " argument");
         return;
     }
     e.scheduler().invoke(this, std::string(operation), delay, period);

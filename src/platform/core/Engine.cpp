@@ -74,8 +74,8 @@ void Engine::load_scene(int build_index) {
         log_.error("scene " + std::to_string(build_index) + " is not in the build");
         return;
     }
+    supersede_pending_load();
     pending_index_ = build_index;
-    pending_async_.reset();
 }
 
 AsyncLoad Engine::load_scene_async(int build_index) {
@@ -84,9 +84,17 @@ AsyncLoad Engine::load_scene_async(int build_index) {
         log_.error("scene " + std::to_string(build_index) + " is not in the build");
         return load;  // never finishes, like a load of nothing
     }
+    supersede_pending_load();
     pending_index_ = build_index;
     pending_async_ = load;
     return load;
+}
+
+void Engine::supersede_pending_load() {
+    if (!pending_async_) return;
+    const AsyncLoad old = std::move(pending_async_);
+    old->superseded_ = true;
+    scheduler_.load_finished(old.get());
 }
 
 Scene& Engine::run_scene(std::unique_ptr<Scene> scene) {
@@ -101,11 +109,11 @@ void Engine::finish_pending_load() {
     const int index = pending_index_;
     AsyncLoad load = std::move(pending_async_);
     pending_index_ = -1;
+    // Done by the time the new scene's components are created: one of them
+    // awaiting the load that brought it in goes straight on.
+    if (load) load->done_ = true;
     replace_scene(index, nullptr);
-    if (load) {
-        load->done_ = true;
-        scheduler_.load_finished(load.get());
-    }
+    if (load) scheduler_.load_finished(load.get());
 }
 
 void Engine::replace_scene(int build_index, std::unique_ptr<Scene> built) {
@@ -118,9 +126,10 @@ void Engine::replace_scene(int build_index, std::unique_ptr<Scene> built) {
     scene_->running_ = true;
     // Every component of the active objects is created and enabled here;
     // none starts before the start phase of this frame.
-    const std::vector<GameObject*> roots = scene_->roots();
-    for (GameObject* r : roots)
-        if (r->active_self() && !r->active_in_hierarchy()) activate_tree(*r);
+    std::vector<GameObject*> roots;
+    for (GameObject* r : scene_->roots())
+        if (r->active_self() && !r->active_in_hierarchy()) roots.push_back(r);
+    activate(roots);
     for (Service* s : service_order_) s->on_scene_loaded(*scene_);
 }
 
@@ -164,7 +173,14 @@ void Engine::on_active_changed(GameObject& o, bool now_active) {
         deactivate_tree(o);
 }
 
-void Engine::activate_tree(GameObject& root) {
+void Engine::activate_tree(GameObject& root) { activate({&root}); }
+
+// Every object that becomes active reads as active (is found by tag, takes
+// messages and sequences) before the first of their components is created,
+// so what a component sees then never depends on where it sits in the
+// scene. A message to a component not created yet is delivered to it as
+// the scene author set it up.
+void Engine::activate(const std::vector<GameObject*>& roots) {
     std::vector<Ref<GameObject>> newly;
     std::function<void(GameObject*)> mark = [&](GameObject* o) {
         o->active_in_hierarchy_ = true;
@@ -172,7 +188,7 @@ void Engine::activate_tree(GameObject& root) {
         for (GameObject* c : o->children())
             if (c->active_self_ && !c->active_in_hierarchy_) mark(c);
     };
-    mark(&root);
+    for (GameObject* r : roots) mark(r);
     for (auto& ref : newly) {
         GameObject* o = ref.get();
         if (!o || !o->active_in_hierarchy_) continue;
@@ -285,19 +301,22 @@ void Engine::forget(Component& c) {
 
 void Engine::step() {
     ++frame_;
-    log_.set_clock(frame_, game_time_);
 
-    // 1. scene switch
-    finish_pending_load();
-
-    // 2. time
+    // 1. scene switch, on this frame's clocks: the clocks of step 2 move
+    // first, so that what the new scene's components ask for while they
+    // activate (waits, delayed calls, time()) is measured from this frame's
+    // time, and nothing asked for in a frame resumes in that frame.
     const double game_prev = game_time_, real_prev = real_time_;
     real_time_ += frame_time_;
-    const double dg = frame_time_ * static_cast<double>(time_scale_);
+    const double scaled = frame_time_ * static_cast<double>(time_scale_);
+    const double dg = scaled > 0 ? std::min(scaled, max_delta_time()) : 0.0;
     game_time_ += dg;
     last_delta_ = static_cast<float>(dg);
     log_.set_clock(frame_, game_time_);
     scheduler_.begin_frame(frame_, game_prev, game_time_, real_prev, real_time_);
+    finish_pending_load();
+
+    // 2. time: a running load's progress, and the services' frame begins.
     if (pending_async_) {
         const double elapsed = real_time_ - pending_async_->started_;
         const double t = pending_async_->load_time_ <= 0 ? 1.0 : elapsed / pending_async_->load_time_;
@@ -371,14 +390,7 @@ void Engine::run_frame_steps() {
     const size_t n = frame_list_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = frame_list_[i];
-        if (!c) continue;
-        try {
-            c->on_frame();
-        } catch (const MissingReference& e) {
-            report_failure(c, "frame step", e.what);
-        } catch (const std::exception& e) {
-            report_failure(c, "frame step", e.what());
-        }
+        if (c) guarded(c, "frame step", [c] { c->on_frame(); });
     }
     compact(frame_list_, frame_holes_, [](Component& c) -> int32_t& { return c.frame_slot_; });
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The headless, deterministic engine: one frame at a time, in a fixed order.
 //
-//  1. A scene load that finished (sync or async) replaces the active scene.
+//  1. A scene load that finished (sync or async) replaces the active scene,
+//     on this frame's clocks: what its components ask for while they
+//     activate is measured from this frame's time, as if step 2 had run.
 //  2. Time advances: real time by the frame time, game time by frame time x
-//     time scale.
+//     time scale, at most max_delta_time() a frame.
 //  3. Physics steps, as many 0.02 s steps of game time as it allows. Each:
 //     physics-step callbacks, sequences waiting for the next physics step,
 //     then the simulation (movement, triggers, collisions).
@@ -21,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -57,12 +60,19 @@ public:
     // Game time; inside a physics step, the time of that step.
     double time() const { return in_physics_ ? fixed_time_ : game_time_; }
     double real_time() const { return real_time_; }
-    // Game time this frame took (the fixed step inside a physics step).
+    // Game time this frame took (the fixed step inside a physics step),
+    // never more than max_delta_time().
     float delta_time() const;
     float unscaled_delta_time() const { return static_cast<float>(frame_time_); }
     float time_scale() const { return time_scale_; }
     void set_time_scale(float s);
     static constexpr double fixed_delta_time() { return 0.02; }
+    // The most game time one frame may take, however long the frame: a
+    // stall (or a huge frame time) slows the game down for a frame instead
+    // of running an unbounded catch-up of physics steps. A third of a
+    // second, as the engines this game was written for do: at most 17
+    // physics steps a frame.
+    static constexpr double max_delta_time() { return 1.0 / 3.0; }
     int target_frame_rate() const { return target_frame_rate_; }
     void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
     double frame_time() const { return frame_time_; }
@@ -141,18 +151,28 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
-    // Runs a callback of `c`, turning a missing reference into a logged
-    // error that names the component and the step.
-    template <class Fn>
-    void guarded(const Component* c, const char* step, Fn&& fn) {
+    // The one guarded runner. Every place the engine runs game code goes
+    // through it: lifecycle calls, frame and physics steps, sequence steps,
+    // delayed calls, messages, button bindings, contact callbacks, events
+    // and timers. Whatever `fn` throws (a missing reference, any other
+    // exception, anything at all) is logged as an error naming the component
+    // (null: the engine's own), its object's path and the step, and the game
+    // goes on with the next callback. `step` is a name, or a function that
+    // makes one (called only after a failure). Returns whether `fn` ran
+    // through.
+    template <class Step, class Fn>
+    bool guarded(const Component* c, const Step& step, Fn&& fn) {
         try {
-            fn();
-        } catch (const MissingReference& e) {
-            report_failure(c, step, e.what);
+            std::forward<Fn>(fn)();
+            return true;
         } catch (const std::exception& e) {
-            report_failure(c, step, e.what());
+            report_failure(c, step_text(step), e.what());
+        } catch (...) {
+            report_failure(c, step_text(step), "unknown failure");
         }
+        return false;
     }
+    // "LevelManager on \"Canvas/Manager\": <what> (in <step>)"
     void report_failure(const Component* c, std::string_view step, std::string_view what);
     // "LevelManager on \"Canvas/Manager\""
     static std::string describe(const Component* c);
@@ -164,10 +184,19 @@ public:
     void forget(Component& c);  // a component freed outside the engine's own paths
 
 private:
+    template <class Step>
+    static std::string step_text(const Step& step) {
+        if constexpr (std::is_invocable_v<const Step&>)
+            return step();
+        else
+            return std::string(std::string_view(step));
+    }
     void add_service(std::type_index t, std::unique_ptr<Service> s);
     void replace_scene(int build_index, std::unique_ptr<Scene> built);
     void finish_pending_load();
+    void supersede_pending_load();
     void activate_tree(GameObject& root);
+    void activate(const std::vector<GameObject*>& roots);
     void deactivate_tree(GameObject& root);
     void make_live(Component& c);
     void make_dead(Component& c);

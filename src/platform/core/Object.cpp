@@ -63,7 +63,7 @@ void Object::invalidate_handles() {
 uint32_t Object::handle_generation() const { return slot_ == 0 ? 0 : detail::HandleTable::generation(slot_); }
 
 void throw_missing_reference(const char* type_name) {
-    throw MissingReference{std::string("missing reference to a ") + type_name};
+    throw MissingReference(std::string("missing reference to a ") + type_name);
 }
 
 }  // namespace uw

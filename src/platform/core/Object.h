@@ -7,6 +7,7 @@
 // it is kept (a field, a static, a list), reads as none from then on.
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -64,11 +65,11 @@ private:
 }  // namespace detail
 
 // Thrown when game code goes through a handle that reads as none. The
-// engine catches it around every callback and sequence step and logs the
-// missing reference as an error, so broken scene wiring skips a step instead
-// of crashing the game.
-struct MissingReference {
-    std::string what;
+// engine's guarded runner catches it (like anything else a callback throws)
+// and logs the missing reference as an error, so broken scene wiring skips a
+// step instead of crashing the game.
+struct MissingReference : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 [[noreturn]] void throw_missing_reference(const char* type_name);

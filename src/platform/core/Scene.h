@@ -114,7 +114,9 @@ private:
 
 // A running asynchronous scene load. Progress rises to 0.9 over the load
 // time, in real time (it goes on at time scale 0); then the scene is
-// replaced at the next frame boundary and the load is done.
+// replaced at the next frame boundary and the load is done. A later load
+// request supersedes it: it never switches, and whoever waits for it goes
+// on.
 class SceneLoad {
 public:
     SceneLoad(int build_index, double started_real, double load_time)
@@ -124,6 +126,10 @@ public:
     bool is_done() const { return done_; }
     // Loaded as far as it goes before the switch (progress 0.9).
     bool ready() const { return ready_; }
+    // Dropped for a later load request; it will never be done.
+    bool superseded() const { return superseded_; }
+    // Done, or superseded: nothing more will come of it.
+    bool ended() const { return done_ || superseded_; }
 
 private:
     friend class Engine;
@@ -133,6 +139,7 @@ private:
     float progress_ = 0;
     bool ready_ = false;
     bool done_ = false;
+    bool superseded_ = false;
 };
 
 using AsyncLoad = std::shared_ptr<SceneLoad>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
@@ -24,8 +25,12 @@ TimerQueue::TimerQueue(double bucket_width, size_t bucket_count)
     : inv_width_(1.0 / bucket_width), ring_(std::bit_ceil(bucket_count)), mask_(ring_.size() - 1) {}
 
 int64_t TimerQueue::bucket_of(double t) const {
-    // Clock times are never negative, so truncation is the floor.
-    return t <= 0 ? 0 : static_cast<int64_t>(t * inv_width_);
+    // Clock times are never negative, so truncation is the floor. A time
+    // past the last bucket number (or not a number at all) saturates
+    // instead of overflowing the conversion.
+    const double b = t * inv_width_;
+    if (!(b > 0)) return 0;
+    return b < kLastBucket ? static_cast<int64_t>(b) : static_cast<int64_t>(kLastBucket);
 }
 
 namespace {
@@ -196,7 +201,12 @@ void Scheduler::run(uint32_t slot) {
     records_[slot].executing = true;
     run_stack_.push_back(slot);
     Sequence::Handle h = records_[slot].h;
-    h.resume();
+    Engine::current().guarded(
+        records_[slot].owner, [this, slot] { return step_name(slot); },
+        [h] {
+            h.resume();
+            if (h.promise().failure) std::rethrow_exception(std::exchange(h.promise().failure, nullptr));
+        });
     run_stack_.pop_back();
     Record& r = records_[slot];
     r.executing = false;
@@ -279,6 +289,9 @@ void Scheduler::on_end(const SequenceHandle& h, std::function<void()> fn) {
 // ---------------------------------------------------------------- waits
 
 void Scheduler::push_time(uint32_t slot, uint32_t gen, uint8_t what, double due, bool real_time) {
+    // A wait no clock can reach (an infinite one included) is never due:
+    // filing it would only cost memory.
+    if (!(due < kNeverDue)) return;
     // Straight into the queue; an entry scheduled in this frame that is
     // already due is held back to the next frame when it comes out.
     const TimerEntry e{due, order_++, slot, gen, what};
@@ -312,7 +325,7 @@ void Scheduler::wait(uint32_t record, WaitKind kind, double seconds) {
 }
 
 void Scheduler::wait_load(uint32_t record, std::shared_ptr<SceneLoad> load) {
-    load_waiters_.push_back({load.get(), {0, order_++, record, records_[record].gen, kResume}});
+    load_waiters_.push_back({std::move(load), {0, order_++, record, records_[record].gen, kResume}});
 }
 
 void Scheduler::wait_sequence(uint32_t record, const SequenceHandle& child) {
@@ -324,10 +337,10 @@ void Scheduler::wait_sequence(uint32_t record, const SequenceHandle& child) {
     records_[child.slot()].parent_gen = records_[record].gen;
 }
 
-void Scheduler::load_finished(SceneLoad* load) {
+void Scheduler::load_finished(const SceneLoad* load) {
     std::vector<LoadWaiter> keep;
     for (auto& w : load_waiters_) {
-        if (w.load == load)
+        if (w.load.get() == load)
             ready_.push_back(w.entry);
         else if (running(w.entry.slot, w.entry.gen))
             keep.push_back(w);
@@ -441,7 +454,7 @@ void Scheduler::dispatch(const TimerEntry& e) {
             auto fn = std::move(c.fn);
             c = Callback{{}, next_gen(c.gen), false};
             free_callbacks_.push_back(e.slot);
-            fn();
+            Engine::current().guarded(nullptr, "a timer", fn);
             break;
         }
         default:
@@ -473,7 +486,8 @@ void Scheduler::hold_back(std::vector<TimerEntry>& due, std::vector<TimerEntry>&
 
 void Scheduler::resume_due() {
     // Next-frame waits asked for in an earlier frame, and sequences whose
-    // awaited load or sequence has ended, were due at the frame's start.
+    // awaited load or sequence has ended, were due at the frame's start:
+    // they go first, in the order they were asked for.
     due_first_.clear();
     size_t keep = 0;
     for (size_t i = 0; i < next_frame_.size(); ++i) {
@@ -487,9 +501,10 @@ void Scheduler::resume_due() {
         const size_t mid = due_first_.size();
         due_first_.insert(due_first_.end(), ready_.begin(), ready_.end());
         ready_.clear();
+        auto by_order = [](const TimerEntry& a, const TimerEntry& b) { return a.order < b.order; };
+        std::sort(due_first_.begin() + static_cast<std::ptrdiff_t>(mid), due_first_.end(), by_order);
         std::inplace_merge(due_first_.begin(), due_first_.begin() + static_cast<std::ptrdiff_t>(mid),
-                           due_first_.end(),
-                           [](const TimerEntry& a, const TimerEntry& b) { return a.order < b.order; });
+                           due_first_.end(), by_order);
     }
 
     due_game_.clear();
@@ -500,30 +515,25 @@ void Scheduler::resume_due() {
     hold_back(due_real_, held_real_);
 
     for (const auto& e : due_first_) dispatch(e);
+
     // Then game-time and real-time waits, by the moment within this frame
     // at which each became due (0 at its start, 1 at its end), so the two
-    // clocks interleave the way they passed.
+    // clocks interleave the way they passed; those due at the same moment
+    // (already due at the start, or while the clock stood still) in the
+    // order they were asked for.
     const double dg = game_now_ - game_prev_, dr = real_now_ - real_prev_;
-    auto key = [](const TimerEntry& e, double prev, double d) {
+    auto moment = [](const TimerEntry& e, double prev, double d) {
         return d > 0 ? std::clamp((e.due - prev) / d, 0.0, 1.0) : 0.0;
     };
-    if (due_real_.empty()) {
-        for (const auto& e : due_game_) dispatch(e);
-        return;
-    }
-    size_t g = 0, r = 0;
-    while (g < due_game_.size() || r < due_real_.size()) {
-        bool take_game;
-        if (r == due_real_.size())
-            take_game = true;
-        else if (g == due_game_.size())
-            take_game = false;
-        else {
-            const double kg = key(due_game_[g], game_prev_, dg), kr = key(due_real_[r], real_prev_, dr);
-            take_game = kg < kr || (kg == kr && due_game_[g].order < due_real_[r].order);
-        }
-        dispatch(take_game ? due_game_[g++] : due_real_[r++]);
-    }
+    timed_.clear();
+    for (const auto& e : due_game_) timed_.push_back({moment(e, game_prev_, dg), e});
+    for (const auto& e : due_real_) timed_.push_back({moment(e, real_prev_, dr), e});
+    auto earlier = [](const Timed& a, const Timed& b) {
+        return a.moment < b.moment || (a.moment == b.moment && a.entry.order < b.entry.order);
+    };
+    if (!std::is_sorted(timed_.begin(), timed_.end(), earlier))
+        std::sort(timed_.begin(), timed_.end(), earlier);
+    for (const auto& t : timed_) dispatch(t.entry);
 }
 
 void Scheduler::resume_end_of_frame() {
@@ -532,13 +542,9 @@ void Scheduler::resume_end_of_frame() {
     for (const auto& e : now) dispatch(e);
 }
 
-void Scheduler::report_failure(uint32_t record, std::string_view what) {
-    const Record& r = records_[record];
-    Engine* e = Engine::current_or_null();
-    if (!e) return;
-    std::string who = r.owner ? Engine::describe(r.owner) : std::string("engine");
-    std::string seq = r.name.empty() ? "a sequence" : "sequence \"" + r.name + "\"";
-    e->log().error(who + ": " + std::string(what) + " (in " + seq + ")");
+std::string Scheduler::step_name(uint32_t slot) const {
+    const std::string& name = records_[slot].name;
+    return name.empty() ? "a sequence" : "sequence \"" + name + "\"";
 }
 
 }  // namespace uw

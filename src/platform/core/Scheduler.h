@@ -3,9 +3,31 @@
 //
 // Time waits sit in calendar queues (one for game time, one for real time):
 // a ring of narrow time buckets plus a heap for the far future, so a frame
-// only touches the entries that are due, however many are waiting. What
-// becomes due in a frame resumes in the order it became due; what is
-// scheduled during a frame is due at the earliest in the next frame.
+// only touches the entries that are due, however many are waiting.
+//
+// The rules the rest of the engine and the game lean on:
+// - A wait is measured from the clock of the frame that asks for it, and
+//   nothing asked for in a frame resumes in that frame. That holds for a
+//   scene's activation too: the engine moves the frame's clocks before a
+//   finished load switches the scene, so what the new scene's components
+//   ask for in on_create and on_enable is measured from the switch frame,
+//   exactly as what they ask for in on_start.
+// - In a frame's resume step, next-frame waits and waits whose load has
+//   ended go first, in the order they were asked for; then time waits and
+//   delayed calls, by the moment within the frame at which their clock
+//   passed them (the two clocks interleave), those due at the same moment
+//   in the order asked for.
+// - Every handle and every filed wait carries the generation of its
+//   sequence's slot; generations only grow, so an ended sequence's handle
+//   or wait never reaches the one that took its slot.
+// - A wait due later than kNeverDue (an infinite one included) never comes
+//   due; the sequence stays live until it is stopped or its owner ends.
+// - A load that a later load request supersedes lets its waiters go on.
+// - While a scene activates, every object authored active reads as active
+//   before the first component is created, whatever its place in the
+//   scene: a message, sequence or delayed call aimed at a component not
+//   created yet is taken by it as the scene author set it up (its on_create
+//   still comes in its turn).
 
 #include <coroutine>
 #include <cstdint>
@@ -41,6 +63,7 @@ public:
     size_t size() const { return size_; }
 
 private:
+    static constexpr double kLastBucket = 4611686018427387904.0;  // 2^62
     int64_t bucket_of(double t) const;
     void place(const TimerEntry& e);
     struct Later {
@@ -66,6 +89,10 @@ private:
 // times in floating point, and a wait of 0.3 s must be over after eighteen
 // frames of 1/60 s.
 constexpr double kTimeEpsilon = 1e-5;
+
+// A wait or delayed call due later than this (about 31,700 years of game
+// time) never comes due, and an infinite one neither.
+constexpr double kNeverDue = 1e12;
 
 class Scheduler {
 public:
@@ -104,9 +131,9 @@ public:
     void resume_physics_waiters();
     void resume_due();
     void resume_end_of_frame();
-    void load_finished(SceneLoad* load);
-    // A sequence ended by an exception: logged as an error naming its owner.
-    void report_failure(uint32_t record, std::string_view what);
+    // A load that switched the scene, or that a later load request
+    // superseded: its waiters resume in the next resume step.
+    void load_finished(const SceneLoad* load);
 
 private:
     struct Record;
@@ -115,6 +142,7 @@ private:
 
     uint32_t new_record();
     void run(uint32_t slot);
+    std::string step_name(uint32_t slot) const;
     void finish(uint32_t slot, bool resume_parent_now);
     void kill(uint32_t slot);
     void push_time(uint32_t slot, uint32_t gen, uint8_t what, double due, bool real_time);
@@ -140,9 +168,14 @@ private:
     std::vector<TimerEntry> next_frame_, ready_;
     std::vector<TimerEntry> end_of_frame_, physics_;
     struct LoadWaiter {
-        SceneLoad* load;
+        std::shared_ptr<SceneLoad> load;
         TimerEntry entry;
     };
+    struct Timed {
+        double moment;  // within this frame, 0 at its start, 1 at its end
+        TimerEntry entry;
+    };
+    std::vector<Timed> timed_;
     std::vector<LoadWaiter> load_waiters_;
     uint64_t order_ = 0;
     uint64_t frame_ = 0;

@@ -8,19 +8,10 @@
 
 namespace uw {
 
-void Sequence::promise_type::unhandled_exception() {
-    Engine* e = Engine::current_or_null();
-    if (!e) return;
-    try {
-        throw;
-    } catch (const MissingReference& m) {
-        e->scheduler().report_failure(record, m.what);
-    } catch (const std::exception& x) {
-        e->scheduler().report_failure(record, x.what());
-    } catch (...) {
-        e->scheduler().report_failure(record, "unknown failure");
-    }
-}
+// Kept rather than rethrown from here: the sequence then ends at its final
+// suspend point like any finished one, and the scheduler hands the failure
+// to the engine's guarded runner.
+void Sequence::promise_type::unhandled_exception() { failure = std::current_exception(); }
 
 Sequence& Sequence::operator=(Sequence&& o) noexcept {
     if (this != &o) {
@@ -48,7 +39,7 @@ void Wait::await_suspend(Sequence::Handle h) const {
     Engine::current().scheduler().wait(h.promise().record, kind, seconds);
 }
 
-bool WaitLoad::await_ready() const noexcept { return !load || load->is_done(); }
+bool WaitLoad::await_ready() const noexcept { return !load || load->ended(); }
 
 void WaitLoad::await_suspend(Sequence::Handle h) const {
     Engine::current().scheduler().wait_load(h.promise().record, load);

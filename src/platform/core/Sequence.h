@@ -14,6 +14,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 namespace uw {
@@ -24,6 +25,9 @@ class Sequence {
 public:
     struct promise_type {
         uint32_t record = 0;  // the scheduler's record of the running sequence
+        // What a step threw; the scheduler rethrows it into the engine's
+        // guarded runner once the step is back.
+        std::exception_ptr failure;
 
         Sequence get_return_object() {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -88,7 +92,8 @@ inline Wait next_frame() { return {WaitKind::NextFrame}; }
 inline Wait end_of_frame() { return {WaitKind::EndOfFrame}; }
 inline Wait next_physics_step() { return {WaitKind::NextPhysicsStep}; }
 
-// Waits until an asynchronous scene load has finished.
+// Waits until an asynchronous scene load has finished, or a later load
+// request has superseded it.
 struct WaitLoad {
     std::shared_ptr<SceneLoad> load;
     bool await_ready() const noexcept;

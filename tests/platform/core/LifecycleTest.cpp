@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/EngineFixture.h"
 #include "support/Probe.h"
 
@@ -119,6 +121,36 @@ TEST_F(Lifecycle, PhysicsStepsFollowGameTimeInFixedSteps) {
     engine.set_time_scale(2);
     engine.run_frames(30);  // one second of game time
     EXPECT_EQ(p->physics_steps, 100);
+}
+
+TEST(Frames, AFrameTakesAtMostAThirdOfASecondOfGameTime) {
+    const struct {
+        double frame_time;
+        float scale;
+        double game;  // game time the frame takes
+    } cases[] = {
+        {1e300, 1, 1.0 / 3.0}, {std::numeric_limits<double>::infinity(), 1, 1.0 / 3.0},
+        {10, 1, 1.0 / 3.0},    {0.25, 4, 1.0 / 3.0},
+        {0.25, 1, 0.25},       {0.1, 2, 0.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame_time);
+        Engine engine;
+        auto scene = std::make_unique<Scene>(0, "Test");
+        Probe& p = scene->create_object("O").add_component<Probe>();
+        engine.run_scene(std::move(scene));
+        engine.step();
+        engine.set_frame_time(c.frame_time);
+        engine.set_time_scale(c.scale);
+        const double game = engine.time(), real = engine.real_time();
+        const int steps = p.physics_steps;
+        engine.step();
+        EXPECT_NEAR(engine.time() - game, c.game, 1e-9);
+        EXPECT_NEAR(engine.delta_time(), c.game, 1e-6);
+        EXPECT_EQ(engine.real_time(), real + c.frame_time) << "real time is not capped";
+        EXPECT_LE(p.physics_steps - steps, 17);
+        EXPECT_GE(p.physics_steps - steps, static_cast<int>(c.game / Engine::fixed_delta_time()));
+    }
 }
 
 TEST_F(Lifecycle, DestroyIsDueAtTheEndOfTheFrameOrAfterADelay) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/EngineFixture.h"
 #include "support/Probe.h"
 
@@ -72,21 +74,164 @@ TEST(Scenes, ASequenceWaitingForALoadOfItsOwnSceneEndsWithIt) {
     engine.step();
     std::vector<std::string> events;
     auto* menu = engine.active_scene()->find_first<Probe>();
+    AsyncLoad load;
     auto leave = [&](Engine& e) -> Sequence {
-        AsyncLoad load = e.load_scene_async(2);
+        load = e.load_scene_async(2);
         co_await wait_until_loaded(load);
         events.push_back("never: the owner is gone with its scene");
     };
     menu->start_sequence(leave(engine));
     // The engine's own sequences outlive scenes.
     auto watch = [&](Engine& e) -> Sequence {
-        AsyncLoad load = e.load_scene_async(2);
         co_await wait_until_loaded(load);
         events.push_back("loaded " + std::to_string(e.active_scene_index()));
     };
     engine.start_sequence(watch(engine));
     engine.run_for(1.0);
     EXPECT_EQ(events, std::vector<std::string>{"loaded 2"});
+}
+
+TEST(Scenes, ALoadSupersededByALaterRequestLetsItsWaitersGoOn) {
+    struct Case {
+        const char* name;
+        void (*later)(Engine&);
+    };
+    const Case cases[] = {
+        {"a later asynchronous load", [](Engine& e) { e.load_scene_async(3); }},
+        {"a later synchronous load", [](Engine& e) { e.load_scene(3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        two_scenes(engine);
+        engine.scenes().add(3, "Shop", [](Scene& s) { s.create_object("Shop"); });
+        engine.load_scene(1);
+        engine.step();
+        std::vector<std::string> events;
+        AsyncLoad first = engine.load_scene_async(2);
+        auto watch = [&]() -> Sequence {
+            co_await wait_until_loaded(first);
+            events.push_back(std::string(first->superseded() ? "superseded" : "loaded") + " at frame " +
+                             std::to_string(engine.frame()));
+        };
+        engine.start_sequence(watch());
+        engine.step();
+        const uint64_t asked = engine.frame();
+        c.later(engine);
+        engine.run_for(1.0);
+        EXPECT_EQ(events, std::vector<std::string>{"superseded at frame " + std::to_string(asked + 1)});
+        EXPECT_FALSE(first->is_done());
+        EXPECT_EQ(engine.active_scene_index(), 3) << "the later load is the one that switches";
+    }
+}
+
+// What a new scene's components ask for while it activates is measured
+// from the frame that switched to it, exactly like what they ask for when
+// they start: nothing resumes in the frame that asked, nothing ends early.
+TEST(Scenes, WhatANewSceneAsksForWhileItActivatesIsMeasuredFromTheSwitchFrame) {
+    struct Asker : Probe {
+        std::vector<std::string>* events = nullptr;
+        uint64_t* switch_frame = nullptr;
+        double asked_at[3] = {};
+        void on_create() override { ask(0, "create"); }
+        void on_enable() override { ask(1, "enable"); }
+        void on_start() override { ask(2, "start"); }
+        void ask(int i, std::string when) {
+            asked_at[i] = Engine::current().time();
+            start_sequence(after(when + ": wait 0", 0));
+            start_sequence(after(when + ": wait 0.1", 0.1));
+            start_sequence(next(when + ": next frame"));
+            invoke("Bump", 0.1);
+        }
+        void note(const std::string& what) {
+            events->push_back(what + " @" + std::to_string(Engine::current().frame() - *switch_frame));
+        }
+        Sequence after(std::string what, double s) {
+            co_await wait_seconds(s);
+            note(what);
+        }
+        Sequence next(std::string what) {
+            co_await next_frame();
+            note(what);
+        }
+    };
+    Engine engine;
+    std::vector<std::string> events;
+    uint64_t switch_frame = 0;
+    Asker* asker = nullptr;
+    engine.scenes().add(5, "Asks", [&](Scene& s) {
+        asker = &s.create_object("Asker").add_component<Asker>();
+        asker->events = &events;
+        asker->switch_frame = &switch_frame;
+    });
+    engine.run_frames(3);
+    engine.load_scene(5);
+    switch_frame = engine.frame() + 1;
+    engine.step();
+    const double switch_time = engine.time();
+    std::vector<int> calls_at;
+    for (int f = 1; f <= 8; ++f) {
+        const int before = asker->count;
+        engine.step();
+        for (int k = before; k < asker->count; ++k) calls_at.push_back(f);
+    }
+    for (double t : asker->asked_at)
+        EXPECT_DOUBLE_EQ(t, switch_time) << "time() reads the switch frame's time";
+    std::vector<std::string> want;
+    for (const char* when : {"create", "enable", "start"}) {
+        want.push_back(std::string(when) + ": wait 0 @1");
+        want.push_back(std::string(when) + ": next frame @1");
+        want.push_back(std::string(when) + ": wait 0.1 @6");
+    }
+    std::sort(events.begin(), events.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(events, want);
+    EXPECT_EQ(calls_at, (std::vector<int>{6, 6, 6})) << "the delayed calls too";
+}
+
+// Whatever its place in the scene, a component that looks around when it
+// is created finds every object authored active, and reaches it with
+// messages and sequences by name (delivered to the component as authored,
+// created yet or not).
+TEST(Scenes, WhatAComponentSeesAtActivationDoesNotDependOnSceneOrder) {
+    struct Manager : Probe {
+        bool found_player = false, door_took = false;
+        Ref<GameObject> door;
+        void on_create() override {
+            Engine& e = Engine::current();
+            found_player = e.active_scene()->find_with_tag("Player") != nullptr;
+            GameObject* d = e.active_scene()->find_path("Door");
+            door = d;
+            door_took = d && d->active_in_hierarchy() && e.send_message(*d, "Bump", true) &&
+                        e.send_message(*d, "Wait", Value(0.5f), true);
+        }
+    };
+    for (bool manager_first : {true, false}) {
+        SCOPED_TRACE(manager_first ? "the manager first" : "the manager last");
+        Engine engine;
+        Manager* manager = nullptr;
+        Probe* door = nullptr;
+        engine.scenes().add(5, "Street", [&](Scene& s) {
+            auto add_manager = [&] { manager = &s.create_object("Manager").add_component<Manager>(); };
+            if (manager_first) add_manager();
+            auto& player = s.create_object("Player");
+            player.set_tag("Player");
+            auto& door_obj = s.create_object("Door");
+            door = &door_obj.add_component<Probe>();
+            door->label = "door";
+            if (!manager_first) add_manager();
+        });
+        journal().clear();
+        engine.load_scene(5);
+        engine.step();
+        EXPECT_TRUE(manager->found_player);
+        EXPECT_TRUE(manager->door_took);
+        EXPECT_EQ(door->count, 1);
+        EXPECT_EQ(engine.log().error_count(), 0u);
+        EXPECT_NE(std::find(journal().begin(), journal().end(), "door:wait begins"), journal().end());
+        engine.run_for(0.6);
+        EXPECT_NE(std::find(journal().begin(), journal().end(), "door:wait ends"), journal().end());
+    }
 }
 
 // The same seed and the same inputs give the same log, byte for byte.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/EngineFixture.h"
 #include "support/Probe.h"
 
@@ -202,6 +204,73 @@ TEST_F(Sequences, AWaitOfThreeTenthsEndsAfterEighteenFrames) {
     owner->start_sequence(w());
     engine.run_frames(18);
     EXPECT_EQ(events, std::vector<std::string>{"done@" + std::to_string(f + 18)});
+}
+
+TEST_F(Sequences, AHandleAndAPendingWaitStayWithTheirOwnSequence) {
+    auto once = [&](std::string name, double s) -> Sequence {
+        co_await wait_seconds(s);
+        events.push_back(name);
+    };
+    // The same slot, used again and again: stopped sequences whose 0.4 s
+    // waits are still filed.
+    std::vector<SequenceHandle> ended;
+    for (int use = 0; use < 4; ++use) {
+        const SequenceHandle h = owner->start_sequence(once("stopped " + std::to_string(use), 0.4), "loop");
+        owner->stop_sequence(h);
+        ended.push_back(h);
+    }
+    GameObject& other_obj = engine.active_scene()->create_object("Other");
+    Probe& other = other_obj.add_component<Probe>();
+    const SequenceHandle later = other.start_sequence(once("ten seconds", 10), "loop");
+    for (const auto& h : ended) {
+        EXPECT_FALSE(h.running());
+        engine.scheduler().stop(h);
+    }
+    owner->stop_sequence("loop");
+    obj->set_active(false);
+    EXPECT_TRUE(later.running()) << "nothing done to the ended ones or their owner reaches it";
+    engine.run_for(1.0);
+    EXPECT_TRUE(events.empty()) << "a stopped sequence's wait wakes nobody";
+    EXPECT_TRUE(later.running());
+}
+
+TEST_F(Sequences, AWaitTooLongForAnyClockNeverComesDue) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double max = std::numeric_limits<double>::max();
+    for (double s : {7e16, 1e18, max, inf}) {
+        SCOPED_TRACE(s);
+        TearDown();
+        events.clear();
+        SetUp();
+        auto waits = [&](bool real) -> Sequence {
+            if (real)
+                co_await wait_real_seconds(s);
+            else
+                co_await wait_seconds(s);
+            events.push_back(real ? "real" : "game");
+        };
+        const SequenceHandle g = owner->start_sequence(waits(false));
+        const SequenceHandle r = owner->start_sequence(waits(true));
+        owner->invoke("Bump", s);
+        owner->invoke_repeating("Bump", 0, s);
+        engine.run_for(2.0);
+        EXPECT_TRUE(events.empty());
+        EXPECT_EQ(owner->count, 1) << "the repeating call ran once, its next time never comes";
+        EXPECT_TRUE(g.running());
+        EXPECT_TRUE(r.running());
+        EXPECT_TRUE(owner->is_invoking("Bump"));
+    }
+}
+
+TEST_F(Sequences, ADelayedCallOfAnOperationThatNeedsAnArgumentIsRefusedWhenAskedFor) {
+    owner->invoke("Add", 0.1);
+    EXPECT_FALSE(owner->is_invoking("Add"));
+    ASSERT_EQ(engine.log().error_count(), 1u);
+    EXPECT_EQ(engine.log().lines().back().text,
+              "delayed call of Probe on \"Owner\": operation \"Add\" of Probe needs a int argument");
+    engine.run_for(0.5);
+    EXPECT_EQ(engine.log().error_count(), 1u);
+    EXPECT_EQ(owner->count, 0);
 }
 
 }  // namespace
