@@ -498,8 +498,9 @@ double junit_time(const std::string& x, const std::string& file) {
 }
 
 TEST_F(RunCommand, JUnitTimesAreWallClockAndTheGameClockIsAProperty) {
-    // An hour of game time in 3600 frames of a second: the report's time is
-    // what the run took, far less than the hour it covered.
+    // An hour in 3600 frames of a second: the report's time is what the run
+    // took, far less than the hour it covered. A frame moves game time by a
+    // third of a second at most, so the game clock covers a third of it.
     const std::string hour = script("hour", "frame-time 1\nstart 90\nwait 3600\nexpect scene 90\n");
     const std::string xml = dir() + "uw_run_junit.xml";
     EXPECT_EQ(run("--junit '" + xml + "' '" + hour + "'").code, 0);
@@ -510,7 +511,7 @@ TEST_F(RunCommand, JUnitTimesAreWallClockAndTheGameClockIsAProperty) {
     EXPECT_TRUE(has(x,
                     "      <properties>\n"
                     "        <property name=\"frames\" value=\"3601\"/>\n"
-                    "        <property name=\"game_time\" value=\"3601.000\"/>\n"
+                    "        <property name=\"game_time\" value=\"1200.333\"/>\n"
                     "        <property name=\"engine_real_time\" value=\"3601.000\"/>\n"
                     "      </properties>\n"))
         << x;
