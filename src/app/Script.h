@@ -22,6 +22,11 @@ inline constexpr long long kMaxFrames = 5'184'000;  // a day at 60 frames a seco
 // two days at 60 frames a second.
 inline constexpr long long kMaxScriptFrames = 10'368'000;
 inline constexpr int kMaxNot = 8;  // `not` in a row
+// Where the crosshair may be put, canvas units from the middle of the
+// screen, and how far apart `near` may look, metres: far beyond any screen
+// and any city.
+inline constexpr double kMaxAim = 100000;
+inline constexpr double kMaxDistance = 100000;
 inline constexpr size_t kMaxScriptBytes = 4u << 20;
 }  // namespace limits
 
@@ -62,7 +67,8 @@ enum class CondKind {
     SoundPaused,
     SoundPlaying,
     Cursor,
-    MainCamera
+    MainCamera,
+    Near
 };
 
 enum class CursorState { Visible, Hidden, Locked, Unlocked };
@@ -76,7 +82,8 @@ struct Condition {
     Literal value;
     long long count = -1;  // analytics and ad: -1 for "at least once"
     CursorState cursor = CursorState::Visible;
-    std::string source;  // as written, `not`s included, for messages
+    double distance = 0;  // near: metres
+    std::string source;   // as written, `not`s included, for messages
 };
 
 enum class StepKind {
@@ -93,6 +100,12 @@ enum class StepKind {
     Until,
     Press,
     Release,
+    Tap,
+    HoldFor,
+    Axis,
+    Move,
+    Aim,
+    AimAt,
     KeyDown,
     KeyUp,
     Click,
@@ -109,9 +122,10 @@ struct Step {
     StepKind kind = StepKind::Mark;
     int line = 0;
     std::string source;  // the line without its comment
-    std::string name;    // platform, key, button, path, type, ref
+    std::string name;    // platform, key, button, axis, path, type, ref
     std::string name2;   // operation
-    double number = 0;   // seconds, frames, seed, build index
+    double number = 0;   // seconds, frames, seed, build index, an axis's value
+    double number2 = 0;  // move and aim: the second of the two numbers
     bool has_value = false;
     Literal value;  // store value, argument, written value
     StoreKind store_kind = StoreKind::Int;
