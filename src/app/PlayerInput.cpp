@@ -2,23 +2,17 @@
 
 #include <cmath>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/math/Geometry.h"
 #include "platform/packages/onfoot/Character.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
-#include "platform/ui/Canvas.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/UiRect.h"
 #include "platform/view/Camera.h"
 
 namespace player_input {
-
-namespace {
-
-uw::Vec2 canvas_size(const uw::Character& c) { return c.canvas ? c.canvas->size : uw::Vec2{1280, 720}; }
-
-std::string point(uw::Vec2 p) { return "(" + uw::format_float(p.x) + ", " + uw::format_float(p.y) + ")"; }
-
-}  // namespace
 
 uw::Character* find_player(const uw::Scene& scene) {
     uw::Character* first = nullptr;
@@ -28,26 +22,6 @@ uw::Character* find_player(const uw::Scene& scene) {
         if (!first) first = c;
     }
     return first;
-}
-
-std::string place_crosshair(uw::Character& player, uw::Vec2 at) {
-    uw::UiRect* mark = player.crosshair.get();
-    if (!mark) return "the player has no crosshair";
-    const uw::Vec2 half = canvas_size(player) * 0.5f;
-    if (std::fabs(at.x) > half.x || std::fabs(at.y) > half.y)
-        return "the crosshair at " + point(at) + " would be off the screen, which reaches " + point(half) +
-               " from its middle";
-    mark->anchored_position = at;
-    return {};
-}
-
-std::string aim_at(uw::Character& player, uw::Vec3 world) {
-    const uw::Camera* cam = player.view();
-    if (!cam) return "the player has no camera to aim through";
-    const uw::Vec3 v = cam->world_to_viewport(world);
-    if (!cam->in_view(v)) return "out of sight: turn toward it first";
-    const uw::Vec2 size = canvas_size(player);
-    return place_crosshair(player, {(v.x - 0.5f) * size.x, (v.y - 0.5f) * size.y});
 }
 
 uw::Vec3 aim_point(const uw::GameObject& target) {
@@ -66,7 +40,7 @@ uw::Vec2 stick_toward(const uw::Character& player, uw::Vec3 direction, float str
     direction.y = 0;
     if (direction.sqr_length() < 1e-8f) return {};
     direction = direction.normalized() * uw::clamp01(strength);
-    // The inverse of the character's own reading of the stick.
+    // The character's own reading of the stick, the other way round.
     const uw::Camera* cam = player.view();
     uw::Vec3 forward = cam ? cam->transform().forward() : player.transform().forward();
     forward.y = 0;
@@ -74,6 +48,29 @@ uw::Vec2 stick_toward(const uw::Character& player, uw::Vec3 direction, float str
     forward = forward.normalized();
     const uw::Vec3 right = uw::cross(uw::Vec3::up(), forward);
     return {uw::dot(direction, right), uw::dot(direction, forward)};
+}
+
+float heading_error(const uw::Character& player, uw::Vec3 point) {
+    uw::Vec3 to = point - player.transform().position();
+    uw::Vec3 ahead = player.transform().forward();
+    to.y = ahead.y = 0;
+    if (to.sqr_length() < 1e-8f || ahead.sqr_length() < 1e-8f) return 0;
+    const float c = uw::dot(to.normalized(), ahead.normalized());
+    return std::acos(std::fmax(-1.0f, std::fmin(1.0f, c))) * uw::kRadToDeg;
+}
+
+uw::GameObject* in_sights(const uw::Character& player, float reach) {
+    uw::Vec3 origin, direction;
+    if (!player.aim_ray(origin, direction)) return nullptr;
+    // Shots leave out the shooter: its controller's object and below.
+    const uw::GameObject* shooter = &player.game_object();
+    if (const auto* cc = player.game_object().get_component_in_parent<uw::CharacterController>())
+        shooter = &cc->game_object();
+    uw::RaycastHit hit;
+    if (!uw::engine().service<uw::PhysicsWorld>().raycast(
+            origin, direction, hit, reach, {uw::kAllLayers, uw::QueryTriggers::Ignore, shooter}))
+        return nullptr;
+    return hit.game_object();
 }
 
 }  // namespace player_input

@@ -1,10 +1,10 @@
 #pragma once
-// What a player's fingers do on the mission screen, for the scenario
-// runner and the bot alike: the stick that walks the character, and the
-// crosshair dragged over what to shoot at. The shot goes from the camera
-// through the crosshair; the character turns only by walking.
-
-#include <string>
+// What a player's thumbs do on the mission screen, for the scenario runner
+// and the bot alike. The stick walks the character relative to where its
+// camera looks, and the character turns toward where it walks. The shot
+// goes from the camera through the HUD's crosshair, which the game holds
+// where it rests (or over a target, while an aiming aid is on): so a
+// player aims by turning, a light push of the stick toward the target.
 
 #include "platform/math/Math.h"
 
@@ -20,19 +20,25 @@ namespace player_input {
 // with a crosshair, else the first without; none when nobody plays.
 uw::Character* find_player(const uw::Scene& scene);
 
-// Puts the crosshair at `at`, canvas units from the middle of the screen,
-// as a touch dragging it there would. Empty, or why it cannot.
-std::string place_crosshair(uw::Character& player, uw::Vec2 at);
-// Drags the crosshair so that its ray passes through `world`. Empty, or why
-// not: the point is out of the camera's view (turn toward it first).
-std::string aim_at(uw::Character& player, uw::Vec3 world);
 // What a shot at `target` aims for: the middle of the solid colliders on it
 // and below it, else its position.
 uw::Vec3 aim_point(const uw::GameObject& target);
 
 // The stick (right, forward, each -1..1) that walks `player` along
-// `direction` in the world, at `strength` (0..1): forward is where its
-// camera looks.
+// `direction` in the world, pushed as far as `strength` (0..1).
 uw::Vec2 stick_toward(const uw::Character& player, uw::Vec3 direction, float strength = 1);
+
+// How far the character's heading is from `point`, degrees on the ground
+// (0 to 180): with the camera behind it, the crosshair's ray passes over
+// the point when this is 0.
+float heading_error(const uw::Character& player, uw::Vec3 point);
+// The light push that turns the character toward `point` while it barely
+// moves: it turns as fast as a full push would.
+inline constexpr float kTurningPush = 0.05f;
+
+// What the crosshair's ray meets first, as the player's shot would (the
+// player's own colliders and triggers left out), within `reach` metres;
+// none when it meets nothing or the player cannot aim.
+uw::GameObject* in_sights(const uw::Character& player, float reach = 100);
 
 }  // namespace player_input

@@ -33,6 +33,8 @@ namespace scenario {
 namespace {
 
 constexpr double kNumberTolerance = 1e-4;
+// Degrees off a target that count as aimed at it: a metre wide at 30 m.
+constexpr float kAimedWithin = 1;
 
 std::string quoted(const std::string& s) {
     std::string out = "\"";
@@ -403,7 +405,6 @@ bool Runner::run_step(const Step& s) {
             e.service<uw::Input>().set_axis(uw::Input::kHorizontal, static_cast<float>(s.number));
             e.service<uw::Input>().set_axis(uw::Input::kVertical, static_cast<float>(s.number2));
             break;
-        case StepKind::Aim:
         case StepKind::AimAt:
             if (auto err = aim(s); !err.empty()) fail(s, err);
             break;
@@ -660,19 +661,49 @@ std::string Runner::call(const Step& s) {
     return err.empty() ? err : "operation \"" + s.name2 + "\" of " + o.type->name + ": " + err;
 }
 
+// Turns the player toward the target with a light push of the stick, as a
+// thumb would, until the crosshair's ray passes over it; the stick is left
+// as the script had it.
 std::string Runner::aim(const Step& s) {
-    uw::Scene* scene = engine_->active_scene();
+    uw::Engine& e = *engine_;
+    uw::Scene* scene = e.active_scene();
     uw::Character* player = scene ? player_input::find_player(*scene) : nullptr;
     if (!player) return "no player character in the active scene to aim with";
-    if (s.kind == StepKind::Aim)
-        return player_input::place_crosshair(*player,
-                                             {static_cast<float>(s.number), static_cast<float>(s.number2)});
     uw::GameObject* target = scene->find_path(s.name);
     if (!target) return "no object '" + s.name + "' in the active scene";
-    if (!target->active_in_hierarchy()) return s.name + " is inactive";
-    if (auto err = player_input::aim_at(*player, player_input::aim_point(*target)); !err.empty())
-        return "aim at " + s.name + ": " + err;
-    return {};
+    const uw::Ref<uw::Character> who(player);
+    const uw::Ref<uw::GameObject> what(target);
+    auto& input = e.service<uw::Input>();
+    const float was_x = input.axis(uw::Input::kHorizontal), was_y = input.axis(uw::Input::kVertical);
+    const double end = e.real_time() + s.within - uw::kTimeEpsilon;
+    std::string err;
+    for (;;) {
+        if (!who || !who->is_active_and_enabled()) {
+            err = "the player is gone";
+            break;
+        }
+        if (!what || !what->active_in_hierarchy()) {
+            err = s.name + " is inactive";
+            break;
+        }
+        const uw::Vec3 at = player_input::aim_point(*what);
+        const float off = player_input::heading_error(*who, at);
+        if (off <= kAimedWithin) break;
+        if (e.real_time() >= end) {
+            err = "still not aimed at " + s.name + " after " +
+                  uw::format_float(static_cast<float>(s.within)) + " s: " + uw::format_float(off) +
+                  " degrees off";
+            break;
+        }
+        const uw::Vec2 push =
+            player_input::stick_toward(*who, at - who->transform().position(), player_input::kTurningPush);
+        input.set_axis(uw::Input::kHorizontal, push.x);
+        input.set_axis(uw::Input::kVertical, push.y);
+        e.step();
+    }
+    input.set_axis(uw::Input::kHorizontal, was_x);
+    input.set_axis(uw::Input::kVertical, was_y);
+    return err;
 }
 
 std::string Runner::set(const Step& s) {

@@ -145,15 +145,6 @@ private:
             throw Bad{what + " needs a number from -1 to 1, got " + got(i)};
         return d;
     }
-    double bounded(size_t i, const std::string& what, double limit) const {
-        double d = 0;
-        if (!has(i) || w_[i].quoted || !parse_double(w_[i].text, d))
-            throw Bad{what + " needs a number, got " + got(i)};
-        if (std::fabs(d) > limit)
-            throw Bad{what + " " + w_[i].text + " is too far: at most " +
-                      std::to_string(static_cast<long long>(limit))};
-        return d;
-    }
     Literal value(size_t i, const char* what) const {
         if (!has(i)) throw Bad{std::string(what)};
         Literal l = parse_literal(w_[i]);
@@ -399,17 +390,15 @@ void LineParser::move(Step& s) const {
 }
 
 void LineParser::aim(Step& s) const {
-    if (bare(1, "at")) {
-        s.kind = StepKind::AimAt;
-        s.name = name(2, "aim at needs an object path");
-        no_more(3);
-        return;
+    s.kind = StepKind::AimAt;
+    if (!bare(1, "at")) throw Bad{"aim needs 'at PATH [within S]'"};
+    s.name = name(2, "aim at needs an object path");
+    s.within = 2;
+    if (has(3)) {
+        if (!bare(3, "within")) throw Bad{"unexpected '" + at(3).text + "' after 'aim at " + s.name + "'"};
+        s.within = seconds(4, "within");
+        no_more(5);
     }
-    if (!has(1)) throw Bad{"aim needs X Y (canvas units from the middle of the screen) or 'at PATH'"};
-    s.kind = StepKind::Aim;
-    s.number = bounded(1, "aim X", limits::kMaxAim);
-    s.number2 = bounded(2, "aim Y", limits::kMaxAim);
-    no_more(3);
 }
 
 void LineParser::key(Step& s) const {
@@ -706,6 +695,7 @@ long long frames_of(const Step& s, double frame_time) {
         case StepKind::Frames:
             return static_cast<long long>(s.number);
         case StepKind::Until:
+        case StepKind::AimAt:
             return covering(s.within);
         default:
             return 0;

@@ -22,10 +22,7 @@ inline constexpr long long kMaxFrames = 5'184'000;  // a day at 60 frames a seco
 // two days at 60 frames a second.
 inline constexpr long long kMaxScriptFrames = 10'368'000;
 inline constexpr int kMaxNot = 8;  // `not` in a row
-// Where the crosshair may be put, canvas units from the middle of the
-// screen, and how far apart `near` may look, metres: far beyond any screen
-// and any city.
-inline constexpr double kMaxAim = 100000;
+// How far apart `near` may look, metres: far beyond any city.
 inline constexpr double kMaxDistance = 100000;
 inline constexpr size_t kMaxScriptBytes = 4u << 20;
 }  // namespace limits
@@ -104,7 +101,6 @@ enum class StepKind {
     HoldFor,
     Axis,
     Move,
-    Aim,
     AimAt,
     KeyDown,
     KeyUp,
@@ -125,12 +121,12 @@ struct Step {
     std::string name;    // platform, key, button, axis, path, type, ref
     std::string name2;   // operation
     double number = 0;   // seconds, frames, seed, build index, an axis's value
-    double number2 = 0;  // move and aim: the second of the two numbers
+    double number2 = 0;  // move: the second of its two numbers
     bool has_value = false;
     Literal value;  // store value, argument, written value
     StoreKind store_kind = StoreKind::Int;
     Condition cond;      // until, expect
-    double within = 60;  // until
+    double within = 60;  // until, aim
 };
 
 struct Script {

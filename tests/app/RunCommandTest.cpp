@@ -128,12 +128,12 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"move 1", "move (right, forward) needs a number from -1 to 1, got nothing"},
         {"move 0 -1.5", "move (right, forward) needs a number from -1 to 1, got '-1.5'"},
         {"move 0 1 fast", "unexpected 'fast' after 'move 0 1'"},
-        {"aim", "aim needs X Y (canvas units from the middle of the screen) or 'at PATH'"},
-        {"aim 10", "aim Y needs a number, got nothing"},
-        {"aim left 10", "aim X needs a number, got 'left'"},
-        {"aim 0 10 20", "unexpected '20' after 'aim 0 10'"},
+        {"aim", "aim needs 'at PATH [within S]'"},
+        {"aim 10 20", "aim needs 'at PATH [within S]'"},
         {"aim at", "aim at needs an object path"},
         {"aim at Gunman now", "unexpected 'now' after 'aim at Gunman'"},
+        {"aim at Gunman within", "within needs a number of seconds, got nothing"},
+        {"aim at Gunman within 2 now", "unexpected 'now' after 'aim at Gunman within 2'"},
         {"expect near", "near needs an object path, a point (x, y, z) or (x, z), and metres"},
         {"expect near Players/Player1/Character",
          "near needs an object path, a point (x, y, z) or (x, z), and metres"},
@@ -158,8 +158,7 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"load-time 1e300", "load-time 1e300 is too long: at most 86400 s (a day)", true},
         {"ads rewarded complete after 1e9", "after 1e9 is too long: at most 86400 s (a day)", true},
         {"hold Fire for 1e9", "hold for 1e9 is too long: at most 86400 s (a day)"},
-        {"aim 1e9 0", "aim X 1e9 is too far: at most 100000"},
-        {"aim 0 -100001", "aim Y -100001 is too far: at most 100000"},
+        {"aim at Gunman within 1e9", "within 1e9 is too long: at most 86400 s (a day)"},
         {"expect near Players/Player1/Character (1, 2) 1e9", "near 1e9 is too far: at most 100000 m"},
         {"until near Players/Player1/Character (1, 2) within 1e9",
          "within 1e9 is too long: at most 86400 s (a day)"},
@@ -190,7 +189,7 @@ TEST_F(RunCommand, EveryNumberAtItsBoundIsAccepted) {
                                     "wait 86400\n"
                                     "frames 5184000\n"
                                     "until scene 1 within 86400\n"
-                                    "aim -100000 100000\n"
+                                    "aim at Canvas within 86400\n"
                                     "axis Horizontal -1\n"
                                     "move 1 -1\n"
                                     "expect near Canvas (0, 0) 100000\n"
@@ -330,10 +329,10 @@ TEST_F(RunCommand, FailedExpectationsSayWhatWasExpectedAndFound) {
     EXPECT_TRUE(has(r.out, "[    31     0.517] wait 1\n")) << r.out;
 }
 
-TEST_F(RunCommand, TheFingersTapAndHoldButtonsAndSayWhyTheyCannotAim) {
+TEST_F(RunCommand, TheThumbsTapAndHoldButtonsAndSayWhyTheyCannotAim) {
     // The fixture counts the releases of "Enter": a tap is one, and a
     // button held half a second is one, the frame after it is let go.
-    const std::string fixture = script("fingers",
+    const std::string fixture = script("thumbs",
                                        "start 90\n"
                                        "tap Enter\n"
                                        "frames 2\n"
@@ -344,7 +343,6 @@ TEST_F(RunCommand, TheFingersTapAndHoldButtonsAndSayWhyTheyCannotAim) {
                                        "expect field FixturePanel.Count = 2\n"
                                        "axis Vertical -0.5\n"
                                        "move 0.25 1\n"
-                                       "aim 0 0\n"
                                        "aim at Canvas/Title\n"
                                        "expect near Canvas (3, 4) 1\n"
                                        "expect near Canvas (3, 0, 4) 5\n"
@@ -355,33 +353,33 @@ TEST_F(RunCommand, TheFingersTapAndHoldButtonsAndSayWhyTheyCannotAim) {
         "[     3     0.050] fixture: Enter released",
         "[    34     0.567] fixture: Enter released",
         ":11: no player character in the active scene to aim with",
-        ":12: no player character in the active scene to aim with",
-        ":13: expected near Canvas (3, 4) 1, found (0.00, 0.00, 0.00), 5 m away",
-        ":15: expected near Canvas/Nothing (0, 0) 1: no object 'Canvas/Nothing' in the active scene",
-        "4 passed, 4 failed",
+        ":12: expected near Canvas (3, 4) 1, found (0.00, 0.00, 0.00), 5 m away",
+        ":14: expected near Canvas/Nothing (0, 0) 1: no object 'Canvas/Nothing' in the active scene",
+        "4 passed, 3 failed",
     };
     for (const char* l : fixture_lines) EXPECT_TRUE(has(f.out, l)) << l << "\n" << f.out;
 
-    // In a mission the crosshair stays on the screen, and aims only at what
-    // is there to see.
+    // In a mission the player turns toward what it aims at, however long
+    // the step allows it, and not at what is not there.
     const std::string mission = script("aim",
                                        "start 4\n"
                                        "until inactive Canvas/Loading within 1\n"
-                                       "aim 700 0\n"
-                                       "aim -100 -400\n"
                                        "aim at Levels/Level9/Marker\n"
                                        "aim at Nowhere\n"
-                                       "aim -640 360\n");
+                                       "aim at City/Buildings/Block11 within 0.05\n"
+                                       "aim at City/Buildings/Block11\n"
+                                       "aim at City/Buildings/Block11 within 0\n");
     const Result m = run("'" + mission + "'");
     EXPECT_EQ(m.code, 1);
     const char* mission_lines[] = {
-        ":3: the crosshair at (700, 0) would be off the screen, which reaches (640, 360) from its middle",
-        ":4: the crosshair at (-100, -400) would be off the screen, which reaches (640, 360) from its middle",
-        ":5: Levels/Level9/Marker is inactive",
-        ":6: no object 'Nowhere' in the active scene",
-        "0 passed, 4 failed",
+        ":3: Levels/Level9/Marker is inactive",
+        ":4: no object 'Nowhere' in the active scene",
+        ":5: still not aimed at City/Buildings/Block11 after 0.05 s: 78.44395 degrees off",
+        "0 passed, 3 failed",
     };
     for (const char* l : mission_lines) EXPECT_TRUE(has(m.out, l)) << l << "\n" << m.out;
+    EXPECT_FALSE(has(m.out, mission + ":6:")) << "turned in the two seconds it had\n" << m.out;
+    EXPECT_FALSE(has(m.out, mission + ":7:")) << "already aimed\n" << m.out;
 }
 
 TEST_F(RunCommand, PlatformConditionsSayWhatWasFound) {
