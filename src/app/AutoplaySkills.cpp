@@ -84,8 +84,15 @@ int Bot::scene_index() const { return engine_.active_scene_index(); }
 double Bot::time() const { return engine_.time(); }
 
 uw::Character* Bot::player() const {
+    if (uw::Character* c = player_.get(); c && c->player_controlled && c->is_active_and_enabled()) return c;
+    // Nobody on foot (at the wheel, say): look again a few times a second.
+    const uint64_t frame = engine_.frame();
+    if (looked_ && frame < looked_at_frame_ + 8) return nullptr;
+    looked_ = true;
+    looked_at_frame_ = frame;
     uw::Scene* s = scene();
-    return s ? player_input::find_player(*s) : nullptr;
+    player_ = uw::Ref<uw::Character>(s ? player_input::find_player(*s) : nullptr);
+    return player_.get();
 }
 
 uw::GameObject* Bot::find(std::string_view path) const {

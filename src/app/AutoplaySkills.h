@@ -67,6 +67,11 @@ public:
 private:
     uw::Engine& engine_;
     std::vector<std::string> held_;
+    // The player last seen, and when the bot last looked for one, so that
+    // it does not search the scene every frame.
+    mutable uw::Ref<uw::Character> player_;
+    mutable uint64_t looked_at_frame_ = 0;
+    mutable bool looked_ = false;
 };
 
 enum class Progress { Going, Done, Failed };
