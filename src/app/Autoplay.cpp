@@ -110,7 +110,7 @@ private:
     std::string choose_vehicle(std::string& note);
     bool over() const;
     Outcome walk_through(int n);
-    void leave(Outcome& o, int n);
+    void leave(Outcome& o);
 
     uw::Engine& engine_;
     Bot bot_;
@@ -152,30 +152,36 @@ std::string Session::start() {
 }
 
 bool Session::to_main_menu() {
-    switch (bot_.scene_index()) {
-        case 1:
-            return true;
-        case 2:
-        case 3:
-            touch("Canvas/Back");
-            break;
-        case 4:
-            if (bot_.showing("Canvas/LevelFailed"))
-                touch("Canvas/LevelFailed/MainMenu");
-            else if (bot_.showing("Canvas/LevelComplete"))
-                touch("Canvas/LevelComplete/MainMenu");
-            else if (bot_.showing("Canvas/FinalComplete"))
-                touch("Canvas/FinalComplete/MainMenu");
-            else {
-                touch("Canvas/HUD/Pause");
-                bot_.frame();
-                touch("Canvas/Pause/MainMenu");
-            }
-            break;
-        default:
-            return false;
+    // Back a screen at a time: vehicle selection goes back to mission
+    // selection, which goes back to the menu.
+    for (int screens = 0; screens < 4; ++screens) {
+        const int was = bot_.scene_index();
+        switch (was) {
+            case 1:
+                return true;
+            case 2:
+            case 3:
+                touch("Canvas/Back");
+                break;
+            case 4:
+                if (bot_.showing("Canvas/LevelFailed")) {
+                    touch("Canvas/LevelFailed/MainMenu");
+                } else if (bot_.showing("Canvas/LevelComplete")) {
+                    touch("Canvas/LevelComplete/MainMenu");
+                } else if (bot_.showing("Canvas/FinalComplete")) {
+                    touch("Canvas/FinalComplete/MainMenu");
+                } else {
+                    touch("Canvas/HUD/Pause");
+                    bot_.frame();
+                    touch("Canvas/Pause/MainMenu");
+                }
+                break;
+            default:
+                return false;
+        }
+        if (!wait_for([&] { return bot_.scene_index() != was; }, kMenuSeconds)) return false;
     }
-    return wait_for([&] { return bot_.scene_index() == 1; }, kMenuSeconds);
+    return bot_.scene_index() == 1;
 }
 
 std::string Session::choose_mission(int n) {
@@ -292,17 +298,14 @@ Outcome Session::walk_through(int n) {
     }
 }
 
-void Session::leave(Outcome& o, int n) {
+void Session::leave(Outcome& o) {
     if (o.kind == Outcome::Kind::Won) {
-        // The reward lines count up; then the game stops and waits.
-        wait_for([&] { return engine_.time_scale() == 0; }, 10);
         o.head_shots = GameManager::Instance().headShootBonus;
         const std::string panel =
             bot_.showing("Canvas/FinalComplete") ? "Canvas/FinalComplete" : "Canvas/LevelComplete";
         touch(panel + "/Next");
         wait_for([&] { return bot_.scene_index() == 2; }, kMenuSeconds);
     }
-    (void)n;
     to_main_menu();
 }
 
@@ -339,9 +342,10 @@ Outcome Session::play(int n) {
     }
     const int coins = GameCurrency::Instance().Currency();
     o = walk_through(n);
+    // The reward is paid and its lines count up; then the game stops.
     if (o.kind == Outcome::Kind::Won) wait_for([&] { return engine_.time_scale() == 0; }, 10);
     o.coins = GameCurrency::Instance().Currency() - coins;
-    leave(o, n);
+    leave(o);
     return o;
 }
 
