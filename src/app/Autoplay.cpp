@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/AutoplaySkills.h"
 #include "app/AutoplayWalkthroughs.h"
@@ -116,6 +117,9 @@ private:
     Bot bot_;
     Options options_;
     size_t logged_ = 0;
+    // The panels a mission ends on (the revive offer among them), looked up
+    // once a mission: the bot looks at them every frame.
+    std::vector<uw::Ref<uw::GameObject>> ends_;
 };
 
 void Session::echo_log() {
@@ -235,8 +239,9 @@ std::string Session::choose_vehicle(std::string& note) {
 }
 
 bool Session::over() const {
-    return bot_.showing("Canvas/LevelComplete") || bot_.showing("Canvas/FinalComplete") ||
-           bot_.showing("Canvas/LevelFailed") || bot_.showing("Canvas/Revive");
+    for (const uw::Ref<uw::GameObject>& panel : ends_)
+        if (panel && panel->active_in_hierarchy()) return true;
+    return false;
 }
 
 Outcome Session::walk_through(int n) {
@@ -340,6 +345,10 @@ Outcome Session::play(int n) {
         to_main_menu();
         return o;
     }
+    ends_.clear();
+    for (const char* panel :
+         {"Canvas/LevelComplete", "Canvas/FinalComplete", "Canvas/LevelFailed", "Canvas/Revive"})
+        ends_.emplace_back(bot_.find(panel));
     const int coins = GameCurrency::Instance().Currency();
     o = walk_through(n);
     // The reward is paid and its lines count up; then the game stops.

@@ -397,11 +397,23 @@ RoadMap::RoadMap(const uw::Scene& scene) {
     for (Segment& s : segments_) std::sort(s.stops.begin(), s.stops.end());
 }
 
+// The node standing within half a metre of `p`, made there if none does.
 int RoadMap::node_at(Vec3 p) {
-    for (size_t i = 0; i < nodes_.size(); ++i)
-        if (flat_distance(nodes_[i], p) < 0.5f) return static_cast<int>(i);
+    auto cell = [](float x, float z) {
+        return (static_cast<int64_t>(std::floor(x)) << 32) ^
+               (static_cast<int64_t>(std::floor(z)) & 0xffffffff);
+    };
+    for (float dx : {-1.0f, 0.0f, 1.0f})
+        for (float dz : {-1.0f, 0.0f, 1.0f}) {
+            auto it = cells_.find(cell(p.x + dx, p.z + dz));
+            if (it == cells_.end()) continue;
+            for (int i : it->second)
+                if (flat_distance(nodes_[static_cast<size_t>(i)], p) < 0.5f) return i;
+        }
     nodes_.push_back(p);
-    return static_cast<int>(nodes_.size()) - 1;
+    const int made = static_cast<int>(nodes_.size()) - 1;
+    cells_[cell(p.x, p.z)].push_back(made);
+    return made;
 }
 
 std::vector<Vec3> RoadMap::route(Vec3 from, Vec3 heading, Vec3 to) const {

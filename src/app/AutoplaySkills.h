@@ -11,10 +11,12 @@
 // engine runs the frame; the skill says when it is done, or that it cannot
 // be done and why.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -226,6 +228,7 @@ private:
     int node_at(uw::Vec3 p);
     std::vector<Segment> segments_;
     std::vector<uw::Vec3> nodes_;
+    std::unordered_map<int64_t, std::vector<int>> cells_;  // nodes by the metre square they stand in
 };
 
 }  // namespace autoplay
