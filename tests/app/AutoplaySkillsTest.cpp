@@ -126,6 +126,21 @@ TEST_F(Street, AWalkGoesRoundTheBlockInTheWay) {
     EXPECT_NE(into.why().find("no way on foot"), std::string::npos) << into.why();
 }
 
+TEST_F(Street, FacingAPointTurnsOnTheSpot) {
+    run([&](Scene& s) {
+        build_street(s);
+        build_player(s, {0, 0, -20});
+    });
+    const Vec3 behind_left{-10, 0, -30};
+    autoplay::Face face(behind_left);
+    ASSERT_EQ(autoplay::run(bot, face, 2), Progress::Done) << face.why();
+    const auto* character = player->get_component<uw::Character>();
+    EXPECT_LE(player_input::heading_error(*character, behind_left), 1);
+    EXPECT_LT(flat_distance(at(), {0, 0, -20}), 0.1f);
+    // Three eighths of a turn at 720 degrees a second, and a frame to see it.
+    EXPECT_LT(engine.time(), 0.4);
+}
+
 TEST_F(Street, ATargetBehindIsTurnedToAndShotDown) {
     run([&](Scene& s) {
         build_street(s);
