@@ -10,11 +10,13 @@
 #include <set>
 #include <system_error>
 
+#include "app/PlayerInput.h"
 #include "content/Content.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Sound.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/packages/onfoot/Character.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/services/AdService.h"
 #include "platform/services/Analytics.h"
@@ -31,6 +33,8 @@ namespace scenario {
 namespace {
 
 constexpr double kNumberTolerance = 1e-4;
+// Degrees off a target that count as aimed at it: a metre wide at 30 m.
+constexpr float kAimedWithin = 1;
 
 std::string quoted(const std::string& s) {
     std::string out = "\"";
@@ -180,6 +184,7 @@ private:
     }
 
     std::string click(const std::string& path);
+    std::string aim(const Step& s);
     std::string call(const Step& s);
     std::string set(const Step& s);
     std::string dump(const std::string& path);
@@ -205,6 +210,7 @@ private:
     Eval evaluate_base(const Condition& c, bool positive);
     Eval sound_playing(const Condition& c);
     Eval main_camera(const Condition& c);
+    Eval near(const Condition& c);
     std::string platform_state();
 
     const Script& script_;
@@ -382,6 +388,25 @@ bool Runner::run_step(const Step& s) {
             break;
         case StepKind::Release:
             e.service<uw::Input>().release(s.name);
+            break;
+        case StepKind::Tap:
+            e.service<uw::Input>().press(s.name);
+            e.service<uw::Input>().release(s.name);
+            break;
+        case StepKind::HoldFor:
+            e.service<uw::Input>().press(s.name);
+            e.run_for(s.number);
+            e.service<uw::Input>().release(s.name);
+            break;
+        case StepKind::Axis:
+            e.service<uw::Input>().set_axis(s.name, static_cast<float>(s.number));
+            break;
+        case StepKind::Move:
+            e.service<uw::Input>().set_axis(uw::Input::kHorizontal, static_cast<float>(s.number));
+            e.service<uw::Input>().set_axis(uw::Input::kVertical, static_cast<float>(s.number2));
+            break;
+        case StepKind::AimAt:
+            if (auto err = aim(s); !err.empty()) fail(s, err);
             break;
         case StepKind::KeyDown:
             e.service<uw::Input>().key_down(s.name);
@@ -634,6 +659,51 @@ std::string Runner::call(const Step& s) {
         engine_->log().error(o.type->name + ": " + m.what() + " (in " + s.name2 + ")");
     }
     return err.empty() ? err : "operation \"" + s.name2 + "\" of " + o.type->name + ": " + err;
+}
+
+// Turns the player toward the target with a light push of the stick, as a
+// thumb would, until the crosshair's ray passes over it; the stick is left
+// as the script had it.
+std::string Runner::aim(const Step& s) {
+    uw::Engine& e = *engine_;
+    uw::Scene* scene = e.active_scene();
+    uw::Character* player = scene ? player_input::find_player(*scene) : nullptr;
+    if (!player) return "no player character in the active scene to aim with";
+    uw::GameObject* target = scene->find_path(s.name);
+    if (!target) return "no object '" + s.name + "' in the active scene";
+    const uw::Ref<uw::Character> who(player);
+    const uw::Ref<uw::GameObject> what(target);
+    auto& input = e.service<uw::Input>();
+    const float was_x = input.axis(uw::Input::kHorizontal), was_y = input.axis(uw::Input::kVertical);
+    const double end = e.real_time() + s.within - uw::kTimeEpsilon;
+    std::string err;
+    for (;;) {
+        if (!who || !who->is_active_and_enabled()) {
+            err = "the player is gone";
+            break;
+        }
+        if (!what || !what->active_in_hierarchy()) {
+            err = s.name + " is inactive";
+            break;
+        }
+        const uw::Vec3 at = player_input::aim_point(*what);
+        const float off = player_input::heading_error(*who, at);
+        if (off <= kAimedWithin) break;
+        if (e.real_time() >= end) {
+            err = "still not aimed at " + s.name + " after " +
+                  uw::format_float(static_cast<float>(s.within)) + " s: " + uw::format_float(off) +
+                  " degrees off";
+            break;
+        }
+        const uw::Vec2 push =
+            player_input::stick_toward(*who, at - who->transform().position(), player_input::kTurningPush);
+        input.set_axis(uw::Input::kHorizontal, push.x);
+        input.set_axis(uw::Input::kVertical, push.y);
+        e.step();
+    }
+    input.set_axis(uw::Input::kHorizontal, was_x);
+    input.set_axis(uw::Input::kVertical, was_y);
+    return err;
 }
 
 std::string Runner::set(const Step& s) {
@@ -939,6 +1009,8 @@ Eval Runner::evaluate_base(const Condition& c, bool positive) {
         }
         case CondKind::MainCamera:
             return main_camera(c);
+        case CondKind::Near:
+            return near(c);
     }
     return r;
 }
@@ -965,6 +1037,30 @@ Eval Runner::sound_playing(const Condition& c) {
     for (const uw::AudioSource* a : sources) r.holds = r.holds || a->is_playing();
     r.found = r.holds ? "playing" : "not playing";
     if (r.holds && engine_->service<uw::Sound>().paused()) r.found += " under paused sound";
+    return r;
+}
+
+Eval Runner::near(const Condition& c) {
+    Eval r;
+    uw::Object* o = nullptr;
+    if (auto err = resolve_object(c.subject, o); !err.empty()) {
+        r.error = err;
+        return r;
+    }
+    const auto* go =
+        static_cast<const uw::GameObject*>(uw::detail::coerce_object(o, uw::GameObject::static_type()));
+    if (!go) {
+        r.error = c.subject + " is not a scene object";
+        return r;
+    }
+    // (x, z) measures on the ground, (x, y, z) in space.
+    const uw::Vec3 at = go->transform().position();
+    const bool ground = c.value.dims == 2;
+    const uw::Vec3 want = ground ? uw::Vec3{c.value.vec[0], at.y, c.value.vec[1]}
+                                 : uw::Vec3{c.value.vec[0], c.value.vec[1], c.value.vec[2]};
+    const double apart = (at - want).length();
+    r.holds = apart <= c.distance + kNumberTolerance;
+    r.found = show(uw::Value(at)) + ", " + uw::format_float(static_cast<float>(apart)) + " m away";
     return r;
 }
 

@@ -138,6 +138,13 @@ private:
                       ", got " + got(i)};
         return n;
     }
+    // A stick's or an axis's reading, -1 to 1.
+    double unit(size_t i, const std::string& what) const {
+        double d = 0;
+        if (!has(i) || w_[i].quoted || !parse_double(w_[i].text, d) || d < -1 || d > 1)
+            throw Bad{what + " needs a number from -1 to 1, got " + got(i)};
+        return d;
+    }
     Literal value(size_t i, const char* what) const {
         if (!has(i)) throw Bad{std::string(what)};
         Literal l = parse_literal(w_[i]);
@@ -161,6 +168,11 @@ private:
     void frames(Step& s) const;
     void until(Step& s) const;
     void press(Step& s) const;
+    void hold(Step& s) const;
+    void tap(Step& s) const;
+    void axis(Step& s) const;
+    void move(Step& s) const;
+    void aim(Step& s) const;
     void key(Step& s) const;
     void click(Step& s) const;
     void call(Step& s) const;
@@ -185,6 +197,7 @@ private:
     void sound(Condition& c, size_t from, size_t to) const;
     void cursor(Condition& c, size_t from, size_t to) const;
     void maincamera(Condition& c, size_t from, size_t to) const;
+    void near(Condition& c, size_t from, size_t to) const;
 
     const std::vector<Word>& w_;
     std::string source_;
@@ -210,6 +223,11 @@ Step LineParser::parse(bool started) const {
         {"until", When::Running, &LineParser::until},
         {"press", When::Running, &LineParser::press},
         {"release", When::Running, &LineParser::press},
+        {"hold", When::Running, &LineParser::hold},
+        {"tap", When::Running, &LineParser::tap},
+        {"axis", When::Running, &LineParser::axis},
+        {"move", When::Running, &LineParser::move},
+        {"aim", When::Running, &LineParser::aim},
         {"key", When::Running, &LineParser::key},
         {"click", When::Running, &LineParser::click},
         {"call", When::Running, &LineParser::call},
@@ -341,6 +359,48 @@ void LineParser::press(Step& s) const {
     no_more(2);
 }
 
+void LineParser::hold(Step& s) const {
+    s.kind = StepKind::Press;
+    s.name = name(1, "hold needs a button name");
+    if (!has(2)) return;
+    if (!bare(2, "for")) throw Bad{"unexpected '" + at(2).text + "' after 'hold " + s.name + "'"};
+    s.kind = StepKind::HoldFor;
+    s.number = seconds(3, "hold for");
+    no_more(4);
+}
+
+void LineParser::tap(Step& s) const {
+    s.kind = StepKind::Tap;
+    s.name = name(1, "tap needs a button name");
+    no_more(2);
+}
+
+void LineParser::axis(Step& s) const {
+    s.kind = StepKind::Axis;
+    s.name = name(1, "axis needs a name and a value from -1 to 1");
+    s.number = unit(2, "axis " + s.name);
+    no_more(3);
+}
+
+void LineParser::move(Step& s) const {
+    s.kind = StepKind::Move;
+    s.number = unit(1, "move (right, forward)");
+    s.number2 = unit(2, "move (right, forward)");
+    no_more(3);
+}
+
+void LineParser::aim(Step& s) const {
+    s.kind = StepKind::AimAt;
+    if (!bare(1, "at")) throw Bad{"aim needs 'at PATH [within S]'"};
+    s.name = name(2, "aim at needs an object path");
+    s.within = 2;
+    if (has(3)) {
+        if (!bare(3, "within")) throw Bad{"unexpected '" + at(3).text + "' after 'aim at " + s.name + "'"};
+        s.within = seconds(4, "within");
+        no_more(5);
+    }
+}
+
 void LineParser::key(Step& s) const {
     if (!(bare(1, "down") || bare(1, "up")) || !has(2)) throw Bad{"key needs 'down KEY' or 'up KEY'"};
     s.kind = bare(1, "down") ? StepKind::KeyDown : StepKind::KeyUp;
@@ -426,6 +486,7 @@ Condition LineParser::condition(size_t from, size_t to, const char* step) const 
         {"sound", &LineParser::sound},
         {"cursor", &LineParser::cursor},
         {"maincamera", &LineParser::maincamera},
+        {"near", &LineParser::near},
     };
     if (from >= to) throw Bad{std::string(step) + " needs a condition"};
     Condition c;
@@ -598,6 +659,27 @@ void LineParser::maincamera(Condition& c, size_t from, size_t to) const {
     ends(from, from + 2, to);
 }
 
+void LineParser::near(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::Near;
+    const std::string what = "near needs an object path, a point (x, y, z) or (x, z), and metres";
+    c.subject = name(need(from + 1, to, what), what);
+    need(from + 2, to, what);
+    c.value = value(from + 2, "");
+    if (c.value.kind != Literal::Kind::Vector) throw Bad{what + ", got '" + at(from + 2).text + "'"};
+    c.distance = 1;
+    if (from + 3 < to) {
+        double d = 0;
+        const Word& w = at(from + 3);
+        if (w.quoted || !parse_double(w.text, d) || d < 0)
+            throw Bad{"near needs a distance of 0 metres or more, got '" + w.text + "'"};
+        if (d > limits::kMaxDistance)
+            throw Bad{"near " + w.text + " is too far: at most " +
+                      std::to_string(static_cast<long long>(limits::kMaxDistance)) + " m"};
+        c.distance = d;
+    }
+    ends(from, from + 4, to);
+}
+
 // How many frames a step may run at most, to hold a script to its bound.
 long long frames_of(const Step& s, double frame_time) {
     // As the engine counts them: whole frames covering the time.
@@ -608,10 +690,12 @@ long long frames_of(const Step& s, double frame_time) {
         case StepKind::Start:
             return 1;
         case StepKind::Wait:
+        case StepKind::HoldFor:
             return covering(s.number);
         case StepKind::Frames:
             return static_cast<long long>(s.number);
         case StepKind::Until:
+        case StepKind::AimAt:
             return covering(s.within);
         default:
             return 0;

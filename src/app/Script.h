@@ -22,6 +22,8 @@ inline constexpr long long kMaxFrames = 5'184'000;  // a day at 60 frames a seco
 // two days at 60 frames a second.
 inline constexpr long long kMaxScriptFrames = 10'368'000;
 inline constexpr int kMaxNot = 8;  // `not` in a row
+// How far apart `near` may look, metres: far beyond any city.
+inline constexpr double kMaxDistance = 100000;
 inline constexpr size_t kMaxScriptBytes = 4u << 20;
 }  // namespace limits
 
@@ -62,7 +64,8 @@ enum class CondKind {
     SoundPaused,
     SoundPlaying,
     Cursor,
-    MainCamera
+    MainCamera,
+    Near
 };
 
 enum class CursorState { Visible, Hidden, Locked, Unlocked };
@@ -76,7 +79,8 @@ struct Condition {
     Literal value;
     long long count = -1;  // analytics and ad: -1 for "at least once"
     CursorState cursor = CursorState::Visible;
-    std::string source;  // as written, `not`s included, for messages
+    double distance = 0;  // near: metres
+    std::string source;   // as written, `not`s included, for messages
 };
 
 enum class StepKind {
@@ -93,6 +97,11 @@ enum class StepKind {
     Until,
     Press,
     Release,
+    Tap,
+    HoldFor,
+    Axis,
+    Move,
+    AimAt,
     KeyDown,
     KeyUp,
     Click,
@@ -109,14 +118,15 @@ struct Step {
     StepKind kind = StepKind::Mark;
     int line = 0;
     std::string source;  // the line without its comment
-    std::string name;    // platform, key, button, path, type, ref
+    std::string name;    // platform, key, button, axis, path, type, ref
     std::string name2;   // operation
-    double number = 0;   // seconds, frames, seed, build index
+    double number = 0;   // seconds, frames, seed, build index, an axis's value
+    double number2 = 0;  // move: the second of its two numbers
     bool has_value = false;
     Literal value;  // store value, argument, written value
     StoreKind store_kind = StoreKind::Int;
     Condition cond;      // until, expect
-    double within = 60;  // until
+    double within = 60;  // until, aim
 };
 
 struct Script {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Autoplay.h"
 #include "app/Play.h"
 #include "app/RunCommand.h"
 #include "content/Content.h"
@@ -15,8 +16,11 @@ int usage(std::FILE* out) {
     std::fputs(
         "usage: underworld play [--data-dir DIR] [--seed N] [--verbose]\n"
         "       underworld run [--junit FILE] [--data-dir DIR] SCRIPT...\n"
-        "  play    play the game in the terminal, from the loading scene\n"
-        "  run     run scenario scripts and check what they expect\n",
+        "       underworld autoplay [--mission N | --all] [--seed S] [--vehicle V] [--data-dir DIR] "
+        "[--verbose]\n"
+        "  play      play the game in the terminal, from the loading scene\n"
+        "  run       run scenario scripts and check what they expect\n"
+        "  autoplay  let the bot play the missions through the player's inputs\n",
         out);
     return out == stderr ? 2 : 0;
 }
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
     const std::string_view cmd = argv[1];
     if (cmd == "play") return play(argc, argv);
     if (cmd == "run") return run_command(argc, argv);
+    if (cmd == "autoplay") return autoplay::autoplay_command(argc, argv);
     if (cmd == "--help" || cmd == "-h" || cmd == "help") return usage(stdout);
     std::fprintf(stderr, "underworld: unknown command '%s'\n", argv[1]);
     return usage(stderr);

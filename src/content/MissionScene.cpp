@@ -5,6 +5,7 @@
 
 #include "combat/AutoAimScript.h"
 #include "combat/AutoHeadAimScript.h"
+#include "content/City.h"
 #include "content/CoinShop.h"
 #include "content/GameSettings.h"
 #include "content/SceneKit.h"
@@ -15,6 +16,9 @@
 #include "mission/ReviveOpener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/nav/Navigation.h"
+#include "platform/packages/minimap/MapItem.h"
+#include "platform/packages/minimap/Minimap.h"
 #include "platform/packages/onfoot/Character.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/packages/onfoot/FollowCamera.h"
@@ -44,23 +48,24 @@ constexpr float kPlayerHealth = 100;
 struct MissionData {
     int32_t objectives;
     float clock_start;
-    Vec3 spawn;
+    const char* district;  // of the city, where the mission plays
     const char* instruction;
 };
 
 // Until the missions' own content lands, each mission is its root, its
-// spawn point and its briefing.
+// spawn point on a corner of its district, a marker at the district's far
+// corner, and its briefing.
 const std::array<MissionData, 10> kMissions = {{
-    {1, 0, {-40, 0, 0}, "Walk to the marker and meet your contact."},
-    {3, 0, {40, 0, 0}, "Clear the warehouse of gunmen and find the bag."},
-    {2, 0, {80, 0, 0}, "Drive the car to the drop point."},
-    {3, 0, {120, 0, 0}, "Take the docks back and recover the bag."},
-    {4, 0, {160, 0, 0}, "Break the crew at the bank and reach the cash machine."},
-    {2, 0, {0, 0, 40}, "Chase the informer down on the motorbike."},
-    {3, 0, {40, 0, 40}, "Hold the street against the rival gang."},
-    {2, 0, {80, 0, 40}, "Park the car in the garage."},
-    {3, 0, {120, 0, 40}, "Get into the compound and free your partner."},
-    {5, 0, {160, 0, 40}, "Finish the boss and take the city."},
+    {1, 0, "Old Town", "Walk to the marker and meet your contact."},
+    {3, 0, "Warehouses", "Clear the warehouse of gunmen and find the bag."},
+    {2, 0, "Market", "Drive the car to the drop point."},
+    {3, 0, "Harbour", "Take the docks back and recover the bag."},
+    {4, 0, "Bank Quarter", "Break the crew at the bank and reach the cash machine."},
+    {2, 0, "Station", "Chase the informer down on the motorbike."},
+    {3, 0, "Park", "Hold the street against the rival gang."},
+    {2, 0, "Garages", "Park the car in the garage."},
+    {3, 0, "Compound", "Get into the compound and free your partner."},
+    {5, 0, "Heights", "Finish the boss and take the city."},
 }};
 
 const std::vector<std::string> kHints = {
@@ -110,8 +115,10 @@ struct Hud {
 };
 
 // One player set-up: the on-foot character with its camera and weapons,
-// the data that hands the owned weapons out, and the respawner.
-GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& hud) {
+// the data that hands the owned weapons out, and the respawner. What
+// follows the character in the city rides with it: the minimap, and the
+// traffic around the camera.
+GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& hud, const City& city) {
     GameObject& setup = kit::object(s, &players, "Player" + std::to_string(vehicle));
     auto& data = setup.add_component<PlayerData>();
     auto& respawner = setup.add_component<uw::Respawner>();
@@ -130,6 +137,7 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     walker.crosshair = hud.crosshair;
     walker.canvas = hud.canvas;
     character.add_component<PlayerLife>().healthBar = hud.health;
+    character.add_component<uw::MapItem>().icon = "player";
 
     auto& reload = character.add_component<ReloadGun>();
     reload.guns.push_back(
@@ -151,6 +159,10 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     GameObject& camera = kit::object(s, &setup, "Camera", {0, 2.5f, -4.5f}, uw::Camera::kMainCameraTag);
     camera.add_component<uw::Camera>();
     camera.add_component<uw::FollowCamera>().target = character;
+    ride_traffic(s, camera, city);
+    auto& map = kit::object(s, &setup, "Minimap").add_component<uw::Minimap>();
+    map.target = character;
+    map.range = 60;
     return setup;
 }
 
@@ -163,16 +175,17 @@ void build_mission_scene(Scene& s) {
 
     GameObject& world = kit::object(s, nullptr, "World");
     kit::object(s, &world, "Layers").add_component<uw::LayerManager>();
-    GameObject& ground = kit::object(s, &world, "Ground", {0, -0.5f, 0});
-    ground.add_component<uw::BoxCollider>().size = {1000, 1, 1000};
+    const City city = build_city(s);
 
     GameObject& zones = kit::object(s, nullptr, "Zones");
-    GameObject& shop = kit::object(s, &zones, "Shop", {6, 0, 6}, "shop");
+    // On the pavement corner at the middle of the city.
+    GameObject& shop = kit::object(s, &zones, "Shop", {5, 0, 5}, "shop");
     auto& shop_volume = shop.add_component<uw::BoxCollider>();
     shop_volume.is_trigger = true;
     shop_volume.size = {3, 3, 3};
     m.ShopTrigger = shop;
-    GameObject& atm = kit::object(s, &zones, "ATM", {164, 0, 8}, {}, false);
+    // On the pavement in front of the bank, in the Bank Quarter.
+    GameObject& atm = kit::object(s, &zones, "ATM", {5, 0, -20}, {}, false);
     auto& atm_volume = atm.add_component<uw::BoxCollider>();
     atm_volume.is_trigger = true;
     atm_volume.size = {2, 3, 2};
@@ -214,7 +227,11 @@ void build_mission_scene(Scene& s) {
         const MissionData& md = kMissions[i];
         const std::string number = std::to_string(i + 1);
         GameObject& root = kit::object(s, &levels, "Level" + number, {}, {}, false);
-        GameObject& spawn = kit::object(s, &root, "SpawnPoint", md.spawn);
+        const city::District& where = city::district(md.district);
+        const city::Place start = where.start();
+        GameObject& spawn = kit::object(s, &root, "SpawnPoint", start.at);
+        spawn.transform().set_euler_angles({0, start.heading, 0});
+        kit::object(s, &root, "Marker", where.meeting_point()).add_component<uw::MapItem>().icon = "goal";
         GameObject& briefing = full_screen_panel(s, &briefings, "Mission" + number);
         kit::text(s, &briefing, "Title", "Mission " + number);
         kit::text(s, &briefing, "Text", md.instruction);
@@ -314,6 +331,7 @@ void build_mission_scene(Scene& s) {
     kit::text(s, &loading, "Text", "Loading...");
     m.FillBar = kit::image(s, &loading, "Bar", "LoadingBar");
     m.LoadingScreen = loading;
+    build_city_interface(s, canvas, hud);
 
     GameObject& audio = kit::object(s, nullptr, "Audio");
     m.LevelCompleteSFX = sound(s, &audio, "LevelComplete", false, true).game_object();
@@ -323,11 +341,16 @@ void build_mission_scene(Scene& s) {
     // ---- the players, one set-up per vehicle
     Hud h{&canvas_rect, crosshair.get_component<uw::UiRect>(), m.helth.get()};
     GameObject& players = kit::object(s, nullptr, "Players");
-    for (int v = 1; v <= kVehicles; ++v) m.Players.push_back(player_setup(s, players, v, h));
+    for (int v = 1; v <= kVehicles; ++v) m.Players.push_back(player_setup(s, players, v, h, city));
 }
 
 void register_mission_scene(uw::Engine& engine) {
     engine.scenes().add(kMissionSceneIndex, "Mission", build_mission_scene);
+    // The city's streets, gates and yards are metres wide: cells of three
+    // quarters of a metre bake its navigation mesh in a tenth of the time
+    // and a fifth of the memory of the finest, and keep paths that far
+    // from every wall, clear of a walker's shoulders.
+    engine.service<uw::Navigation>().settings.cell_size = 0.75f;
     // Scripts name these before a mission has run.
     LevelManager::static_type();
     HelpingInstructions::static_type();

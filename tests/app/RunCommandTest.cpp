@@ -112,6 +112,40 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"expect maincamera", "maincamera needs an object path, a field reference or none"},
         {"expect maincamera Players/Player1/Camera far",
          "unexpected 'far' after 'maincamera Players/Player1/Camera'"},
+        // The player's fingers: the stick, the crosshair, held and tapped buttons.
+        {"hold", "hold needs a button name"},
+        {"hold Fire during 2", "unexpected 'during' after 'hold Fire'"},
+        {"hold Fire for", "hold for needs a number of seconds, got nothing"},
+        {"hold Fire for ever", "hold for needs a number of seconds, got 'ever'"},
+        {"hold Fire for 1 more", "unexpected 'more' after 'hold Fire for 1'"},
+        {"tap", "tap needs a button name"},
+        {"tap Enter Exit", "unexpected 'Exit' after 'tap Enter'"},
+        {"axis", "axis needs a name and a value from -1 to 1"},
+        {"axis Horizontal", "axis Horizontal needs a number from -1 to 1, got nothing"},
+        {"axis Horizontal 2", "axis Horizontal needs a number from -1 to 1, got '2'"},
+        {"axis Vertical full", "axis Vertical needs a number from -1 to 1, got 'full'"},
+        {"axis Vertical \"1\"", "axis Vertical needs a number from -1 to 1, got '1'"},
+        {"move 1", "move (right, forward) needs a number from -1 to 1, got nothing"},
+        {"move 0 -1.5", "move (right, forward) needs a number from -1 to 1, got '-1.5'"},
+        {"move 0 1 fast", "unexpected 'fast' after 'move 0 1'"},
+        {"aim", "aim needs 'at PATH [within S]'"},
+        {"aim 10 20", "aim needs 'at PATH [within S]'"},
+        {"aim at", "aim at needs an object path"},
+        {"aim at Gunman now", "unexpected 'now' after 'aim at Gunman'"},
+        {"aim at Gunman within", "within needs a number of seconds, got nothing"},
+        {"aim at Gunman within 2 now", "unexpected 'now' after 'aim at Gunman within 2'"},
+        {"expect near", "near needs an object path, a point (x, y, z) or (x, z), and metres"},
+        {"expect near Players/Player1/Character",
+         "near needs an object path, a point (x, y, z) or (x, z), and metres"},
+        {"expect near Players/Player1/Character here",
+         "near needs an object path, a point (x, y, z) or (x, z), and metres, got 'here'"},
+        {"expect near Players/Player1/Character (1, x)", "bad vector '(1, x)': write (x, y) or (x, y, z)"},
+        {"expect near Players/Player1/Character (1, 2) close",
+         "near needs a distance of 0 metres or more, got 'close'"},
+        {"expect near Players/Player1/Character (1, 2) -1",
+         "near needs a distance of 0 metres or more, got '-1'"},
+        {"expect near Players/Player1/Character (1, 2) 1 more",
+         "unexpected 'more' after 'near Players/Player1/Character (1, 2) 1'"},
         // Numbers past their bounds.
         {"wait 1e9", "wait 1e9 is too long: at most 86400 s (a day)"},
         {"wait 86400.5", "wait 86400.5 is too long: at most 86400 s (a day)"},
@@ -123,6 +157,11 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"frame-time 0", "frame-time 0 is too short: at least 0.001 s", true},
         {"load-time 1e300", "load-time 1e300 is too long: at most 86400 s (a day)", true},
         {"ads rewarded complete after 1e9", "after 1e9 is too long: at most 86400 s (a day)", true},
+        {"hold Fire for 1e9", "hold for 1e9 is too long: at most 86400 s (a day)"},
+        {"aim at Gunman within 1e9", "within 1e9 is too long: at most 86400 s (a day)"},
+        {"expect near Players/Player1/Character (1, 2) 1e9", "near 1e9 is too far: at most 100000 m"},
+        {"until near Players/Player1/Character (1, 2) within 1e9",
+         "within 1e9 is too long: at most 86400 s (a day)"},
     };
     for (const auto& c : cases) {
         const std::string body = c.setup ? c.line + "\nstart 90\n" : "start 90\n" + c.line + "\n";
@@ -150,10 +189,14 @@ TEST_F(RunCommand, EveryNumberAtItsBoundIsAccepted) {
                                     "wait 86400\n"
                                     "frames 5184000\n"
                                     "until scene 1 within 86400\n"
+                                    "aim at Canvas within 86400\n"
+                                    "axis Horizontal -1\n"
+                                    "move 1 -1\n"
+                                    "expect near Canvas (0, 0) 100000\n"
                                     "jump\n");
     const Result r = run("'" + path + "'");
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, path + ":9: unknown step 'jump'\n");
+    EXPECT_EQ(r.err, path + ":13: unknown step 'jump'\n");
 }
 
 TEST_F(RunCommand, AScriptRunsAtMostTwoDaysOfFrames) {
@@ -284,6 +327,59 @@ TEST_F(RunCommand, FailedExpectationsSayWhatWasExpectedAndFound) {
     EXPECT_TRUE(has(r.out, "0 passed, 15 failed\n")) << r.out;
     // The until step gave up after half a second: 30 frames after frame 1.
     EXPECT_TRUE(has(r.out, "[    31     0.517] wait 1\n")) << r.out;
+}
+
+TEST_F(RunCommand, TheThumbsTapAndHoldButtonsAndSayWhyTheyCannotAim) {
+    // The fixture counts the releases of "Enter": a tap is one, and a
+    // button held half a second is one, the frame after it is let go.
+    const std::string fixture = script("thumbs",
+                                       "start 90\n"
+                                       "tap Enter\n"
+                                       "frames 2\n"
+                                       "expect field FixturePanel.Count = 1\n"
+                                       "hold Enter for 0.5\n"
+                                       "expect field FixturePanel.Count = 1\n"
+                                       "frames 1\n"
+                                       "expect field FixturePanel.Count = 2\n"
+                                       "axis Vertical -0.5\n"
+                                       "move 0.25 1\n"
+                                       "aim at Canvas/Title\n"
+                                       "expect near Canvas (3, 4) 1\n"
+                                       "expect near Canvas (3, 0, 4) 5\n"
+                                       "expect near Canvas/Nothing (0, 0) 1\n");
+    const Result f = run("'" + fixture + "'");
+    EXPECT_EQ(f.code, 1);
+    const char* fixture_lines[] = {
+        "[     3     0.050] fixture: Enter released",
+        "[    34     0.567] fixture: Enter released",
+        ":11: no player character in the active scene to aim with",
+        ":12: expected near Canvas (3, 4) 1, found (0.00, 0.00, 0.00), 5 m away",
+        ":14: expected near Canvas/Nothing (0, 0) 1: no object 'Canvas/Nothing' in the active scene",
+        "4 passed, 3 failed",
+    };
+    for (const char* l : fixture_lines) EXPECT_TRUE(has(f.out, l)) << l << "\n" << f.out;
+
+    // In a mission the player turns toward what it aims at, however long
+    // the step allows it, and not at what is not there.
+    const std::string mission = script("aim",
+                                       "start 4\n"
+                                       "until inactive Canvas/Loading within 1\n"
+                                       "aim at Levels/Level9/Marker\n"
+                                       "aim at Nowhere\n"
+                                       "aim at City/Buildings/Block11 within 0.05\n"
+                                       "aim at City/Buildings/Block11\n"
+                                       "aim at City/Buildings/Block11 within 0\n");
+    const Result m = run("'" + mission + "'");
+    EXPECT_EQ(m.code, 1);
+    const char* mission_lines[] = {
+        ":3: Levels/Level9/Marker is inactive",
+        ":4: no object 'Nowhere' in the active scene",
+        ":5: still not aimed at City/Buildings/Block11 after 0.05 s: 78.44395 degrees off",
+        "0 passed, 3 failed",
+    };
+    for (const char* l : mission_lines) EXPECT_TRUE(has(m.out, l)) << l << "\n" << m.out;
+    EXPECT_FALSE(has(m.out, mission + ":6:")) << "turned in the two seconds it had\n" << m.out;
+    EXPECT_FALSE(has(m.out, mission + ":7:")) << "already aimed\n" << m.out;
 }
 
 TEST_F(RunCommand, PlatformConditionsSayWhatWasFound) {

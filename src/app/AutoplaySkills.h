@@ -1,0 +1,234 @@
+#pragma once
+// What the bot can do, the way a player does it: it sees the scene (where
+// things stand on the map, the HUD, the panels) and acts only through the
+// player's inputs (the stick, the virtual buttons, touches on the
+// interface). It never writes a field of the game nor calls one of its
+// operations.
+//
+// A skill is something that takes frames: walking somewhere, turning to
+// face a point, shooting a target down, driving a car to a place. Each
+// frame the bot asks the skill under way for its next input, then the
+// engine runs the frame; the skill says when it is done, or that it cannot
+// be done and why.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/math/Math.h"
+
+namespace uw {
+class CarController;
+class Character;
+class Engine;
+class GameObject;
+class Scene;
+}  // namespace uw
+
+namespace autoplay {
+
+// The bot's eyes and thumbs on a running engine.
+class Bot {
+public:
+    explicit Bot(uw::Engine& engine) : engine_(engine) {}
+
+    uw::Engine& engine() const { return engine_; }
+    uw::Scene* scene() const;
+    int scene_index() const;
+    double time() const;  // game time
+    // The character the player walks, none while it is not on show.
+    uw::Character* player() const;
+    // An object of the running scene by its path, active or not; none
+    // when there is none.
+    uw::GameObject* find(std::string_view path) const;
+    // On show: the object is there and active.
+    bool showing(std::string_view path) const;
+    // The text an element shows; empty when it is not on show.
+    std::string text(std::string_view path) const;
+
+    // ---- the thumbs
+    void stick(uw::Vec2 at);  // right, forward: each -1..1, held until changed
+    uw::Vec2 stick() const;
+    void press(std::string_view button);
+    void release(std::string_view button);
+    void tap(std::string_view button);
+    // A touch on an interface button: empty, or why it cannot be touched
+    // (not there, hidden, not interactable).
+    std::string click(std::string_view path);
+    // Lets go of everything: the stick centred, the buttons it holds released.
+    void let_go();
+
+    // One frame.
+    void frame();
+
+private:
+    uw::Engine& engine_;
+    std::vector<std::string> held_;
+    // The player last seen, and when the bot last looked for one, so that
+    // it does not search the scene every frame.
+    mutable uw::Ref<uw::Character> player_;
+    mutable uint64_t looked_at_frame_ = 0;
+    mutable bool looked_ = false;
+};
+
+enum class Progress { Going, Done, Failed };
+
+class Skill {
+public:
+    virtual ~Skill() = default;
+    // Sets this frame's inputs; Done or Failed once it has ended.
+    virtual Progress step(Bot& bot) = 0;
+    // What it does, in a few words ("walk to (-45, 35)").
+    virtual std::string what() const = 0;
+    // Why it failed.
+    const std::string& why() const { return why_; }
+    // Gives it up: it ran out of time.
+    void time_out(double seconds);
+
+protected:
+    Progress fail(std::string why) {
+        why_ = std::move(why);
+        return Progress::Failed;
+    }
+
+private:
+    std::string why_;
+};
+
+// Runs `skill` a frame at a time until it ends, `seconds` of game time have
+// passed (it fails: out of time), or `stop` holds (Done: whatever the skill
+// was for no longer matters). The bot lets go of everything after it.
+Progress run(Bot& bot, Skill& skill, double seconds, const std::function<bool()>& stop = {});
+
+// Walks to within `radius` metres of a point on the ground along a path
+// the navigation mesh finds round whatever stands in the way (a straight
+// line without a mesh), planning again when a path ends short or the walk
+// stalls.
+class WalkTo : public Skill {
+public:
+    explicit WalkTo(uw::Vec3 point, float radius = 1) : point_(point), radius_(radius) {}
+    Progress step(Bot& bot) override;
+    std::string what() const override;
+
+private:
+    bool plan(const uw::Character& player);
+
+    uw::Vec3 point_;
+    float radius_;
+    std::vector<uw::Vec3> corners_;
+    size_t next_ = 0;
+    bool planned_ = false;
+    bool partial_ = false;
+    int plans_ = 0;
+    double check_at_ = 0;
+    uw::Vec3 checked_from_{};
+};
+
+// Turns to face a point (or what is solid of an object), with a light
+// push of the stick so that the character hardly moves.
+class Face : public Skill {
+public:
+    explicit Face(uw::Vec3 point) : point_(point) {}
+    explicit Face(uw::GameObject& target) : target_(&target), at_object_(true) {}
+    Progress step(Bot& bot) override;
+    std::string what() const override;
+
+private:
+    uw::Vec3 point_{};
+    uw::Ref<uw::GameObject> target_;
+    bool at_object_ = false;
+};
+
+// Shoots `target` down with the weapon in hand: turns to face it, walks
+// up to it until the crosshair's ray meets it, holds the fire button, and
+// touches the HUD's reload button when the clip runs dry. Done once the
+// target's health is gone, it is inactive or gone, or (a target without
+// health) a shot has hit it. Fails when a wall stands between them or the
+// bullets are all spent.
+class Shoot : public Skill {
+public:
+    explicit Shoot(uw::GameObject& target) : target_(&target) {}
+    Progress step(Bot& bot) override;
+    std::string what() const override;
+    int shots_hit() const { return hits_; }
+
+private:
+    uw::Ref<uw::GameObject> target_;
+    std::string name_;
+    int hits_ = 0;
+    int fired_seen_ = -1;  // the weapon's bullets last frame, to count shots
+    bool firing_ = false;
+};
+
+// Taps a virtual button once.
+class TapButton : public Skill {
+public:
+    explicit TapButton(std::string button) : button_(std::move(button)) {}
+    Progress step(Bot& bot) override;
+    std::string what() const override { return "tap " + button_; }
+
+private:
+    std::string button_;
+    bool tapped_ = false;
+};
+
+// Drives a car the player sits in to within `radius` metres of a point,
+// by its pedals and steering (the stick): along the road lanes in their
+// own direction where the scene has some, slowing for the turns and for
+// whatever stands ahead, backing off when it is stuck; then brakes to a
+// stop.
+class DriveTo : public Skill {
+public:
+    DriveTo(uw::CarController& car, uw::Vec3 point, float radius = 4);
+    Progress step(Bot& bot) override;
+    std::string what() const override;
+
+    // The route it plans, from the car to the point (for tests).
+    const std::vector<uw::Vec3>& route() const { return route_; }
+
+private:
+    void plan(const uw::CarController& car);
+    float ahead_clear(const uw::CarController& car, float reach) const;
+
+    uw::Ref<uw::CarController> car_;
+    uw::Vec3 point_;
+    float radius_;
+    std::vector<uw::Vec3> route_;
+    std::vector<float> along_;  // metres of route to each point
+    bool planned_ = false;
+    float progress_ = 0;       // metres along the route the car has come
+    double stuck_since_ = -1;  // game time it stopped moving while it should
+    double backing_until_ = -1;
+    float backing_steer_ = 0;
+    double engine_off_since_ = -1;
+    static constexpr double kEngineWait = 2;  // seconds, for an engine to start
+};
+
+// The road lanes of the scene as a network a driver can plan on: every
+// lane's stretches in driving order, joined where lanes cross or meet.
+class RoadMap {
+public:
+    explicit RoadMap(const uw::Scene& scene);
+    bool empty() const { return segments_.empty(); }
+    // A route along the lanes from `from` (heading along `heading`) to
+    // `to`: the points to drive through, `from` and `to` included; a
+    // straight line when there are no lanes.
+    std::vector<uw::Vec3> route(uw::Vec3 from, uw::Vec3 heading, uw::Vec3 to) const;
+
+private:
+    struct Segment {
+        uw::Vec3 a, b;
+        std::vector<std::pair<float, int>> stops;  // (0..1 along it, node), in order
+    };
+    int node_at(uw::Vec3 p);
+    std::vector<Segment> segments_;
+    std::vector<uw::Vec3> nodes_;
+    std::unordered_map<int64_t, std::vector<int>> cells_;  // nodes by the metre square they stand in
+};
+
+}  // namespace autoplay

@@ -1,0 +1,44 @@
+#pragma once
+// What a player's thumbs do on the mission screen, for the scenario runner
+// and the bot alike. The stick walks the character relative to where its
+// camera looks, and the character turns toward where it walks. The shot
+// goes from the camera through the HUD's crosshair, which the game holds
+// where it rests (or over a target, while an aiming aid is on): so a
+// player aims by turning, a light push of the stick toward the target.
+
+#include "platform/math/Math.h"
+
+namespace uw {
+class Character;
+class GameObject;
+class Scene;
+}  // namespace uw
+
+namespace player_input {
+
+// The character the player plays: the first active, player-controlled one
+// with a crosshair, else the first without; none when nobody plays.
+uw::Character* find_player(const uw::Scene& scene);
+
+// What a shot at `target` aims for: the middle of the solid colliders on it
+// and below it, else its position.
+uw::Vec3 aim_point(const uw::GameObject& target);
+
+// The stick (right, forward, each -1..1) that walks `player` along
+// `direction` in the world, pushed as far as `strength` (0..1).
+uw::Vec2 stick_toward(const uw::Character& player, uw::Vec3 direction, float strength = 1);
+
+// How far the character's heading is from `point`, degrees on the ground
+// (0 to 180): with the camera behind it, the crosshair's ray passes over
+// the point when this is 0.
+float heading_error(const uw::Character& player, uw::Vec3 point);
+// The light push that turns the character toward `point` while it barely
+// moves: it turns as fast as a full push would.
+inline constexpr float kTurningPush = 0.05f;
+
+// What the crosshair's ray meets first, as the player's shot would (the
+// player's own colliders and triggers left out), within `reach` metres;
+// none when it meets nothing or the player cannot aim.
+uw::GameObject* in_sights(const uw::Character& player, float reach = 100);
+
+}  // namespace player_input
