@@ -6,6 +6,7 @@
 #include "RatioReport.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -61,10 +62,16 @@ BENCHMARK(BM_EngineFrame);
 
 }  // namespace
 
+// The median of repeated runs when there is one (--benchmark_repetitions),
+// else the single run.
+double median_or_run(const bench::Times& t, const std::string& name) {
+    const double m = bench::time_of(t, name + "_median");
+    return m > 0 ? m : bench::time_of(t, name);
+}
+
 int main(int argc, char** argv) {
     return bench::run(argc, argv, [](const bench::Times& t) {
-        const double base = bench::time_of(t, "BM_PlainVirtualLoop"),
-                     eng = bench::time_of(t, "BM_EngineFrame");
+        const double base = median_or_run(t, "BM_PlainVirtualLoop"), eng = median_or_run(t, "BM_EngineFrame");
         if (base > 0 && eng > 0)
             std::printf("frame dispatch ratio (engine frame / plain loop): %.2f (goal: at most 1.5)\n",
                         eng / base);

@@ -3,7 +3,11 @@
 // loop: all 100,000 of them (what a frame costs when every sequence is
 // looked at), and only the 1,000 that are due (the floor no scheduler gets
 // under). The engine's cost per frame should not grow with the sequences
-// that are not due: run at 10k, 100k and 1M waiting with 1,000 due.
+// that are not due: run at 10k, 100k and 1M waiting with 1,000 due, beside
+// the bare resumes of 1,000 among 10k and 1M handles (what memory alone
+// does to the same work).
+//
+// With --benchmark_repetitions the ratios use the medians.
 #include <benchmark/benchmark.h>
 
 #include "RatioReport.h"
@@ -11,6 +15,7 @@
 #include <coroutine>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -98,6 +103,7 @@ void BM_EngineSequences(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BareResume)->Args({100000, 100000})->Args({100000, 1000});
+BENCHMARK(BM_BareResume)->Args({10000, 1000})->Args({1000000, 1000});
 BENCHMARK(BM_EngineSequences)->Args({100000, 1000});
 // The same 1000 due per frame with ten times fewer and ten times more
 // waiting: the time per frame should stay flat.
@@ -105,19 +111,30 @@ BENCHMARK(BM_EngineSequences)->Args({10000, 1000})->Args({1000000, 1000});
 
 }  // namespace
 
+// The median of repeated runs when there is one, else the single run.
+double median_or_run(const bench::Times& t, const std::string& name) {
+    const double m = bench::time_of(t, name + "_median");
+    return m > 0 ? m : bench::time_of(t, name);
+}
+
 int main(int argc, char** argv) {
     return bench::run(argc, argv, [](const bench::Times& t) {
-        const double all = bench::time_of(t, "BM_BareResume/100000/100000");
-        const double due = bench::time_of(t, "BM_BareResume/100000/1000");
-        const double eng = bench::time_of(t, "BM_EngineSequences/100000/1000");
+        const double all = median_or_run(t, "BM_BareResume/100000/100000");
+        const double due = median_or_run(t, "BM_BareResume/100000/1000");
+        const double eng = median_or_run(t, "BM_EngineSequences/100000/1000");
         if (all > 0 && eng > 0)
             std::printf("sequence ratio, engine frame / 100k bare resumes: %.2f (goal: at most 2)\n",
                         eng / all);
         if (due > 0 && eng > 0)
-            std::printf("sequence ratio, engine frame / the 1k due as bare resumes: %.1f\n", eng / due);
-        const double small = bench::time_of(t, "BM_EngineSequences/10000/1000");
-        const double big = bench::time_of(t, "BM_EngineSequences/1000000/1000");
+            std::printf("sequence ratio, engine frame / the 1k due as bare resumes: %.1f (goal: at most 4)\n",
+                        eng / due);
+        const double small = median_or_run(t, "BM_EngineSequences/10000/1000");
+        const double big = median_or_run(t, "BM_EngineSequences/1000000/1000");
         if (small > 0 && big > 0)
             std::printf("1M waiting / 10k waiting, 1k due each: %.2f (flat is 1)\n", big / small);
+        const double bare_small = median_or_run(t, "BM_BareResume/10000/1000");
+        const double bare_big = median_or_run(t, "BM_BareResume/1000000/1000");
+        if (bare_small > 0 && bare_big > 0)
+            std::printf("the same for bare resumes, 1M handles / 10k handles: %.2f\n", bare_big / bare_small);
     });
 }

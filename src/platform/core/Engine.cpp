@@ -10,7 +10,6 @@
 namespace uw {
 
 namespace {
-Engine* g_current = nullptr;
 
 void collect_subtree(GameObject* o, std::vector<GameObject*>& out) {
     out.push_back(o);
@@ -26,9 +25,12 @@ std::vector<Ref<Component>> component_refs(const GameObject& o) {
 }  // namespace
 
 Engine::Engine(EngineOptions options)
-    : random_(options.seed), frame_time_(options.frame_time), load_time_(options.load_time) {
-    assert(!g_current && "one engine at a time");
-    g_current = this;
+    : random_(options.seed),
+      scheduler_(*this),
+      frame_time_(options.frame_time),
+      load_time_(options.load_time) {
+    assert(!current_ && "one engine at a time");
+    current_ = this;
 }
 
 Engine::~Engine() {
@@ -38,15 +40,8 @@ Engine::~Engine() {
     }
     release_graveyard();
     services_.clear();
-    g_current = nullptr;
+    current_ = nullptr;
 }
-
-Engine& Engine::current() {
-    assert(g_current && "no engine is running");
-    return *g_current;
-}
-
-Engine* Engine::current_or_null() { return g_current; }
 
 float Engine::delta_time() const {
     return in_physics_ ? static_cast<float>(fixed_delta_time()) : last_delta_;
@@ -390,7 +385,9 @@ void Engine::run_frame_steps() {
     const size_t n = frame_list_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = frame_list_[i];
-        if (c) guarded(c, "frame step", [c] { c->on_frame(); });
+        if (!c) [[unlikely]]
+            continue;
+        guarded(c, "frame step", [c] { c->on_frame(); });
     }
     compact(frame_list_, frame_holes_, [](Component& c) -> int32_t& { return c.frame_slot_; });
 }

@@ -18,6 +18,7 @@
 //
 // There is one engine at a time; components reach it with Engine::current().
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,8 +54,12 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& current();
-    static Engine* current_or_null();
+    // Inline: every wait of every sequence goes through it.
+    static Engine& current() {
+        assert(current_ && "no engine is running");
+        return *current_;
+    }
+    static Engine* current_or_null() { return current_; }
 
     // ---- time
     // Game time; inside a physics step, the time of that step.
@@ -157,18 +162,18 @@ public:
     // and timers. Whatever `fn` throws (a missing reference, any other
     // exception, anything at all) is logged as an error naming the component
     // (null: the engine's own), its object's path and the step, and the game
-    // goes on with the next callback. `step` is a name, or a function that
-    // makes one (called only after a failure). Returns whether `fn` ran
-    // through.
-    template <class Step, class Fn>
-    bool guarded(const Component* c, const Step& step, Fn&& fn) {
+    // goes on with the next callback. `who` is the component, `step` a name;
+    // either may be a function that gives it, called only after a failure.
+    // Returns whether `fn` ran through.
+    template <class Who, class Step, class Fn>
+    bool guarded(const Who& who, const Step& step, Fn&& fn) {
         try {
             std::forward<Fn>(fn)();
             return true;
         } catch (const std::exception& e) {
-            report_failure(c, step_text(step), e.what());
+            report_failure(component_of(who), step_text(step), e.what());
         } catch (...) {
-            report_failure(c, step_text(step), "unknown failure");
+            report_failure(component_of(who), step_text(step), "unknown failure");
         }
         return false;
     }
@@ -184,6 +189,14 @@ public:
     void forget(Component& c);  // a component freed outside the engine's own paths
 
 private:
+    static inline Engine* current_ = nullptr;  // the one engine at a time
+    template <class Who>
+    static const Component* component_of(const Who& who) {
+        if constexpr (std::is_invocable_v<const Who&>)
+            return who();
+        else
+            return who;
+    }
     template <class Step>
     static std::string step_text(const Step& step) {
         if constexpr (std::is_invocable_v<const Step&>)

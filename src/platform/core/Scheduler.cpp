@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <exception>
+#include <functional>
 #include <utility>
 
 #include "platform/core/Component.h"
@@ -12,117 +15,179 @@
 namespace uw {
 
 namespace {
-constexpr uint8_t kResume = 0;
-constexpr uint8_t kInvoke = 1;
-constexpr uint8_t kCallback = 2;
+constexpr uint32_t kResume = 0;
+constexpr uint32_t kInvoke = 1;
+constexpr uint32_t kCallback = 2;
+constexpr uint32_t kWhatShift = 30;
+constexpr uint32_t kSlotMask = (1u << kWhatShift) - 1;
+constexpr double kNoHold = -std::numeric_limits<double>::infinity();
+
+// A resume's ref is its slot itself.
+uint32_t ref_of(uint32_t slot, uint32_t what) { return slot | (what << kWhatShift); }
+uint32_t slot_of(uint32_t ref) { return ref & kSlotMask; }
+uint32_t what_of(uint32_t ref) { return ref >> kWhatShift; }
 
 uint32_t next_gen(uint32_t g) { return g + 1 == 0 ? 1 : g + 1; }
-}  // namespace
 
-// ---------------------------------------------------------------- TimerQueue
-
-TimerQueue::TimerQueue(double bucket_width, size_t bucket_count)
-    : inv_width_(1.0 / bucket_width), ring_(std::bit_ceil(bucket_count)), mask_(ring_.size() - 1) {}
-
-int64_t TimerQueue::bucket_of(double t) const {
-    // Clock times are never negative, so truncation is the floor. A time
-    // past the last bucket number (or not a number at all) saturates
-    // instead of overflowing the conversion.
-    const double b = t * inv_width_;
-    if (!(b > 0)) return 0;
-    return b < kLastBucket ? static_cast<int64_t>(b) : static_cast<int64_t>(kLastBucket);
-}
-
-namespace {
 bool before(const TimerEntry& a, const TimerEntry& b) {
     return a.due < b.due || (a.due == b.due && a.order < b.order);
 }
 }  // namespace
 
+// ---------------------------------------------------------------- TimerQueue
+
+// The width is rounded to a power of two (of seconds), so that bucket edges
+// are exact.
+TimerQueue::TimerQueue(double bucket_width, size_t bucket_count)
+    : inv_width_(std::exp2(std::round(std::log2(1.0 / bucket_width)))),
+      ring_(std::bit_ceil(bucket_count)),
+      ring_size_(static_cast<int64_t>(ring_.size())),
+      mask_(ring_.size() - 1),
+      ring_end_(static_cast<double>(ring_size_) / inv_width_) {}
+
+TimerQueue::Chunk* TimerQueue::new_chunk() {
+    if (free_chunks_.empty()) {
+        constexpr size_t kBlock = 64;
+        blocks_.push_back(std::make_unique<Chunk[]>(kBlock));
+        for (size_t i = kBlock; i-- > 0;) free_chunks_.push_back(&blocks_.back()[i]);
+    }
+    Chunk* c = free_chunks_.back();
+    free_chunks_.pop_back();
+    c->lo = c->hi = 0;
+    c->next = nullptr;
+    return c;
+}
+
 void TimerQueue::place(const TimerEntry& e) {
-    const int64_t n = static_cast<int64_t>(ring_.size());
+    forget_last();
     const int64_t b = std::max(bucket_of(e.due), cursor_);
-    if (b >= cursor_ + n) {
+    if (b >= cursor_ + ring_size_) {
         far_.push(e);
         return;
     }
     Bucket& bucket = ring_[static_cast<size_t>(b) & mask_];
-    auto& v = bucket.entries;
-    if (v.size() == bucket.head || !before(e, v.back())) {
-        v.push_back(e);
+    if (!bucket.tail) {
+        bucket.head = bucket.tail = new_chunk();
+        bucket.tail->e[bucket.tail->hi++] = e;
         return;
     }
-    auto at = std::upper_bound(v.begin() + static_cast<std::ptrdiff_t>(bucket.head), v.end(), e, before);
-    v.insert(at, e);
+    if (!before(e, bucket.tail->e[bucket.tail->hi - 1])) {
+        if (bucket.tail->hi == kChunk) {
+            Chunk* c = new_chunk();
+            bucket.tail->next = c;
+            bucket.tail = c;
+        }
+        bucket.tail->e[bucket.tail->hi++] = e;
+        return;
+    }
+    insert_sorted(bucket, e);
 }
 
-void TimerQueue::push(const TimerEntry& e) {
-    place(e);
-    ++size_;
+// Into the first chunk whose last entry comes after `e`; a full chunk
+// splits in two first.
+void TimerQueue::insert_sorted(Bucket& b, const TimerEntry& e) {
+    Chunk* c = b.head;
+    while (!before(e, c->e[c->hi - 1])) c = c->next;
+    if (c->hi - c->lo == kChunk) {
+        Chunk* upper = new_chunk();
+        const uint32_t half = kChunk / 2;
+        std::memcpy(upper->e, c->e + half, sizeof(TimerEntry) * half);
+        upper->hi = half;
+        upper->next = c->next;
+        c->hi = half;
+        c->next = upper;
+        if (b.tail == c) b.tail = upper;
+        if (!before(e, c->e[c->hi - 1])) c = upper;
+    }
+    if (c->hi == kChunk) {
+        // Room only at the front: close the gap the pops left.
+        std::memmove(c->e, c->e + c->lo, sizeof(TimerEntry) * (c->hi - c->lo));
+        c->hi -= c->lo;
+        c->lo = 0;
+    }
+    TimerEntry* at = std::upper_bound(c->e + c->lo, c->e + c->hi, e, before);
+    std::memmove(at + 1, at, sizeof(TimerEntry) * static_cast<size_t>(c->e + c->hi - at));
+    *at = e;
+    ++c->hi;
 }
 
-void TimerQueue::pop_due(double now, std::vector<TimerEntry>& out) {
-    if (size_ == 0) return;
+void TimerQueue::push(const TimerEntry& e) { place(e); }
+
+void TimerQueue::drain(Bucket& b, Due& out) {
+    for (Chunk* c = b.head; c; c = c->next) out.chunks_.push_back(c);
+    b.head = b.tail = nullptr;
+}
+
+void TimerQueue::release(Due& d) {
+    for (Chunk* c : d.chunks_) free_chunk(c);
+    d.chunks_.clear();
+    d.rest_.clear();
+}
+
+void TimerQueue::drain_prefix(Bucket& b, double limit, Due& out) {
+    while (Chunk* c = b.head) {
+        // Mostly a chunk is due whole (handed over as it is, unless the
+        // entries before it had to be copied), or only its first few are.
+        if (c->e[c->hi - 1].due <= limit && out.rest_.empty()) {
+            b.head = c->next;
+            if (!b.head) b.tail = nullptr;
+            out.chunks_.push_back(c);
+            continue;
+        }
+        uint32_t i = c->hi;
+        if (!(c->e[c->hi - 1].due <= limit))
+            for (i = c->lo; c->e[i].due <= limit;) ++i;
+        out.rest_.insert(out.rest_.end(), c->e + c->lo, c->e + i);
+        c->lo = i;
+        if (c->lo < c->hi) return;
+        b.head = c->next;
+        if (!b.head) b.tail = nullptr;
+        free_chunk(c);
+    }
+}
+
+void TimerQueue::pop_due(double now, Due& out) {
+    forget_last();
     const double limit = now + kTimeEpsilon;
-    const int64_t n = static_cast<int64_t>(ring_.size());
+    const int64_t n = ring_size_;
     const int64_t target = bucket_of(limit);
-    const size_t before_count = out.size();
-    auto drain = [&out](Bucket& b) {
-        out.insert(out.end(), b.entries.begin() + static_cast<std::ptrdiff_t>(b.head), b.entries.end());
-        b.entries.clear();
-        b.head = 0;
-    };
     if (target > cursor_) {
         // Whole buckets behind the target are due entirely, and in order.
         const int64_t steps = std::min(target - cursor_, n);
-        for (int64_t k = 0; k < steps; ++k) drain(ring_[static_cast<size_t>(cursor_ + k) & mask_]);
+        for (int64_t k = 0; k < steps; ++k) drain(ring_[static_cast<size_t>(cursor_ + k) & mask_], out);
         cursor_ = target;
+        ring_end_ = static_cast<double>(cursor_ + n) / inv_width_;
         // Far entries that now fall inside the ring move in; those already
         // behind the target are due (and come off the heap in order).
-        std::vector<TimerEntry> overdue;
+        overdue_.clear();
         while (!far_.empty() && bucket_of(far_.top().due) < cursor_ + n) {
             const TimerEntry e = far_.top();
             far_.pop();
             if (bucket_of(e.due) < cursor_)
-                overdue.push_back(e);
+                overdue_.push_back(e);
             else
                 place(e);
         }
-        if (!overdue.empty()) {
-            const size_t mid = out.size();
-            out.insert(out.end(), overdue.begin(), overdue.end());
-            std::inplace_merge(out.begin() + static_cast<std::ptrdiff_t>(before_count),
-                               out.begin() + static_cast<std::ptrdiff_t>(mid), out.end(), before);
+        if (!overdue_.empty()) {
+            // Rare (a clock jumped past the whole ring): merged in order
+            // with copies of what was drained, which had only chunks so far.
+            std::vector<TimerEntry>& flat = out.rest_;
+            for (Chunk* c : out.chunks_) {
+                flat.insert(flat.end(), c->e + c->lo, c->e + c->hi);
+                free_chunk(c);
+            }
+            out.chunks_.clear();
+            const size_t mid = flat.size();
+            flat.insert(flat.end(), overdue_.begin(), overdue_.end());
+            std::inplace_merge(flat.begin(), flat.begin() + static_cast<std::ptrdiff_t>(mid), flat.end(),
+                               before);
         }
     }
     // The target bucket is due only up to `now`: a prefix of it.
-    Bucket& current = ring_[static_cast<size_t>(cursor_) & mask_];
-    auto& v = current.entries;
-    size_t k = current.head;
-    while (k < v.size() && v[k].due <= limit) ++k;
-    out.insert(out.end(), v.begin() + static_cast<std::ptrdiff_t>(current.head),
-               v.begin() + static_cast<std::ptrdiff_t>(k));
-    current.head = k;
-    if (current.head == v.size()) {
-        v.clear();
-        current.head = 0;
-    }
-    size_ -= out.size() - before_count;
+    drain_prefix(ring_[static_cast<size_t>(cursor_) & mask_], limit, out);
 }
 
-// ---------------------------------------------------------------- records
-
-struct Scheduler::Record {
-    Sequence::Handle h{};
-    uint32_t gen = 1;
-    bool in_use = false;
-    bool executing = false;
-    bool killed = false;
-    Component* owner = nullptr;
-    std::string name;
-    uint32_t parent_slot = 0, parent_gen = 0;
-    std::vector<std::function<void()>> on_end;
-};
+// ---------------------------------------------------------------- slots
 
 struct Scheduler::Invoke {
     Component* owner = nullptr;
@@ -138,57 +203,49 @@ struct Scheduler::Callback {
     bool in_use = false;
 };
 
-Scheduler::Scheduler() {
+Scheduler::Scheduler(Engine& engine) : engine_(engine) {
     // Slot 0 stays unused so that a zeroed handle never names a sequence.
-    records_.emplace_back();
+    slots_.emplace_back();
+    info_.emplace_back();
     invokes_.emplace_back();
     callbacks_.emplace_back();
 }
 
 Scheduler::~Scheduler() {
-    for (auto& r : records_)
-        if (r.in_use && r.h) r.h.destroy();
+    for (auto& s : slots_)
+        if ((s.flags & kLive) && s.h) s.h.destroy();
 }
 
-uint32_t Scheduler::new_record() {
-    if (!free_records_.empty()) {
-        const uint32_t s = free_records_.back();
-        free_records_.pop_back();
+uint32_t Scheduler::new_slot() {
+    if (!free_slots_.empty()) {
+        const uint32_t s = free_slots_.back();
+        free_slots_.pop_back();
         return s;
     }
-    records_.emplace_back();
-    return static_cast<uint32_t>(records_.size() - 1);
-}
-
-bool Scheduler::running(uint32_t slot, uint32_t gen) const {
-    return slot != 0 && slot < records_.size() && records_[slot].in_use && records_[slot].gen == gen &&
-           !records_[slot].killed;
-}
-
-SequenceHandle Scheduler::current() const {
-    if (run_stack_.empty()) return {};
-    const uint32_t s = run_stack_.back();
-    return {s, records_[s].gen};
+    slots_.emplace_back();
+    info_.emplace_back();
+    return static_cast<uint32_t>(slots_.size() - 1);
 }
 
 SequenceHandle Scheduler::start(Sequence seq, Component* owner, std::string name) {
     Sequence::Handle h = seq.release();
     if (!h) return {};
-    const uint32_t slot = new_record();
-    Record& r = records_[slot];
-    r.h = h;
-    r.in_use = true;
-    r.owner = owner;
-    r.name = std::move(name);
+    const uint32_t slot = new_slot();
+    Slot& s = slots_[slot];
+    s.h = h;
+    s.flags = kLive;
+    info_[slot].owner = owner;
+    info_[slot].name = std::move(name);
     h.promise().record = slot;
+    h.promise().gen = s.gen;
     ++live_sequences_;
-    const SequenceHandle handle(slot, r.gen);
+    const SequenceHandle handle(slot, s.gen);
     if (owner) {
         auto& list = owner->sequences_;
         // Forget ended ones now and then; doubling the bound keeps it linear.
         if (list.size() >= owner->prune_at_) {
             std::erase_if(list,
-                          [this](const SequenceHandle& s) { return !running(s.slot(), s.generation()); });
+                          [this](const SequenceHandle& x) { return !running(x.slot(), x.generation()); });
             owner->prune_at_ = std::max<size_t>(16, list.size() * 2);
         }
         list.push_back(handle);
@@ -197,53 +254,63 @@ SequenceHandle Scheduler::start(Sequence seq, Component* owner, std::string name
     return handle;
 }
 
+// A step of a live sequence that may start inside another one's step: the
+// outer one is marked executing meanwhile, so that stopping it waits for
+// its own step to return.
 void Scheduler::run(uint32_t slot) {
-    records_[slot].executing = true;
-    run_stack_.push_back(slot);
-    Sequence::Handle h = records_[slot].h;
-    Engine::current().guarded(
-        records_[slot].owner, [this, slot] { return step_name(slot); },
-        [h] {
-            h.resume();
-            if (h.promise().failure) std::rethrow_exception(std::exchange(h.promise().failure, nullptr));
-        });
-    run_stack_.pop_back();
-    Record& r = records_[slot];
-    r.executing = false;
-    if (r.killed)
+    const uint32_t outer = current_;
+    if (outer) slots_[outer].flags |= kExecuting;
+    current_ = slot;
+    const Sequence::Handle h = slots_[slot].h;
+    // A coroutine's resume never throws: what its step throws is kept
+    // (keep_failure) and handed to the guarded runner afterwards.
+    h.resume();
+    current_ = outer;
+    if (outer) slots_[outer].flags &= ~kExecuting;
+    if ((slots_[slot].flags & kKilled) || failure_ || h.done()) after_step(slot, h);
+}
+
+void Scheduler::after_step(uint32_t slot, Sequence::Handle h) {
+    if (failure_)
+        engine_.guarded(
+            info_[slot].owner, [this, slot] { return step_name(slot); },
+            [this] { std::rethrow_exception(std::exchange(failure_, nullptr)); });
+    if (slots_[slot].flags & kKilled)
         finish(slot, false);
     else if (h.done())
         finish(slot, true);
 }
 
+std::string Scheduler::step_name(uint32_t slot) const {
+    const std::string& name = info_[slot].name;
+    return name.empty() ? "a sequence" : "sequence \"" + name + "\"";
+}
+
 void Scheduler::finish(uint32_t slot, bool resume_parent_now) {
-    Record& r = records_[slot];
-    Sequence::Handle h = r.h;
-    auto on_end = std::move(r.on_end);
-    const uint32_t parent = r.parent_slot, parent_gen = r.parent_gen;
+    Slot& s = slots_[slot];
+    const Sequence::Handle h = s.h;
+    const uint32_t parent = info_[slot].parent_slot, parent_gen = info_[slot].parent_gen;
     // The slot's next sequence gets a generation no handle or pending wait
     // of this one carries.
-    const uint32_t gen = next_gen(r.gen);
-    r = Record{};
-    r.gen = gen;
-    free_records_.push_back(slot);
+    s = Slot{{}, next_gen(s.gen), 0};
+    info_[slot] = SlotInfo{};
+    free_slots_.push_back(slot);
     --live_sequences_;
     if (h) h.destroy();
-    for (auto& fn : on_end) fn();
     if (running(parent, parent_gen)) {
-        if (resume_parent_now && !records_[parent].executing)
+        if (resume_parent_now && parent != current_ && !(slots_[parent].flags & kExecuting))
             run(parent);
         else
-            ready_.push_back({0, order_++, parent, parent_gen, kResume});
+            ready_.push_back({0, order_++, ref_of(parent, kResume), parent_gen});
     }
 }
 
 void Scheduler::kill(uint32_t slot) {
-    Record& r = records_[slot];
-    if (!r.in_use || r.killed) return;
-    if (r.executing) {
+    Slot& s = slots_[slot];
+    if (!(s.flags & kLive) || (s.flags & kKilled)) return;
+    if (slot == current_ || (s.flags & kExecuting)) {
         // It ends as soon as its current step returns.
-        r.killed = true;
+        s.flags |= kKilled;
         return;
     }
     finish(slot, false);
@@ -256,15 +323,14 @@ void Scheduler::stop(const SequenceHandle& h) {
 void Scheduler::stop_named(Component* owner, std::string_view name) {
     const auto list = owner->sequences_;
     for (const auto& h : list)
-        if (running(h.slot(), h.generation()) && records_[h.slot()].name == name) kill(h.slot());
+        if (running(h.slot(), h.generation()) && info_[h.slot()].name == name) kill(h.slot());
 }
 
 void Scheduler::stop_all(Component* owner, bool except_current) {
-    const uint32_t me = run_stack_.empty() ? 0 : run_stack_.back();
     const auto list = owner->sequences_;
     for (const auto& h : list) {
         if (!running(h.slot(), h.generation())) continue;
-        if (except_current && h.slot() == me) continue;
+        if (except_current && h.slot() == current_) continue;
         kill(h.slot());
     }
 }
@@ -278,45 +344,46 @@ void Scheduler::end_owner(Component* owner) {
     owner->invokes_.clear();
 }
 
-void Scheduler::on_end(const SequenceHandle& h, std::function<void()> fn) {
-    if (!running(h.slot(), h.generation())) {
-        fn();
-        return;
-    }
-    records_[h.slot()].on_end.push_back(std::move(fn));
-}
-
 // ---------------------------------------------------------------- waits
 
-void Scheduler::push_time(uint32_t slot, uint32_t gen, uint8_t what, double due, bool real_time) {
+void Scheduler::file(TimerQueue& q, std::vector<TimerEntry>& held, double hold, double due, uint32_t ref,
+                     uint32_t gen) {
     // A wait no clock can reach (an infinite one included) is never due:
     // filing it would only cost memory.
     if (!(due < kNeverDue)) return;
-    // Straight into the queue; an entry scheduled in this frame that is
-    // already due is held back to the next frame when it comes out.
-    const TimerEntry e{due, order_++, slot, gen, what};
-    (real_time ? real_ : game_).push(e);
+    const TimerEntry e{due, order_++, ref, gen};
+    if (due <= hold)
+        held.push_back(e);
+    else
+        q.push(e);
 }
 
-void Scheduler::wait(uint32_t record, WaitKind kind, double seconds) {
-    const uint32_t gen = records_[record].gen;
-    TimerEntry e{0, order_++, record, gen, kResume};
+void Scheduler::file_on(bool real_time, double due, uint32_t ref, uint32_t gen) {
+    if (real_time)
+        file(real_, held_real_, hold_real_, due, ref, gen);
+    else
+        file(game_, held_game_, hold_game_, due, ref, gen);
+}
+
+void Scheduler::wait(uint32_t slot, WaitKind kind, double seconds) {
+    const uint32_t gen = slots_[slot].gen;
+    const uint32_t ref = ref_of(slot, kResume);
     switch (kind) {
         case WaitKind::GameTime:
-            push_time(record, gen, kResume, game_now_ + std::max(0.0, seconds), false);
+            wait_game(slot, gen, seconds);
             break;
         case WaitKind::RealTime:
-            push_time(record, gen, kResume, real_now_ + std::max(0.0, seconds), true);
+            file_on(true, real_now_ + (seconds > 0 ? seconds : 0.0), ref, gen);
             break;
         case WaitKind::NextFrame:
-            e.due = static_cast<double>(frame_);  // the frame it was asked in
-            next_frame_.push_back(e);
+            // Due carries the frame it was asked in.
+            next_frame_.push_back({static_cast<double>(frame_), order_++, ref, gen});
             break;
         case WaitKind::EndOfFrame:
-            end_of_frame_.push_back(e);
+            end_of_frame_.push_back({0, order_++, ref, gen});
             break;
         case WaitKind::NextPhysicsStep:
-            physics_.push_back(e);
+            physics_.push_back({0, order_++, ref, gen});
             break;
         case WaitKind::SceneLoad:
         case WaitKind::Sequence:
@@ -324,17 +391,17 @@ void Scheduler::wait(uint32_t record, WaitKind kind, double seconds) {
     }
 }
 
-void Scheduler::wait_load(uint32_t record, std::shared_ptr<SceneLoad> load) {
-    load_waiters_.push_back({std::move(load), {0, order_++, record, records_[record].gen, kResume}});
+void Scheduler::wait_load(uint32_t slot, std::shared_ptr<SceneLoad> load) {
+    load_waiters_.push_back({std::move(load), {0, order_++, ref_of(slot, kResume), slots_[slot].gen}});
 }
 
-void Scheduler::wait_sequence(uint32_t record, const SequenceHandle& child) {
+void Scheduler::wait_sequence(uint32_t slot, const SequenceHandle& child) {
     if (!running(child.slot(), child.generation())) {
-        ready_.push_back({0, order_++, record, records_[record].gen, kResume});
+        ready_.push_back({0, order_++, ref_of(slot, kResume), slots_[slot].gen});
         return;
     }
-    records_[child.slot()].parent_slot = record;
-    records_[child.slot()].parent_gen = records_[record].gen;
+    info_[child.slot()].parent_slot = slot;
+    info_[child.slot()].parent_gen = slots_[slot].gen;
 }
 
 void Scheduler::load_finished(const SceneLoad* load) {
@@ -342,7 +409,7 @@ void Scheduler::load_finished(const SceneLoad* load) {
     for (auto& w : load_waiters_) {
         if (w.load.get() == load)
             ready_.push_back(w.entry);
-        else if (running(w.entry.slot, w.entry.gen))
+        else if (running(slot_of(w.entry.ref), w.entry.gen))
             keep.push_back(w);
     }
     load_waiters_ = std::move(keep);
@@ -350,7 +417,7 @@ void Scheduler::load_finished(const SceneLoad* load) {
 
 // ---------------------------------------------------------------- delayed calls
 
-uint32_t Scheduler::invoke(Component* owner, std::string op, double delay, double period) {
+void Scheduler::invoke(Component* owner, std::string op, double delay, double period) {
     uint32_t slot;
     if (!free_invokes_.empty()) {
         slot = free_invokes_.back();
@@ -364,12 +431,11 @@ uint32_t Scheduler::invoke(Component* owner, std::string op, double delay, doubl
     inv.op = std::move(op);
     inv.period = period;
     inv.in_use = true;
-    push_time(slot, inv.gen, kInvoke, game_now_ + std::max(0.0, delay), false);
+    file_on(false, game_now_ + std::max(0.0, delay), ref_of(slot, kInvoke), inv.gen);
     auto& list = owner->invokes_;
     if (list.size() >= 16 && list.size() % 16 == 0)
         std::erase_if(list, [&](uint32_t s) { return !invokes_[s].in_use || invokes_[s].owner != owner; });
     list.push_back(slot);
-    return slot;
 }
 
 void Scheduler::cancel_invoke(Component* owner, std::string_view op) {
@@ -396,14 +462,13 @@ void Scheduler::run_invoke(uint32_t slot, uint32_t gen, double due) {
     Component* owner = inv.owner;
     const std::string op = inv.op;
     if (inv.period >= 0) {
-        push_time(slot, gen, kInvoke, due + inv.period, false);
+        file_on(false, due + inv.period, ref_of(slot, kInvoke), gen);
     } else {
         inv = Invoke{nullptr, {}, -1, next_gen(inv.gen), false};
         free_invokes_.push_back(slot);
     }
-    Engine& e = Engine::current();
-    const std::string err = e.call_operation(*owner, op, {}, nullptr, false);
-    if (!err.empty()) e.log().error("delayed call of " + Engine::describe(owner) + ": " + err);
+    const std::string err = engine_.call_operation(*owner, op, {}, nullptr, false);
+    if (!err.empty()) engine_.log().error("delayed call of " + Engine::describe(owner) + ": " + err);
 }
 
 void Scheduler::call_after(double seconds, bool real_time, std::function<void()> fn) {
@@ -418,8 +483,8 @@ void Scheduler::call_after(double seconds, bool real_time, std::function<void()>
     Callback& c = callbacks_[slot];
     c.fn = std::move(fn);
     c.in_use = true;
-    push_time(slot, c.gen, kCallback, (real_time ? real_now_ : game_now_) + std::max(0.0, seconds),
-              real_time);
+    file_on(real_time, (real_time ? real_now_ : game_now_) + std::max(0.0, seconds), ref_of(slot, kCallback),
+            c.gen);
 }
 
 // ---------------------------------------------------------------- frame phases
@@ -431,30 +496,73 @@ void Scheduler::begin_frame(uint64_t frame, double game_prev, double game_now, d
     game_now_ = game_now;
     real_prev_ = real_prev;
     real_now_ = real_now;
-    // What was scheduled before this frame (in an earlier one, or between
-    // frames) can be due in it; what this frame schedules waits for the next.
-    frame_order_ = order_;
+    // What was held back in the last frame is due in this one; what this
+    // frame asks for that is due at once is held back until the next.
     for (const auto& e : held_game_) game_.push(e);
     for (const auto& e : held_real_) real_.push(e);
     held_game_.clear();
     held_real_.clear();
+    hold_game_ = game_now_ + kTimeEpsilon;
+    hold_real_ = real_now_ + kTimeEpsilon;
+}
+
+bool Scheduler::alive(const TimerEntry& e) const {
+    const uint32_t slot = slot_of(e.ref);
+    switch (what_of(e.ref)) {
+        case kResume:
+            return running(slot, e.gen);
+        case kInvoke:
+            return invokes_[slot].in_use && invokes_[slot].gen == e.gen;
+        case kCallback:
+            return callbacks_[slot].in_use && callbacks_[slot].gen == e.gen;
+        default:
+            return false;
+    }
+}
+
+inline void Scheduler::resume_or_dispatch(const TimerEntry& e) {
+    if (what_of(e.ref) != kResume) [[unlikely]] {
+        dispatch(e);
+        return;
+    }
+    // Nothing runs between two entries here, so a matching generation is a
+    // live sequence that is neither running nor stopped.
+    const uint32_t slot = e.ref;
+    if (slots_[slot].gen != e.gen) return;
+    const Sequence::Handle h = slots_[slot].h;
+    current_ = slot;
+    // A coroutine's resume never throws: what its step throws is kept
+    // (keep_failure) and handed to the guarded runner afterwards.
+    h.resume();
+    current_ = 0;
+    if ((slots_[slot].flags & kKilled) || failure_ || h.done()) [[unlikely]]
+        after_step(slot, h);
+}
+
+void Scheduler::dispatch_all(const std::vector<TimerEntry>& entries) {
+    for (const TimerEntry& e : entries) resume_or_dispatch(e);
+}
+
+void Scheduler::dispatch_all(const TimerQueue::Due& due) {
+    due.for_each([this](const TimerEntry& e) { resume_or_dispatch(e); });
 }
 
 void Scheduler::dispatch(const TimerEntry& e) {
-    switch (e.what) {
+    const uint32_t slot = slot_of(e.ref);
+    switch (what_of(e.ref)) {
         case kResume:
-            if (running(e.slot, e.gen) && !records_[e.slot].executing) run(e.slot);
+            if (running(slot, e.gen) && slot != current_ && !(slots_[slot].flags & kExecuting)) run(slot);
             break;
         case kInvoke:
-            run_invoke(e.slot, e.gen, e.due);
+            run_invoke(slot, e.gen, e.due);
             break;
         case kCallback: {
-            Callback& c = callbacks_[e.slot];
+            Callback& c = callbacks_[slot];
             if (!c.in_use || c.gen != e.gen) break;
             auto fn = std::move(c.fn);
             c = Callback{{}, next_gen(c.gen), false};
-            free_callbacks_.push_back(e.slot);
-            Engine::current().guarded(nullptr, "a timer", fn);
+            free_callbacks_.push_back(slot);
+            engine_.guarded(nullptr, "a timer", fn);
             break;
         }
         default:
@@ -463,25 +571,9 @@ void Scheduler::dispatch(const TimerEntry& e) {
 }
 
 void Scheduler::resume_physics_waiters() {
-    std::vector<TimerEntry> now;
-    now.swap(physics_);
-    for (const auto& e : now) dispatch(e);
-}
-
-void Scheduler::hold_back(std::vector<TimerEntry>& due, std::vector<TimerEntry>& held) const {
-    // Only a wait of (nearly) no time can be due in the frame that asked
-    // for it; it resumes in the next frame, like every other wait.
-    auto first =
-        std::find_if(due.begin(), due.end(), [this](const TimerEntry& e) { return e.order >= frame_order_; });
-    if (first == due.end()) return;
-    auto w = first;
-    for (auto it = first; it != due.end(); ++it) {
-        if (it->order >= frame_order_)
-            held.push_back(*it);
-        else
-            *w++ = *it;
-    }
-    due.erase(w, due.end());
+    now_.clear();
+    now_.swap(physics_);
+    dispatch_all(now_);
 }
 
 void Scheduler::resume_due() {
@@ -507,44 +599,61 @@ void Scheduler::resume_due() {
                            due_first_.end(), by_order);
     }
 
-    due_game_.clear();
-    due_real_.clear();
     game_.pop_due(game_now_, due_game_);
     real_.pop_due(real_now_, due_real_);
-    hold_back(due_game_, held_game_);
-    hold_back(due_real_, held_real_);
+    hold_game_ = hold_real_ = kNoHold;
 
-    for (const auto& e : due_first_) dispatch(e);
+    dispatch_all(due_first_);
 
-    // Then game-time and real-time waits, by the moment within this frame
-    // at which each became due (0 at its start, 1 at its end), so the two
-    // clocks interleave the way they passed; those due at the same moment
-    // (already due at the start, or while the clock stood still) in the
-    // order they were asked for.
-    const double dg = game_now_ - game_prev_, dr = real_now_ - real_prev_;
+    // Then each clock's waits and delayed calls in the order of their due
+    // times (the order asked for breaking ties).
+    if (due_real_.empty())
+        dispatch_all(due_game_);
+    else if (due_game_.empty())
+        dispatch_all(due_real_);
+    else
+        dispatch_both_clocks();
+    game_.release(due_game_);
+    real_.release(due_real_);
+}
+
+// Both clocks have due entries (rare): they are interleaved by the moment
+// within this frame at which each became due, decided among those still
+// alive as the step begins.
+void Scheduler::dispatch_both_clocks() {
+    auto live = [this](const TimerQueue::Due& due, std::vector<TimerEntry>& out) {
+        due.copy_to(out);
+        out.erase(std::remove_if(out.begin(), out.end(), [this](const TimerEntry& e) { return !alive(e); }),
+                  out.end());
+    };
+    live(due_game_, flat_game_);
+    live(due_real_, flat_real_);
     auto moment = [](const TimerEntry& e, double prev, double d) {
         return d > 0 ? std::clamp((e.due - prev) / d, 0.0, 1.0) : 0.0;
     };
-    timed_.clear();
-    for (const auto& e : due_game_) timed_.push_back({moment(e, game_prev_, dg), e});
-    for (const auto& e : due_real_) timed_.push_back({moment(e, real_prev_, dr), e});
-    auto earlier = [](const Timed& a, const Timed& b) {
-        return a.moment < b.moment || (a.moment == b.moment && a.entry.order < b.entry.order);
-    };
-    if (!std::is_sorted(timed_.begin(), timed_.end(), earlier))
-        std::sort(timed_.begin(), timed_.end(), earlier);
-    for (const auto& t : timed_) dispatch(t.entry);
+    const double dg = game_now_ - game_prev_, dr = real_now_ - real_prev_;
+    merged_.clear();
+    size_t g = 0, r = 0;
+    while (g < flat_game_.size() || r < flat_real_.size()) {
+        bool take_game;
+        if (r == flat_real_.size())
+            take_game = true;
+        else if (g == flat_game_.size())
+            take_game = false;
+        else {
+            const double mg = moment(flat_game_[g], game_prev_, dg),
+                         mr = moment(flat_real_[r], real_prev_, dr);
+            take_game = mg < mr || (mg == mr && flat_game_[g].order < flat_real_[r].order);
+        }
+        merged_.push_back(take_game ? flat_game_[g++] : flat_real_[r++]);
+    }
+    dispatch_all(merged_);
 }
 
 void Scheduler::resume_end_of_frame() {
-    std::vector<TimerEntry> now;
-    now.swap(end_of_frame_);
-    for (const auto& e : now) dispatch(e);
-}
-
-std::string Scheduler::step_name(uint32_t slot) const {
-    const std::string& name = records_[slot].name;
-    return name.empty() ? "a sequence" : "sequence \"" + name + "\"";
+    now_.clear();
+    now_.swap(end_of_frame_);
+    dispatch_all(now_);
 }
 
 }  // namespace uw

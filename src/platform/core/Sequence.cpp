@@ -11,7 +11,9 @@ namespace uw {
 // Kept rather than rethrown from here: the sequence then ends at its final
 // suspend point like any finished one, and the scheduler hands the failure
 // to the engine's guarded runner.
-void Sequence::promise_type::unhandled_exception() { failure = std::current_exception(); }
+void Sequence::promise_type::unhandled_exception() {
+    Engine::current().scheduler().keep_failure(std::current_exception());
+}
 
 Sequence& Sequence::operator=(Sequence&& o) noexcept {
     if (this != &o) {
@@ -37,6 +39,10 @@ void SequenceHandle::await_suspend(Sequence::Handle h) const {
 
 void Wait::await_suspend(Sequence::Handle h) const {
     Engine::current().scheduler().wait(h.promise().record, kind, seconds);
+}
+
+void GameWait::await_suspend(Sequence::Handle h) const {
+    Engine::current().scheduler().wait_game(h.promise().record, h.promise().gen, seconds);
 }
 
 bool WaitLoad::await_ready() const noexcept { return !load || load->ended(); }

@@ -20,14 +20,15 @@
 namespace uw {
 
 class SceneLoad;
+class Scheduler;
 
 class Sequence {
 public:
     struct promise_type {
-        uint32_t record = 0;  // the scheduler's record of the running sequence
-        // What a step threw; the scheduler rethrows it into the engine's
-        // guarded runner once the step is back.
-        std::exception_ptr failure;
+        // The scheduler's slot of the running sequence and its generation:
+        // all a sequence carries, so that a frame stays small.
+        uint32_t record = 0;
+        uint32_t gen = 0;
 
         Sequence get_return_object() {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -86,7 +87,16 @@ struct Wait {
     void await_resume() const noexcept {}
 };
 
-inline Wait wait_seconds(double s) { return {WaitKind::GameTime, s}; }
+// The common wait has an awaiter of its own, straight to the scheduler's
+// short path.
+struct GameWait {
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+inline GameWait wait_seconds(double s) { return {s}; }
 inline Wait wait_real_seconds(double s) { return {WaitKind::RealTime, s}; }
 inline Wait next_frame() { return {WaitKind::NextFrame}; }
 inline Wait end_of_frame() { return {WaitKind::EndOfFrame}; }

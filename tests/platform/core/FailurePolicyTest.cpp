@@ -43,6 +43,10 @@ public:
         co_await next_frame();
         fail();
     }
+    Sequence Blast() {
+        fail();
+        co_await next_frame();
+    }
 
     void maybe(const char* step) {
         if (where == step) fail();
@@ -65,7 +69,9 @@ public:
         }
     }
 };
-UW_DESCRIBE(Thrower, Component) { d.op("Boom", &Thrower::Boom).seq("Fuse", &Thrower::Fuse); }
+UW_DESCRIBE(Thrower, Component) {
+    d.op("Boom", &Thrower::Boom).seq("Fuse", &Thrower::Fuse).seq("Blast", &Thrower::Blast);
+}
 
 // Beside the thrower: proof that the others still get their turn.
 class Witness : public Component {
@@ -110,6 +116,12 @@ TEST(FailurePolicy, EveryKindOfFailureInEveryCallbackIsLoggedAndTheGameGoesOn) {
              e.run_frames(2);
              EXPECT_EQ(c.fuses, 1);
              EXPECT_FALSE(h.running()) << "a failed sequence has ended";
+         }},
+        {"sequence's first step", "sequence \"Blast\"",
+         [](Engine& e, Thrower& c) {
+             EXPECT_FALSE(c.start_sequence("Blast").running())
+                 << "ended by its failure before the start returns";
+             e.step();
          }},
         {"delayed call", "Boom",
          [](Engine& e, Thrower& c) {

@@ -611,32 +611,48 @@ public:
         });
         std::sort(first.begin(), first.end(), [](auto& a, auto& b) { return a.first < b.first; });
         for (auto& [o, e] : first) list.push_back(e);
-        // Then the time waits and delayed calls, by the moment in the frame
-        // their clock passed them; at the same moment, in the order asked.
+        // Then the time waits and delayed calls: each clock's in the order
+        // of their due times (ties: in the order asked); when both clocks
+        // have some, the two interleaved by the moment in the frame their
+        // clock passed them (ties: in the order asked).
         struct Timed {
-            double m;
+            double due;
             uint64_t order;
             Entry e;
         };
-        std::vector<Timed> timed;
-        const double dg = game[cur] - game[cur - 1], dr = real[cur] - real[cur - 1];
+        std::vector<Timed> on[2];
         for_waiting([&](int id, const MSeq& s) {
             if ((s.on != WaitOn::Game && s.on != WaitOn::Real) || s.never) return;
             const bool r = s.on == WaitOn::Real;
             if (s.from_frame > cur || !(s.due <= clock(r, cur) + kTimeEpsilon)) return;
-            timed.push_back({moment(s.due, clock(r, cur - 1), r ? dr : dg), s.order, {false, id, s.serial}});
+            on[r].push_back({s.due, s.order, {false, id, s.serial}});
         });
         for (size_t i = 0; i < invokes.size(); ++i) {
             const MInvoke& inv = invokes[i];
             if (!inv.live || inv.never || inv.from_frame > cur || !(inv.due <= game[cur] + kTimeEpsilon))
                 continue;
-            timed.push_back(
-                {moment(inv.due, game[cur - 1], dg), inv.order, {true, static_cast<int>(i), inv.serial}});
+            on[0].push_back({inv.due, inv.order, {true, static_cast<int>(i), inv.serial}});
         }
-        std::sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) {
-            return a.m < b.m || (a.m == b.m && a.order < b.order);
-        });
-        for (auto& t : timed) list.push_back(t.e);
+        for (auto& v : on)
+            std::sort(v.begin(), v.end(), [](const Timed& a, const Timed& b) {
+                return a.due < b.due || (a.due == b.due && a.order < b.order);
+            });
+        const double d[2] = {game[cur] - game[cur - 1], real[cur] - real[cur - 1]};
+        auto when = [&](int r, const Timed& t) { return moment(t.due, clock(r == 1, cur - 1), d[r]); };
+        size_t at[2] = {0, 0};
+        while (at[0] < on[0].size() || at[1] < on[1].size()) {
+            int pick;
+            if (at[1] == on[1].size())
+                pick = 0;
+            else if (at[0] == on[0].size())
+                pick = 1;
+            else {
+                const Timed &g = on[0][at[0]], &r = on[1][at[1]];
+                const double mg = when(0, g), mr = when(1, r);
+                pick = (mg < mr || (mg == mr && g.order < r.order)) ? 0 : 1;
+            }
+            list.push_back(on[pick][at[pick]++].e);
+        }
     }
 
     void enter_eof() {
