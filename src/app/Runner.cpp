@@ -653,11 +653,9 @@ std::string Runner::call(const Step& s) {
         return "operation \"" + s.name2 + "\" of " + o.type->name + " needs a " + op->param_type +
                " argument";
     std::string err;
-    try {
-        err = op->call(o.ptr, arg, nullptr);
-    } catch (const uw::MissingReference& m) {
-        engine_->log().error(o.type->name + ": " + m.what() + " (in " + s.name2 + ")");
-    }
+    // A singleton's operation has no component to blame; a failure in it is
+    // the engine's own, like any other callback's.
+    engine_->guarded(nullptr, o.type->name + "." + s.name2, [&] { err = op->call(o.ptr, arg, nullptr); });
     return err.empty() ? err : "operation \"" + s.name2 + "\" of " + o.type->name + ": " + err;
 }
 
