@@ -6,6 +6,9 @@
 // the HUD), puts them in a Stage, and hands the Stage to every builder of
 // the kit: gunmen, civilians, vehicles, zones, stories.
 //
+// The cars find the scene's car dashboard (CarDashboard) and the screen
+// fade (ScreenFade) by themselves: the scene needs one of each on its HUD.
+//
 // A builder that needs a piece the Stage lacks says so in the log when the
 // scene is built; what it wires is left none, and the game logs the
 // missing reference again where it would have used it.

@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "content/kit/Stage.h"
-
-class CheckTriggers;
+#include "story/CheckTriggers.h"
 
 namespace kit {
 

@@ -8,6 +8,7 @@
 
 #include "content/SceneKit.h"
 #include "content/kit/KitScene.h"
+#include "content/kit/Vehicles.h"
 #include "content/kit/Zones.h"
 #include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
@@ -103,6 +104,34 @@ TEST_F(KitZones, EachOfThePlayersZonesDoesItsPartWhenWalkedInto) {
         c.check();
         EXPECT_TRUE(errors().empty()) << errors().front();
     }
+}
+
+TEST_F(KitZones, ACarShowsWhereToParkItAndParkingItThereCompletesTheMission) {
+    GameObject* parking = nullptr;
+    build(
+        [&](Where& w) {
+            parking = &kit::story_zone(w.scene, &w.mission, w.stage,
+                                       {.name = "Garage",
+                                        .tag = "carParked",
+                                        .at = {0, 0, 24},
+                                        .zone = {{6, 3, 6}, "goal", false}})
+                           .game_object();
+            kit::car(w.scene, &w.world, w.stage, {.where = {{0, 0, 6}, 0}, .parking_point = parking});
+        },
+        8);
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    EXPECT_FALSE(parking->active_self());
+    ASSERT_TRUE(walk_to({2.2f, 0, 6}));
+    EXPECT_TRUE(parking->active_self()) << "reaching the car shows where it goes";
+    EXPECT_TRUE(shown("Canvas/HUD/CarDoor"));
+    click("Canvas/HUD/CarDoor");
+    seconds(1.2);
+    stick(0, 1);
+    const bool parked = until([&] { return game().GameStatus.has_value(); }, 8);
+    stick(0, 0);
+    ASSERT_TRUE(parked) << "driven into the garage";
+    EXPECT_EQ(game().GameStatus, "Win");
+    EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 TEST_F(KitZones, TheCashMachinePlaysItsCutsceneAndCompletesTheMission) {
