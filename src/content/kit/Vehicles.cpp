@@ -1,0 +1,222 @@
+#include "content/kit/Vehicles.h"
+
+#include "content/MenuKit.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/packages/car/CarCamera.h"
+#include "platform/packages/car/CarCameraConfig.h"
+#include "platform/packages/car/CarCameraManager.h"
+#include "platform/packages/car/CarController.h"
+#include "platform/packages/minimap/MapItem.h"
+#include "platform/packages/motorbike/MotorbikeCamera.h"
+#include "platform/packages/motorbike/MotorbikeController.h"
+#include "platform/packages/traffic/TrafficCar.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Canvas.h"
+#include "platform/view/Camera.h"
+#include "story/CheckTriggers.h"
+#include "vehicles/BikeExit.h"
+#include "vehicles/CarAndBikeSpawn.h"
+#include "vehicles/VehicleExit.h"
+#include "vehicles/driveCar.h"
+
+namespace kit {
+
+namespace {
+
+constexpr uw::Vec3 kCarSize{1.8f, 1.4f, 4.2f};  // metres: width, height, length
+constexpr uw::Vec3 kBikeSize{0.7f, 1.2f, 2.0f};
+constexpr float kRideHeight = 0.05f;  // the shell's clearance over the road
+
+std::vector<uw::Ref<uw::GameObject>> refs(const std::vector<uw::GameObject*>& objects) {
+    return {objects.begin(), objects.end()};
+}
+
+// The vehicle's own object: its body, its reach (the trigger the player
+// walks into, which also meets the zones) and its solid shell.
+uw::GameObject& vehicle_body(uw::Scene& s, uw::GameObject* parent, const std::string& name, Place where,
+                             uw::Vec3 size, float mass, bool gravity, const std::string& icon) {
+    uw::GameObject& o = placed(s, parent, name, where, "Vehicle");
+    auto& body = o.add_component<uw::Rigidbody>();
+    body.mass = mass;
+    body.use_gravity = gravity;
+    auto& reach = o.add_component<uw::BoxCollider>();
+    reach.is_trigger = true;
+    reach.size = {size.x + 3, size.y, size.z + 1};
+    reach.center = {0, size.y / 2 + kRideHeight, 0};
+    auto& shell = object(s, &o, "Shell").add_component<uw::BoxCollider>();
+    shell.size = size;
+    shell.center = {0, size.y / 2 + kRideHeight, 0};
+    auto& item = o.add_component<uw::MapItem>();
+    item.icon = icon;
+    item.colour = "cyan";
+    return o;
+}
+
+// What both kinds of vehicle need of the stage, said once per vehicle.
+void require_stage(const Stage& stage, const std::string& piece) {
+    require(stage.crosshair, piece, "a crosshair image");
+    require(stage.hud.car_door, piece, "the car door button");
+    require(stage.hud.bike_enter, piece, "the motorbike button");
+    require(stage.hud.human_controls, piece, "the on-foot controls");
+    require(stage.player_camera, piece, "the on-foot camera");
+    require(stage.traffic_spawner, piece, "the traffic spawner");
+    require(stage.map, piece, "the minimap");
+    require(stage.sounds.engine, piece, "the engine's sound");
+    require(stage.sounds.steps, piece, "the steps' sound");
+    if (stage.characters.empty()) require(nullptr, piece, "any player character");
+}
+
+}  // namespace
+
+VehicleExit& wire_car(uw::GameObject& car, uw::GameObject& rig, uw::GameObject& chase, const Stage& stage,
+                      uw::GameObject* marker) {
+    const std::string piece = "car \"" + car.name() + "\"";
+    require_stage(stage, piece);
+    require(stage.hud.car_controls, piece, "the driving controls");
+    require(stage.hud.controls, piece, "the on-foot Controls");
+    auto& x = car.add_component<VehicleExit>();
+    x.Crosshire = stage.crosshair;
+    x.carCamera = chase;
+    x.cardoor = stage.hud.car_door;
+    x.bikeenter = stage.hud.bike_enter;
+    x.PlayerCamera = stage.player_camera;
+    x.MainCamera = rig;
+    x.VehcileControls = stage.hud.car_controls;
+    x.HumanControls = stage.hud.human_controls;
+    x.Controls = stage.hud.controls;
+    x.Vehicle = car;
+    x.characters = refs(stage.characters);
+    x.TrafficSpawn = stage.traffic_spawner;
+    x.map = stage.map;
+    x.SpriteObject = marker;
+    x.Objective = marker != nullptr;
+    x.Carsound = stage.sounds.engine;
+    x.walksound = stage.sounds.steps;
+    return x;
+}
+
+Car car(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const CarOptions& o) {
+    Car c;
+    uw::GameObject& root = vehicle_body(s, parent, o.name, o.where, kCarSize, 1200, o.gravity, "car");
+    c.root = &root;
+    c.controller = &root.add_component<uw::CarController>();
+    c.controller->run_engine_at_start = false;
+    c.controller->set_player_control(false);
+    root.add_component<uw::CarCameraConfig>();
+    c.link_tag = o.link_tag.empty() ? "Drivable" + o.name : o.link_tag;
+    object(s, &root, "TrafficLink", {}, c.link_tag);
+
+    // Off while the player walks; the car switches to it.
+    uw::GameObject& rig = placed(s, parent, o.name + "Camera", o.where, {}, false);
+    c.camera_rig = &rig;
+    uw::GameObject& chase = object(s, &rig, "Chase", {}, uw::Camera::kMainCameraTag);
+    c.chase = &chase;
+    chase.add_component<uw::Camera>();
+    chase.add_component<uw::AudioListener>();
+    chase.add_component<uw::CarCamera>().car = root;
+    chase.add_component<uw::CarCameraManager>();
+
+    c.exit = &wire_car(root, rig, chase, stage, o.marker);
+    if (o.parking_point) {
+        // Reached on foot, the car shows its door and where to park it.
+        auto& zone = root.add_component<CheckTriggers>();
+        zone.CarParkingPoint = o.parking_point;
+    }
+    return c;
+}
+
+uw::GameObject& motorbike_camera(uw::Scene& s, uw::GameObject* parent) {
+    uw::GameObject& o = object(s, parent, "BikeCamera", {}, uw::Camera::kMainCameraTag, false);
+    o.add_component<uw::Camera>();
+    o.add_component<uw::AudioListener>();
+    o.add_component<uw::MotorbikeCamera>();
+    return o;
+}
+
+BikeExit& wire_bike(uw::Scene& s, uw::GameObject& bike, const Stage& stage, uw::GameObject* marker) {
+    const std::string piece = "motorbike \"" + bike.name() + "\"";
+    require_stage(stage, piece);
+    require(stage.hud.bike_controls, piece, "the riding controls");
+    std::vector<uw::GameObject*> riders;
+    for (size_t k = 1; k <= stage.characters.size(); ++k) {
+        const std::string name = "Rider" + std::to_string(k);
+        uw::GameObject* rider = bike.find_child(name);
+        riders.push_back(rider ? rider : &object(s, &bike, name, {}, {}, false));
+    }
+    auto& x = bike.add_component<BikeExit>();
+    x.Crosshire = stage.crosshair;
+    x.BikeCamera = stage.bike_camera;
+    x.cardoor = stage.hud.car_door;
+    x.bikeenter = stage.hud.bike_enter;
+    x.PlayerCamera = stage.player_camera;
+    x.VehcileControls = stage.hud.bike_controls;
+    x.HumanControls = stage.hud.human_controls;
+    x.Vehicle = bike;
+    x.characters = refs(stage.characters);
+    x.BikeCharacters = refs(riders);
+    x.TrafficSpawn = stage.traffic_spawner;
+    x.map = stage.map;
+    x.Carsound = stage.sounds.engine;
+    x.walksound = stage.sounds.steps;
+    x.SpriteObject = marker;
+
+    // The camera follows its first target; the game puts the bike the
+    // player walked up to there, by name.
+    if (require(stage.bike_camera, piece, "the motorbike camera"))
+        if (auto* view = stage.bike_camera->get_component<uw::MotorbikeCamera>()) {
+            const std::string& name = bike.name();
+            if (name == "Bike") view->first_target = bike;
+            if (name == "Bike2") view->second_target = bike;
+            if (name == "Bike3") view->third_target = bike;
+        }
+    return x;
+}
+
+Bike motorbike(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const BikeOptions& o) {
+    Bike b;
+    uw::GameObject& root = vehicle_body(s, parent, o.name, o.where, kBikeSize, 250, o.gravity, "bike");
+    b.root = &root;
+    b.controller = &root.add_component<uw::MotorbikeController>();
+    b.controller->lean_pivot = object(s, &root, "Lean");
+    b.exit = &wire_bike(s, root, stage, o.marker);
+    for (const auto& rider : b.exit->BikeCharacters) b.riders.push_back(rider.get());
+    return b;
+}
+
+void link_traffic(const std::vector<uw::Ref<uw::TrafficCar>>& fleet, const std::string& link_tag) {
+    for (const uw::Ref<uw::TrafficCar>& car : fleet) {
+        uw::TrafficCar* c = car.get();
+        if (!c) continue;
+        c->trigger_tag = "ITSTrafic";
+        c->game_object().add_component<driveCar>().mycartag = link_tag;
+    }
+}
+
+std::vector<Spawner> vehicle_spawners(uw::Scene& s, const Stage& stage, uw::GameObject& car,
+                                      uw::GameObject& bike, const SpawnerOptions& o) {
+    std::vector<Spawner> out;
+    for (uw::GameObject* character : stage.characters) {
+        Spawner sp;
+        sp.spawn = &character->add_component<CarAndBikeSpawn>();
+        sp.spawn->Car = car;
+        sp.spawn->Bike = bike;
+        sp.spawn->CarDistance = o.car_distance;
+        sp.spawn->BikeDistance = o.bike_distance;
+        sp.spawn->Height = o.height;
+        uw::GameObject& screen = object(s, character, "SpawnButtons");
+        screen.add_component<uw::Canvas>();
+        uw::Button& for_car =
+            wired_button(s, &screen, "CarSpawn", "Bring the car", *character, "CarAndBikeSpawn", "CarSpawn");
+        place(for_car.game_object(), {540, -200}, {180, 64});
+        uw::Button& for_bike = wired_button(s, &screen, "BikeSpawn", "Bring the bike", *character,
+                                            "CarAndBikeSpawn", "BikeSpawn");
+        place(for_bike.game_object(), {540, -280}, {180, 64});
+        sp.car_button = &for_car.game_object();
+        sp.bike_button = &for_bike.game_object();
+        out.push_back(sp);
+    }
+    return out;
+}
+
+}  // namespace kit
