@@ -6,7 +6,6 @@
 #include "content/MainMenuScene.h"
 #include "content/MissionScene.h"
 #include "content/MissionSelectScene.h"
-#include "content/ScenarioFixture.h"
 #include "content/VehicleSelectScene.h"
 #include "content/VehicleStreet.h"
 #include "frontend/AssetsLoadingScript.h"
@@ -38,7 +37,6 @@ void register_content(uw::Engine& engine) {
     install_vehicle_rules(engine);
     install_combat_rules(engine);
     apply_game_settings(engine);
-    register_scenario_fixtures(scenes);
     register_vehicle_street(scenes);
     // Descriptions are made on first use; scripts name the singletons and
     // statics before the game has touched them.
