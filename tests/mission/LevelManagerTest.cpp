@@ -22,25 +22,21 @@
 #include "platform/ui/Image.h"
 #include "profile/PlayerData.h"
 #include "profile/ProfileRules.h"
-#include "profile/TestHooks.h"
+#include "support/GameFixture.h"
 
 namespace {
 
 using uw::GameObject;
 using uw::Scene;
 
-class Mission : public ::testing::Test {
+class Mission : public uw::testing::GameTest {
 protected:
-    Mission() : store(engine.install<uw::SettingsStore>(std::make_unique<uw::MemoryStore>())) {
-        forget_profile_singletons_for_tests();
+    Mission() {
         LevelManager::Instance.reset();
         // Fine enough that every 0.02 s step of the reward lines shows.
         engine.set_frame_time(0.01);
     }
-    ~Mission() override {
-        LevelManager::Instance.reset();
-        forget_profile_singletons_for_tests();
-    }
+    ~Mission() override { LevelManager::Instance.reset(); }
 
     // A mission scene of `missions` missions and three player set-ups; the
     // first set-up has a character that can die and be revived.
@@ -124,16 +120,9 @@ protected:
     void run_for(double seconds) { engine.run_for(seconds); }
     GameManager& game() { return GameManager::Instance(); }
     Preferences& profile() { return Preferences::Instance(); }
-    const uw::CallLog& analytics() {
-        return static_cast<uw::RecordingAnalytics&>(engine.service<uw::AnalyticsService>()).calls();
-    }
     // Design events of that name since the mark.
-    size_t events(const std::string& name) { return analytics().count(name, events_mark); }
-    void mark_events() { events_mark = analytics().size(); }
-    bool logged(const std::string& line) const { return engine.log().contains(line); }
-
-    uw::Engine engine;
-    uw::SettingsStore& store;
+    size_t events(const std::string& name) { return analytics().calls().count(name, events_mark); }
+    void mark_events() { events_mark = analytics().calls().size(); }
     LevelManager* manager = nullptr;
     size_t events_mark = 0;
 };

@@ -24,6 +24,7 @@
 #include "platform/core/Engine.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/DiskStore.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 using uw::DiskStep;
@@ -31,34 +32,11 @@ using uw::DiskStore;
 using uw::DiskStoreOptions;
 using uw::SettingsStore;
 namespace save_file = uw::save_file;
+using uw::testing::read_file;
+using uw::testing::TempDir;
+using uw::testing::write_file;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "uw-store-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 uint32_t bits(float f) {
     uint32_t b;

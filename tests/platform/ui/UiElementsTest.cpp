@@ -8,7 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "support/UiFixture.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ UW_DESCRIBE(ClickTarget, uw::Component) {
         .op("Name", &ClickTarget::Name);
 }
 
-using UiElements = UiFixture;
+using UiElements = uw::testing::EngineTest;
 
 TEST_F(UiElements, FillAmountAndOpacityStayWithinZeroToOne) {
     auto& img = object("Bar").add_component<uw::Image>();
