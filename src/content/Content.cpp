@@ -24,14 +24,15 @@
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
 #include "profile/ProfileRules.h"
+#include "profile/SceneIndex.h"
 #include "vehicles/BikeCameraRules.h"
 
 void register_content(uw::Engine& engine) {
     auto& scenes = engine.scenes();
     register_loading_scene(engine);
-    scenes.add(1, "MainMenu", build_main_menu_scene);
-    scenes.add(2, "LevelSelection", build_mission_select_scene);
-    scenes.add(3, "VehicleSelection", build_vehicle_select_scene);
+    scenes.add(scene_index::kMainMenu, "MainMenu", build_main_menu_scene);
+    scenes.add(scene_index::kLevelSelection, "LevelSelection", build_mission_select_scene);
+    scenes.add(scene_index::kVehicleSelection, "VehicleSelection", build_vehicle_select_scene);
     register_mission_scene(engine);
     install_profile_rules(engine);
     install_vehicle_rules(engine);
