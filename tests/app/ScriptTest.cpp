@@ -67,10 +67,9 @@ TEST(Script, EachStepReadsAsItsKindNamesAndValues) {
     const auto& until = s.steps[5];
     EXPECT_EQ(until.kind, StepKind::Until);
     EXPECT_EQ(until.within, 2.5);
-    EXPECT_EQ(until.cond.kind, CondKind::Not);
-    ASSERT_NE(until.cond.inner, nullptr);
-    EXPECT_EQ(until.cond.inner->kind, CondKind::Log);
-    EXPECT_EQ(until.cond.inner->subject, "fixture: ready");
+    EXPECT_EQ(until.cond.kind, CondKind::Log);
+    EXPECT_EQ(until.cond.negations, 1);
+    EXPECT_EQ(until.cond.subject, "fixture: ready");
 
     EXPECT_EQ(s.steps[6].kind, StepKind::Frames);
     EXPECT_EQ(s.steps[6].number, 4);

@@ -179,8 +179,7 @@ TEST_F(Mission, TheRewardLinesCountUpOneAfterAnotherAndStopTheGame) {
         {0, {{1.40, " 0 "}}, 1.40},
     };
     for (const auto& c : cases) {
-        forget_profile_singletons_for_tests();
-        store.delete_all();
+        reinstall_game();
         LevelManager& m = start_scene();
         game().headShootBonus = c.head_shots;
         game().Objectives = 0;
@@ -242,8 +241,7 @@ TEST_F(Mission, CompletingUnlocksTheNextMissionOnlyFromTheHighestOne) {
         {"the last mission", 10, 10, 10},
     };
     for (const auto& c : cases) {
-        forget_profile_singletons_for_tests();
-        store.delete_all();
+        reinstall_game();
         game().CurrentLevel = c.playing;
         profile().set_LevelUnlock(c.unlocked_before);
         LevelManager& m = start_scene();
@@ -271,8 +269,7 @@ TEST_F(Mission, TheRewardLinesCountOnThePanelThatOpens) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        forget_profile_singletons_for_tests();
-        store.delete_all();
+        reinstall_game();
         game().CurrentLevel = c.playing;
         LevelManager& m = start_scene();
         std::vector<uw::Text*> final_lines;
@@ -316,8 +313,7 @@ TEST_F(Mission, TheLevelCheckLosesWinsOrWaits) {
         {"none left", false, 0, "Win"},
     };
     for (const auto& c : cases) {
-        forget_profile_singletons_for_tests();
-        store.delete_all();
+        reinstall_game();
         game().CurrentLevel = 4;
         mark_events();
         LevelManager& m = start_scene();
@@ -429,8 +425,7 @@ TEST_F(Mission, AVehicleOrMissionThatIsNotThereFallsBackToTheFirstAndLeavesTheSa
     } cases[] = {{7, 3, true, false},  {0, 3, true, false}, {-2, 3, true, false},
                  {2, 11, false, true}, {2, 0, false, true}, {9, -4, true, true}};
     for (const auto& c : cases) {
-        forget_profile_singletons_for_tests();
-        store.delete_all();
+        reinstall_game();
         engine.log().clear();
         store.set_int("Playerno", c.vehicle);
         game().CurrentLevel = c.mission;

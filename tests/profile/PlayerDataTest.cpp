@@ -164,7 +164,7 @@ TEST_F(Mission, TheStartingLoadoutCarriesTheMissionsBulletsWhateverWasMadeFirst)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        forget_profile_singletons_for_tests();
+        restart_game();
         store.set_int("PistolBullets", 20);  // what the first run leaves
         auto scene = std::make_unique<uw::Scene>(4, "Mission");
         uw::GameObject& root = scene->create_object("Player1");
