@@ -22,7 +22,7 @@ protected:
     // Tests run side by side: every file carries the test's name.
     static std::string dir() { return uw::testing::test_path(""); }
     static std::string script(const std::string& name, const std::string& body) {
-        const std::string path = dir() + "uw_run_" + name + ".scn";
+        std::string path = dir() + "uw_run_" + name + ".scn";
         uw::testing::write_file(path, body);
         return path;
     }

@@ -416,7 +416,13 @@ std::vector<Damage> damaged_saves() {
         for (char& c : g) c = static_cast<char>(rng());
         out.push_back({"garbage of " + std::to_string(len), g, ""});
     }
-    out.push_back({"garbage after a header", save_file::header() + "\x05\x00\x00\x00garbage-garbage", ""});
+    // A record length of 5, then bytes that are no record: the zeros must
+    // reach the file, so the literal is given its length.
+    const std::string garbage(
+        "\x05\x00\x00\x00"
+        "garbage-garbage",
+        19);
+    out.push_back({"garbage after a header", save_file::header() + garbage, ""});
     std::string future = "UWSTORE\n";
     future += std::string("\x02\x00\x00\x00", 4);
     const uint32_t crc = save_file::crc32(future);
@@ -849,7 +855,7 @@ TEST(DataDir, TheCommandLineThenTheEnvironmentChooseTheDirectory) {
         Opt cli, underworld_data, xdg, home;
         std::string want;
     };
-    const std::string r = root.path();
+    const std::string& r = root.path();
     const Opt unset;
     const Case cases[] = {
         {"--data-dir first", r + "/cli/deep", "/nowhere/u", "/nowhere/x", "/nowhere/h", r + "/cli/deep"},

@@ -19,7 +19,7 @@ public:
     std::string calls;
     void Ping() { calls += "Ping;"; }
     void Add(int32_t n) { calls += "Add " + std::to_string(n) + ";"; }
-    void Name(std::string s) { calls += "Name " + s + ";"; }
+    void Name(const std::string& s) { calls += "Name " + s + ";"; }
 };
 
 UW_DESCRIBE(ClickTarget, uw::Component) {
