@@ -57,7 +57,11 @@ TABLE = {
     "platform/ui": (KERNEL, "interface elements are described components; buttons call operations by name"),
     "platform/view": (KERNEL, "cameras and effects"),
     "platform/anim": (KERNEL, "the clip player and the animator"),
-    "platform/nav": (KERNEL, "navigation agents move objects over a Recast/Detour mesh"),
+    "platform/nav": (
+        KERNEL + eng("physics"),
+        "the mesh is baked from the scene's colliders and bodies, and agents walk through the character "
+        "controller",
+    ),
     "platform/store": (KERNEL, "the settings store is an engine service"),
     "platform/services": (KERNEL, "ads, analytics and the application are engine services"),
 }
