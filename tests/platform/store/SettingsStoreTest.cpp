@@ -760,6 +760,7 @@ TEST(SettingsStore, AGameKilledWhileOpeningADamagedSaveLosesNothing) {
     };
     const std::string two = save_of({{{"who", "older"}}, {{"who", "newer"}}});
     std::vector<std::map<std::string, SettingsStore::Entry>> many;
+    many.reserve(40);
     for (int i = 0; i < 40; ++i) many.push_back({{"who", "many"}, {"n", int32_t{i}}});
     const Case cases[] = {
         {"save torn in its last record", two.substr(0, two.size() - 2), who("backup")},
