@@ -76,7 +76,10 @@ TABLE.update({
     "profile": (ALL_PLATFORM, "the player's profile, balance and game state, on the engine and its packages"),
     "mission": (ALL_PLATFORM + ["profile"], "the mission manager keeps the profile"),
     "combat": (ALL_PLATFORM + ["profile", "mission"], "gunmen and hits count toward the mission"),
-    "vehicles": (ALL_PLATFORM + ["profile", "combat"], "vehicles meet combat's enemies (EnemyBehaviour)"),
+    "vehicles": (
+        ALL_PLATFORM + ["profile", "mission", "combat"],
+        "vehicles meet combat's enemies (EnemyBehaviour) and hand the mission its player",
+    ),
     "story": (ALL_PLATFORM + ["profile", "mission", "vehicles"], "story triggers follow missions and vehicles"),
     "frontend": (ALL_PLATFORM + ["profile"], "the menus read and write the profile"),
     "content": (ALL_PLATFORM + GAME, "assembles the scenes from every game folder"),
