@@ -84,7 +84,8 @@ TABLE.update({
     "frontend": (ALL_PLATFORM + ["profile"], "the menus read and write the profile"),
     "content": (ALL_PLATFORM + GAME, "assembles the scenes from every game folder"),
     "fixtures": (ALL_ENGINE, "the scenario runner's own example scenes: the engine only, no game"),
-    "app": (ALL_PLATFORM + GAME + ["fixtures"], "the program drives the engine with the game's content"),
+    "play": (ALL_PLATFORM + GAME, "the program's side: terminal play draws the game's scenes"),
+    "app": (ALL_PLATFORM + GAME + ["fixtures", "play"], "the program drives the engine with the game's content"),
 })
 
 SUPPORT = "tests/support"
@@ -107,11 +108,11 @@ OTHER = {
     # that includes one is checked against everything it brings in.
     SUPPORT: (ALL_PLATFORM + [g for g in GAME if g != "content"], "shared test helpers"),
     "tests/consumer": (ALL_PLATFORM + GAME, "a project of its own, on the installed engine and game"),
-    "bench": (ALL_PLATFORM + GAME, "benchmarks of the engine and the game"),
+    "bench": (ALL_PLATFORM + GAME + ["play"], "benchmarks of the engine, the game and its drawing"),
     "fuzz": (ALL_ENGINE, "fuzz targets of the engine's loaders"),
 }
 
-TOP_FOLDERS = {"platform", "support", "fixtures", "app"} | set(GAME)
+TOP_FOLDERS = {"platform", "support", "fixtures", "play", "app"} | set(GAME)
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc", ".inl")
 
