@@ -108,7 +108,7 @@ OTHER = {
     # that includes one is checked against everything it brings in.
     SUPPORT: (ALL_PLATFORM + [g for g in GAME if g != "content"], "shared test helpers"),
     "tests/consumer": (ALL_PLATFORM + GAME, "a project of its own, on the installed engine and game"),
-    "bench": (ALL_PLATFORM + GAME + ["play"], "benchmarks of the engine, the game and its drawing"),
+    "bench": (ALL_PLATFORM + GAME + ["play", "app"], "benchmarks of the engine, the game and the program"),
     "fuzz": (ALL_ENGINE, "fuzz targets of the engine's loaders"),
 }
 
