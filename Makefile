@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 UW := build/default/underworld
 
-.PHONY: play test deps build asan-test fuzz bench format check-format clean
+.PHONY: play test deps build asan-test fuzz bench format check-format check-includes consumer tidy clean
 
 play: build
 	$(UW) play
@@ -36,6 +36,24 @@ format:
 
 check-format:
 	@find src tests bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format --dry-run --Werror
+
+# Every #include against the table of allowed layers and modules.
+check-includes:
+	@python3 tools/check_includes.py
+
+# Installs the default build into build/install and builds and runs a small
+# project of its own against the installed package.
+consumer: build
+	rm -rf build/install build/consumer
+	cmake --install build/default --prefix build/install >/dev/null
+	cmake -S tests/consumer -B build/consumer -G Ninja -DCMAKE_CXX_COMPILER=g++ \
+	  -DCMAKE_PREFIX_PATH=$(CURDIR)/build/install >/dev/null
+	cmake --build build/consumer -j $(JOBS)
+	build/consumer/consumer
+
+# clang-tidy (checks in .clang-tidy) over every source file of the build.
+tidy: build
+	@tools/tidy.sh build/default $(JOBS)
 
 clean:
 	rm -rf build

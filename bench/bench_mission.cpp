@@ -20,6 +20,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/store/SettingsStore.h"
+#include "profile/SceneIndex.h"
 #include "profile/TestHooks.h"
 
 namespace {
@@ -37,14 +38,14 @@ struct Mission {
         LevelManager::Instance.reset();
         register_content(engine);
         if (!city)
-            engine.scenes().add(kMissionSceneIndex, "Mission", [](uw::Scene& s) {
+            engine.scenes().add(scene_index::kMission, "Mission", [](uw::Scene& s) {
                 build_mission_scene(s);
                 for (const char* path : {"City/Buildings", "City/Yards", "City/CityWall", "City/Traffic",
                                          "Vehicles", "Players/Player1/Camera/TrafficSpawner"})
                     if (uw::GameObject* o = s.find_path(path)) o->set_active(false);
             });
         GameManager::Instance().CurrentLevel = kMission;
-        engine.load_scene(kMissionSceneIndex);
+        engine.load_scene(scene_index::kMission);
         engine.step();
         LevelManager::Instance->HideInstruction();
         // Placed, and the traffic out on the streets, before the clock starts.

@@ -90,7 +90,8 @@ void BM_EngineSequences(benchmark::State& state) {
     auto owners = engine.active_scene()->find_all<Owner>();
     // Every sequence waits the same number of frames between resumes,
     // spread evenly so that `due` of them are due in every frame.
-    const double period = static_cast<double>(waiting / due) * kFrame;
+    const int64_t frames_apart = waiting / due;
+    const double period = static_cast<double>(frames_apart) * kFrame;
     for (int64_t i = 0; i < waiting; ++i) {
         const double first = period * static_cast<double>(i) / static_cast<double>(waiting);
         Owner* o = owners[static_cast<size_t>(i) % owners.size()];

@@ -126,7 +126,7 @@ std::string write_long_save(const std::string& dir) {
         m.set_int("COINS_EARNED", static_cast<int32_t>(i));
         uw::save_file::append_record(bytes, i, m.entries());
     }
-    const std::string path = dir + "/settings.save";
+    std::string path = dir + "/settings.save";
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);

@@ -87,8 +87,11 @@ struct Town {
             if (!full) car.look_ahead = 0;
             if (i < kCars) {
                 uw::TrafficLane* lane = lanes[static_cast<size_t>(i) % lanes.size()];
-                const auto per_lane = static_cast<float>(kCars / lanes.size() + 1);
-                car.place(*lane, lane->length() * static_cast<float>(i / lanes.size()) / per_lane);
+                // Whole cars per lane, and this car's place in its lane's queue.
+                const size_t lane_cars = kCars / lanes.size() + 1,
+                             in_lane = static_cast<size_t>(i) / lanes.size();
+                car.place(*lane,
+                          lane->length() * static_cast<float>(in_lane) / static_cast<float>(lane_cars));
             } else {
                 o.set_active(false);
             }

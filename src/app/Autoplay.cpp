@@ -72,7 +72,7 @@ struct Outcome {
     std::string why;
 
     std::string line(int n) const {
-        const std::string m = "mission " + std::to_string(n) + ": ";
+        std::string m = "mission " + std::to_string(n) + ": ";
         switch (kind) {
             case Kind::Won:
                 return m + "won in " + one_decimal(seconds) + " s of game time, " + (coins >= 0 ? "+" : "") +

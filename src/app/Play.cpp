@@ -30,6 +30,7 @@
 #include "play/Session.h"
 #include "play/UiScreen.h"
 #include "profile/GameCurrency.h"
+#include "profile/SceneIndex.h"
 
 namespace {
 
@@ -351,7 +352,7 @@ int play_command(const PlayOptions& options) {
     uw::Engine engine(engine_options);
     engine.install<uw::SettingsStore>(std::move(store));
     register_content(engine);
-    engine.load_scene(0);
+    engine.load_scene(scene_index::kLoading);
 
     if (::isatty(0) && ::isatty(1)) {
         std::string why;

@@ -12,6 +12,7 @@
 
 #include "app/PlayerInput.h"
 #include "content/Content.h"
+#include "fixtures/ScenarioFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Sound.h"
 #include "platform/core/Engine.h"
@@ -266,6 +267,8 @@ std::string Runner::make_engine() {
     engine_->install<uw::AnalyticsService>(std::move(analytics));
     engine_->service<uw::Application>().record_every_call();
     register_content(*engine_);
+    // The runner's own examples drive these; the game never loads them.
+    register_scenario_fixtures(engine_->scenes());
     return {};
 }
 

@@ -198,7 +198,7 @@ void TerrorBehaviour1::SetWaypoints(int32_t pathNo) {
     }
 }
 
-void TerrorBehaviour1::IdleAction(std::string IdleactName) {
+void TerrorBehaviour1::IdleAction(const std::string& IdleactName) {
     body().cross_fade(IdleactName);
     waypointId = 0;
     uw::debug_log(std::to_string(currentPathNo) + ":" + std::to_string(currentPathType));

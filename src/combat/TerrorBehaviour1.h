@@ -59,7 +59,7 @@ public:
     // 0 (or any other) attack, 4 look around, 5 freeze.
     void doCommand(int32_t command);
     void SetWaypoints(int32_t pathNo);
-    void IdleAction(std::string IdleactName);
+    void IdleAction(const std::string& IdleactName);
     void SetPauseAnimation(float pauseTime);
     void HittedAction();
     void DeadAction();

@@ -6,7 +6,6 @@
 #include "content/MainMenuScene.h"
 #include "content/MissionScene.h"
 #include "content/MissionSelectScene.h"
-#include "content/ScenarioFixture.h"
 #include "content/VehicleSelectScene.h"
 #include "content/VehicleStreet.h"
 #include "frontend/AssetsLoadingScript.h"
@@ -25,20 +24,20 @@
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
 #include "profile/ProfileRules.h"
+#include "profile/SceneIndex.h"
 #include "vehicles/BikeCameraRules.h"
 
 void register_content(uw::Engine& engine) {
     auto& scenes = engine.scenes();
     register_loading_scene(engine);
-    scenes.add(1, "MainMenu", build_main_menu_scene);
-    scenes.add(2, "LevelSelection", build_mission_select_scene);
-    scenes.add(3, "VehicleSelection", build_vehicle_select_scene);
+    scenes.add(scene_index::kMainMenu, "MainMenu", build_main_menu_scene);
+    scenes.add(scene_index::kLevelSelection, "LevelSelection", build_mission_select_scene);
+    scenes.add(scene_index::kVehicleSelection, "VehicleSelection", build_vehicle_select_scene);
     register_mission_scene(engine);
     install_profile_rules(engine);
     install_vehicle_rules(engine);
     install_combat_rules(engine);
     apply_game_settings(engine);
-    register_scenario_fixtures(scenes);
     register_vehicle_street(scenes);
     // Descriptions are made on first use; scripts name the singletons and
     // statics before the game has touched them.

@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "profile/LockInApps.h"
+#include "profile/SceneIndex.h"
 
 void build_loading_scene(uw::Scene& scene) {
     // The first object of the scene, so that its creation comes first: on
@@ -57,4 +58,6 @@ void build_loading_scene(uw::Scene& scene) {
         {150, -200}, {260, 50});
 }
 
-void register_loading_scene(uw::Engine& engine) { engine.scenes().add(0, "Loading", build_loading_scene); }
+void register_loading_scene(uw::Engine& engine) {
+    engine.scenes().add(scene_index::kLoading, "Loading", build_loading_scene);
+}

@@ -33,6 +33,7 @@
 #include "platform/view/Camera.h"
 #include "profile/PlayerData.h"
 #include "profile/ReloadGun.h"
+#include "profile/SceneIndex.h"
 
 namespace {
 
@@ -345,7 +346,7 @@ void build_mission_scene(Scene& s) {
 }
 
 void register_mission_scene(uw::Engine& engine) {
-    engine.scenes().add(kMissionSceneIndex, "Mission", build_mission_scene);
+    engine.scenes().add(scene_index::kMission, "Mission", build_mission_scene);
     // The city's streets, gates and yards are metres wide: cells of three
     // quarters of a metre bake its navigation mesh in a tenth of the time
     // and a fifth of the memory of the finest, and keep paths that far

@@ -9,7 +9,5 @@ class Engine;
 class Scene;
 }  // namespace uw
 
-constexpr int kMissionSceneIndex = 4;
-
 void build_mission_scene(uw::Scene& scene);
 void register_mission_scene(uw::Engine& engine);

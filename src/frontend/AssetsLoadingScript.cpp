@@ -2,6 +2,7 @@
 
 #include "frontend/ConsentPanel.h"
 #include "platform/core/Engine.h"
+#include "profile/SceneIndex.h"
 
 uw::Ref<AssetsLoadingScript> AssetsLoadingScript::instance;
 
@@ -51,7 +52,7 @@ uw::Sequence AssetsLoadingScript::waitforchange() {
         }
     }
     co_await uw::wait_seconds(kTextSeconds);
-    uw::engine().load_scene(1);
+    uw::engine().load_scene(scene_index::kMainMenu);
 }
 
 UW_DESCRIBE(AssetsLoadingScript, uw::Component) {

@@ -7,6 +7,7 @@
 #include "profile/GameCurrency.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
+#include "profile/SceneIndex.h"
 
 int32_t BusSelection::vehcileNumber = 1;
 
@@ -122,13 +123,13 @@ uw::Sequence BusSelection::LevelStart() {
     uw::ads().show_interstitial(kChosenInterstitial);
     loading->set_active(true);
     uw::ads().show_big_banner(uw::BannerPosition::Right);
-    async = uw::engine().load_scene_async(4);
+    async = uw::engine().load_scene_async(scene_index::kMission);
     co_await uw::wait_until_loaded(async);
 }
 
 void BusSelection::BackButton() { uw::engine().load_scene(uw::engine().active_scene_index() - 1); }
 
-void BusSelection::Store() { uw::engine().load_scene(1); }
+void BusSelection::Store() { uw::engine().load_scene(scene_index::kMainMenu); }
 
 void BusSelection::on_frame() {
     if (!async) return;

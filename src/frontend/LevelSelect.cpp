@@ -7,6 +7,7 @@
 #include "platform/services/Application.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
+#include "profile/SceneIndex.h"
 
 namespace {
 
@@ -46,21 +47,21 @@ void LevelSelect::PlayLevel(int32_t NO) {
 void LevelSelect::waitforAd() { start_sequence("LevelStart"); }
 
 uw::Sequence LevelSelect::LevelStart() {
-    async = uw::engine().load_scene_async(3);
+    async = uw::engine().load_scene_async(scene_index::kVehicleSelection);
     Load_Screen->set_active(true);
     uw::ads().show_big_banner(uw::BannerPosition::Right);
     uw::ads().hide_banner();
     co_await uw::wait_until_loaded(async);
 }
 
-void LevelSelect::BackBtn() { uw::engine().load_scene(1); }
+void LevelSelect::BackBtn() { uw::engine().load_scene(scene_index::kMainMenu); }
 
 void LevelSelect::GameQuit() { uw::engine().service<uw::Application>().quit(); }
 
 void LevelSelect::on_frame() {
     if (uw::engine().service<uw::Application>().is_android() &&
         uw::engine().service<uw::Input>().back_key_held())
-        uw::engine().load_scene(1);
+        uw::engine().load_scene(scene_index::kMainMenu);
     if (async && FillBar) FillBar->set_value(async->progress());
 }
 

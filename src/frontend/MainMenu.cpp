@@ -7,6 +7,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Application.h"
 #include "profile/GameCurrency.h"
+#include "profile/SceneIndex.h"
 
 namespace {
 uw::Application& app() { return uw::engine().service<uw::Application>(); }
@@ -33,7 +34,7 @@ void MainMenu::on_frame() {
 
 void MainMenu::PlayBtn() {
     uw::ads().show_interstitial(1);
-    uw::engine().load_scene(2);
+    uw::engine().load_scene(scene_index::kLevelSelection);
 }
 
 void MainMenu::FreeCoins() { uw::ads().show_rewarded_video(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
+#include "profile/SceneIndex.h"
 
 void Scale::on_create() { btn = game_object().get_component<uw::Button>(); }
 
@@ -10,7 +11,8 @@ void Scale::Enlarge(bool lar) { large = lar; }
 
 uw::Vec3 Scale::target_scale(int build_index, bool large) {
     // The vehicle selection screen's strip is drawn at its own small scale.
-    if (build_index == 3) return large ? uw::Vec3{0.067f, 0.34f, 1} : uw::Vec3{0.04f, 0.2f, 1};
+    if (build_index == scene_index::kVehicleSelection)
+        return large ? uw::Vec3{0.067f, 0.34f, 1} : uw::Vec3{0.04f, 0.2f, 1};
     return large ? uw::Vec3{1.5f, 1.5f, 1} : uw::Vec3{1, 1, 1};
 }
 

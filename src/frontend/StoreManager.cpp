@@ -6,6 +6,7 @@
 #include "platform/ui/Image.h"
 #include "profile/GameCurrency.h"
 #include "profile/Preferences.h"
+#include "profile/SceneIndex.h"
 
 namespace {
 const char* shown(bool b) { return b ? "True" : "False"; }
@@ -73,7 +74,7 @@ uw::Sequence StoreManager::showPurchaseSuccessDialog() {
 void StoreManager::showNotEnoughCoinsDialog() { NotEnoughDilog->set_active(true); }
 void StoreManager::HideNotEnoughCoinsDialog() { NotEnoughDilog->set_active(false); }
 
-void StoreManager::Back() { uw::engine().load_scene(1); }
+void StoreManager::Back() { uw::engine().load_scene(scene_index::kMainMenu); }
 
 UW_DESCRIBE(StoreManager, uw::Component) {
     d.field("gunsIconBar", &StoreManager::gunsIconBar)

@@ -12,16 +12,13 @@
 #include "profile/GameManager.h"
 #include "profile/PlayerData.h"
 #include "profile/Preferences.h"
+#include "profile/SceneIndex.h"
 
 uw::Ref<LevelManager> LevelManager::Instance;
 int32_t LevelManager::gameGrades = 0;
 
 namespace {
 
-// Build indices of the scenes the mission scene leads to.
-constexpr int32_t kMainMenuScene = 1;
-constexpr int32_t kMissionSelectionScene = 2;
-constexpr int32_t kMissionScene = 4;
 constexpr int32_t kLastMission = 10;
 constexpr float kHeadShotBucks = 500;
 
@@ -405,7 +402,7 @@ void LevelManager::NextLevel() {
         profile.set_Level(profile.Level() + 1);
         GameManager::Instance().CurrentLevel += 1;
         set_active(LoadingScreen, true);
-        start_sequence(LevelStart(kMissionSelectionScene), "LevelStart");
+        start_sequence(LevelStart(scene_index::kLevelSelection), "LevelStart");
     }
     show_banner_again();
 }
@@ -413,23 +410,23 @@ void LevelManager::NextLevel() {
 void LevelManager::RetryLevel() {
     uw::design_event("Restart_Pressed" + level_number());
     set_active(LoadingScreen, true);
-    start_sequence(LevelStart(kMissionScene), "LevelStart");
+    start_sequence(LevelStart(scene_index::kMission), "LevelStart");
     show_banner_again();
 }
 
 void LevelManager::MainMenu() {
     set_active(LoadingScreen, true);
     uw::engine().set_time_scale(1);
-    start_sequence(LevelStart(kMainMenuScene), "LevelStart");
+    start_sequence(LevelStart(scene_index::kMainMenu), "LevelStart");
 }
 
 void LevelManager::Store() {
     set_active(LoadingScreen, true);
     uw::engine().set_time_scale(1);
-    start_sequence(LevelStart(kMissionScene), "LevelStart");
+    start_sequence(LevelStart(scene_index::kMission), "LevelStart");
 }
 
-void LevelManager::ExitGame() { start_sequence(LevelStart(kMainMenuScene), "LevelStart"); }
+void LevelManager::ExitGame() { start_sequence(LevelStart(scene_index::kMainMenu), "LevelStart"); }
 
 uw::Sequence LevelManager::LevelStart(int32_t level) {
     // Sound paused by the pause or the briefing, and game time stopped by

@@ -87,7 +87,7 @@ public:
     // Every cell whose centre lies inside the collider's shape, cut at the
     // slice height (or at its own middle, for a shape wholly above or
     // below the slice, when `at_own_height`).
-    void footprint(const CachedShape& shape, char32_t glyph, Style s, bool at_own_height = false);
+    void footprint(const CachedShape& cached, char32_t glyph, Style s, bool at_own_height = false);
     void footprint(const uw::Collider& c, char32_t glyph, Style s, bool at_own_height = false) {
         footprint(shape(c), glyph, s, at_own_height);
     }
@@ -100,7 +100,7 @@ private:
     // one).
     double world_col(float x) const;
     double world_row(float z) const;
-    void runs_of(const CachedShape& shape, float y, double kz0, double kz1, double kx0, double kx1,
+    void runs_of(const CachedShape& cached, float y, double kz0, double kz1, double kx0, double kx1,
                  std::vector<CellRun>& out) const;
 
     Grid& grid_;

@@ -1,37 +1,18 @@
 // `underworld play` driven the way a player types: numbers to click, a wait,
 // straight through the menus into a mission, on saves of its own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/Program.h"
 
 namespace {
 
-struct Played {
-    int code = -1;
-    std::string out;
-};
+using Played = uw::testing::ProgramRun;
 
 Played play(const std::string& input, const std::string& data_dir) {
-    const char* bin = std::getenv("UNDERWORLD_BIN");
-    EXPECT_NE(bin, nullptr) << "UNDERWORLD_BIN is not set";
-    const std::string base =
-        ::testing::TempDir() + "uw_play_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::ofstream(base + ".in") << input;
-    const std::string cmd = std::string("'") + (bin ? bin : "underworld") + "' play --data-dir '" + data_dir +
-                            "' <'" + base + ".in' >'" + base + ".out' 2>&1";
-    const int status = std::system(cmd.c_str());
-    Played p;
-    p.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(base + ".out");
-    std::ostringstream s;
-    s << in.rdbuf();
-    p.out = s.str();
-    return p;
+    return uw::testing::run_underworld("play --data-dir '" + data_dir + "'", input);
 }
 
 TEST(Play, FromTheConsentQuestionIntoAMissionAndTheSavesRemain) {
@@ -116,7 +97,7 @@ TEST(Play, AWaitTooLongOrNotANumberAndUnknownTapsAreRefusedAndTheGameGoesOn) {
 TEST(Play, AnUnusableDataDirectoryIsAClearErrorAndExitsNonZero) {
     const Played p = play("q\n", "/proc/uw-cannot-be-made");
     EXPECT_NE(p.code, 0);
-    EXPECT_NE(p.out.find("underworld play:"), std::string::npos) << p.out;
+    EXPECT_NE(p.err.find("underworld play:"), std::string::npos) << p.err;
 }
 
 }  // namespace

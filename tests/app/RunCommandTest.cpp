@@ -1,52 +1,33 @@
 // The scenario runner, driven the way a user runs it: `underworld run` on
 // script files, checking what it prints and how it exits.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+#include "support/Program.h"
+
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using Result = uw::testing::ProgramRun;
+using uw::testing::read_file;
 
 class RunCommand : public ::testing::Test {
 protected:
     // Tests run side by side: every file carries the test's name.
-    std::string dir() const {
-        return ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
-    }
-    std::string script(const std::string& name, const std::string& body) {
-        const std::string path = dir() + "uw_run_" + name + ".scn";
-        std::ofstream(path, std::ios::binary) << body;
+    static std::string dir() { return uw::testing::test_path(""); }
+    static std::string script(const std::string& name, const std::string& body) {
+        std::string path = dir() + "uw_run_" + name + ".scn";
+        uw::testing::write_file(path, body);
         return path;
     }
     Result run(const std::string& args, const std::string& env = "") {
-        const char* bin = std::getenv("UNDERWORLD_BIN");
-        EXPECT_NE(bin, nullptr) << "UNDERWORLD_BIN is not set";
-        const std::string out = dir() + "uw_run.out", err = dir() + "uw_run.err";
-        const std::string cmd = env + std::string(" '") + (bin ? bin : "underworld") + "' run " + args +
-                                " >'" + out + "' 2>'" + err + "' </dev/null";
-        const int status = std::system(cmd.c_str());
-        Result r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
+        return uw::testing::run_underworld("run " + args, "", env);
     }
     static bool has(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
@@ -577,7 +558,7 @@ TEST_F(RunCommand, SeveralScriptsRunApartAndReportAsJUnit) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(has(r.out, "== " + a + "\n"));
     EXPECT_TRUE(has(r.out, "2 passed, 1 failed in 2 scenarios\n")) << r.out;
-    const std::string x = slurp(xml);
+    const std::string x = read_file(xml);
     EXPECT_TRUE(has(x, "<testsuites tests=\"2\" failures=\"1\" errors=\"0\" skipped=\"0\" time=\"")) << x;
     EXPECT_TRUE(has(x, "<testcase classname=\"scenarios\" name=\"" + a + "\""));
     EXPECT_TRUE(
@@ -600,7 +581,7 @@ TEST_F(RunCommand, JUnitTimesAreWallClockAndTheGameClockIsAProperty) {
     const std::string hour = script("hour", "frame-time 1\nstart 90\nwait 3600\nexpect scene 90\n");
     const std::string xml = dir() + "uw_run_junit.xml";
     EXPECT_EQ(run("--junit '" + xml + "' '" + hour + "'").code, 0);
-    const std::string x = slurp(xml);
+    const std::string x = read_file(xml);
     const double t = junit_time(x, hour);
     EXPECT_GE(t, 0) << x;
     EXPECT_LT(t, 600) << x;
@@ -622,7 +603,7 @@ TEST_F(RunCommand, AMalformedScriptIsAnErrorInTheJUnitReport) {
     const Result r = run("--junit '" + xml + "' '" + good + "' '" + bad + "' '" + missing + "'");
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
-    const std::string x = slurp(xml);
+    const std::string x = read_file(xml);
     EXPECT_TRUE(has(x, "<testsuites tests=\"3\" failures=\"0\" errors=\"2\" skipped=\"1\"")) << x;
     EXPECT_TRUE(has(x, "name=\"" + bad + "\" time=\"")) << x;
     EXPECT_TRUE(
@@ -663,7 +644,7 @@ TEST_F(RunCommand, TheStoreStartsEmptyUnlessADataDirIsGiven) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
 
     const std::string file = dir() + "not_a_dir";
-    std::ofstream(file) << "x";
+    uw::testing::write_file(file, "x");
     const Result bad = run("--data-dir '" + file + "' '" + load + "'");
     EXPECT_EQ(bad.code, 2);
     EXPECT_EQ(bad.out, "");

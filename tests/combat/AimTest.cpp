@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "CombatFixture.h"
+#include "support/CombatFixture.h"
 
 namespace combat_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "CombatFixture.h"
+#include "support/CombatFixture.h"
 
 namespace combat_test {
 namespace {

@@ -2,7 +2,7 @@
 // step, deactivation), the hit reaction, a civilian's flight, and the death
 // handled once with what it reveals by mission.
 
-#include "CombatFixture.h"
+#include "support/CombatFixture.h"
 
 namespace combat_test {
 namespace {

@@ -4,11 +4,11 @@
 #include "frontend/AssetsLoadingScript.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "support/FrontendFixture.h"
+#include "support/GameFixture.h"
 
 namespace {
 
-class Loading : public FrontendTest {
+class Loading : public uw::testing::GameTest {
 protected:
     AssetsLoadingScript& make(int texts) {
         AssetsLoadingScript* made = nullptr;
@@ -22,7 +22,7 @@ protected:
                 for (int k = 0; k < texts; ++k) a.Instructions.push_back("text " + std::to_string(k));
                 made = &a;
             },
-            0);
+            scene_index::kLoading);
         return *made;
     }
 };

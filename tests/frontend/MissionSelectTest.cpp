@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "content/MissionSelectScene.h"
 #include "frontend/LevelSelect.h"
 #include "frontend/Scale.h"
 #include "platform/ui/Button.h"
@@ -9,11 +8,12 @@
 #include "platform/ui/Image.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
-#include "support/FrontendFixture.h"
+#include "support/FrontendScenes.h"
+#include "support/GameFixture.h"
 
 namespace {
 
-class MissionSelect : public FrontendTest {
+class MissionSelect : public uw::testing::GameTest {
 protected:
     LevelSelect& make(int buttons, bool locked) {
         LevelSelect* made = nullptr;
@@ -30,7 +30,7 @@ protected:
                 }
                 made = &ls;
             },
-            2);
+            scene_index::kLevelSelection);
         return *made;
     }
     // "o" for an open button, "x" for a locked one with its lock showing.
@@ -90,8 +90,8 @@ TEST_F(MissionSelect, ChoosingAMissionRecordsItAndLoadsVehicleSelectionASecondLa
     ASSERT_NE(ls.loading(), nullptr);
     EXPECT_EQ(ls.loading()->build_index(), 3);
     EXPECT_TRUE(panel.active_self());
-    EXPECT_TRUE(recording().big_banner_shown());
-    EXPECT_FALSE(recording().banner_shown());
+    EXPECT_TRUE(ads().big_banner_shown());
+    EXPECT_FALSE(ads().banner_shown());
     run_until(t0 + 1.05 + engine.load_time() + 0.1);
     EXPECT_EQ(engine.active_scene_index(), 3);
 }
@@ -110,12 +110,13 @@ TEST(ScaleRule, EasesTowardTheTargetAtFrameTimeTimesSpeed) {
     EXPECT_EQ(Scale::step_toward(one, {1.5f, 1.5f, 1}, 0, 2), one);
 }
 
-// The real carousel: mission 1 starts in focus; stepping on brings mission 2
+// The carousel: mission 1 starts in focus; stepping on brings mission 2
 // into the focus area, which grows it and shrinks mission 1 back.
 TEST_F(MissionSelect, TheButtonInTheFocusAreaGrowsAndShrinksBackWhenItLeaves) {
     Preferences::Instance().set_LevelUnlock(10);
     engine.set_frame_time(0.1);
-    uw::Scene& s = run(build_mission_select_scene, 2);
+    uw::Scene& s =
+        run([](uw::Scene& scene) { uw::testing::mission_carousel(scene, 10); }, scene_index::kLevelSelection);
     uw::GameObject& first = *s.find_path("Canvas/Carousel/Strip/Level1");
     uw::GameObject& second = *s.find_path("Canvas/Carousel/Strip/Level2");
     auto* ls = s.find_first<LevelSelect>();

@@ -1,17 +1,18 @@
 #include <string>
 
-#include "content/MainMenuScene.h"
 #include "frontend/RateSystem.h"
 #include "platform/services/Application.h"
 #include "platform/ui/Image.h"
-#include "support/FrontendFixture.h"
+#include "support/FrontendScenes.h"
+#include "support/GameFixture.h"
 
 namespace {
 
-class Rating : public FrontendTest {
+class Rating : public uw::testing::GameTest {
 protected:
     RateSystem& open() {
-        uw::Scene& s = run(build_main_menu_scene, 1);
+        uw::Scene& s =
+            run([](uw::Scene& scene) { uw::testing::rating_panel(scene); }, scene_index::kMainMenu);
         panel = s.find_path("Canvas/RateUs");
         panel->set_active(true);
         return *panel->get_component<RateSystem>();
@@ -48,11 +49,11 @@ TEST_F(Rating, MoreThanThreeStarsGoToTheStorePageTheRestToAFeedbackMail) {
     for (int32_t chosen = 1; chosen <= 5; ++chosen) {
         SCOPED_TRACE(std::to_string(chosen) + " stars");
         RateSystem& r = open();
-        const size_t before = recording().calls().size();
+        const size_t before = ads().calls().size();
         r.starCliked(chosen);
         r.RateUsSubmit();
-        EXPECT_EQ(recording().calls().has("storepage", before), chosen > 3);
-        EXPECT_EQ(recording().calls().has("mail", before), chosen <= 3);
+        EXPECT_EQ(ads().calls().has("storepage", before), chosen > 3);
+        EXPECT_EQ(ads().calls().has("mail", before), chosen <= 3);
         EXPECT_FALSE(r.RateUsBox->active_self());
         EXPECT_TRUE(r.ThanksBox->active_self());
     }
@@ -63,7 +64,7 @@ TEST_F(Rating, TheLastChoiceCountsAndReopeningStartsOver) {
     r.starCliked(5);
     r.starCliked(2);
     r.RateUsSubmit();
-    const auto* mail = recording().calls().last("mail");
+    const auto* mail = ads().calls().last("mail");
     ASSERT_NE(mail, nullptr);
     EXPECT_EQ(
         mail->detail.rfind("mailto:support@underworld.example.com?subject=Issues%20With%3A%20Underworld", 0),

@@ -1,30 +1,25 @@
 #include <string>
 
-#include "content/CoinShop.h"
 #include "frontend/ObjectiveOnScript.h"
 #include "frontend/StoreManager.h"
-#include "platform/ui/Canvas.h"
 #include "profile/GameCurrency.h"
 #include "profile/Preferences.h"
-#include "support/FrontendFixture.h"
+#include "support/FrontendScenes.h"
+#include "support/GameFixture.h"
 
 namespace {
 
-class Shop : public FrontendTest {
+class Shop : public uw::testing::GameTest {
 protected:
-    // The real shop panel, on show, with an objective to switch on.
+    // The shop panel, on show, with an objective to switch on.
     StoreManager& open(bool with_objective = true) {
         uw::Scene& s = run(
             [&](uw::Scene& scene) {
-                auto& canvas = scene.create_object("Canvas");
-                canvas.add_component<uw::Canvas>();
                 auto& objective = scene.create_object("Objective");
                 objective.set_active(false);
-                CoinShopOptions options;
-                if (with_objective) options.objective = &objective;
-                build_coin_shop(scene, scene.create_object("ShopPanel", &canvas), options);
+                uw::testing::coin_shop(scene, with_objective ? &objective : nullptr);
             },
-            4);
+            scene_index::kMission);
         shop = s.find_first<StoreManager>();
         return *shop;
     }
@@ -62,8 +57,7 @@ TEST_F(Shop, APurchaseGoesThroughWhenTheBalanceCoversThePrice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.price) + " for " + std::to_string(c.balance));
-        store.delete_all();
-        forget_profile_singletons_for_tests();
+        reinstall_game();
         GameCurrency::Instance().set_Currency(c.balance);
         open();
         shop->inAppItems[2].itemPrice = c.price;

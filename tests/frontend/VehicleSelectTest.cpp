@@ -1,20 +1,18 @@
 #include <string>
 
-#include "content/VehicleSelectScene.h"
 #include "frontend/BusSelection.h"
 #include "profile/GameCurrency.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
-#include "support/FrontendFixture.h"
+#include "support/FrontendScenes.h"
+#include "support/GameFixture.h"
 
 namespace {
 
-class VehicleSelect : public FrontendTest {
+class VehicleSelect : public uw::testing::GameTest {
 protected:
     BusSelection& open() {
-        uw::Scene& s = run(build_vehicle_select_scene, 3);
-        bus = s.find_first<BusSelection>();
-        bus->prices = {0, 600, 1500};
+        run([&](uw::Scene& s) { bus = &uw::testing::vehicle_selection(s); }, scene_index::kVehicleSelection);
         return *bus;
     }
     // What the screen shows for the vehicle on show: "owned" (play button,
@@ -86,8 +84,7 @@ TEST_F(VehicleSelect, BuyingTakesThePriceOnlyWhenTheBalanceCoversIt) {
     };
     for (const Case c : {Case{1000, true, 400}, Case{600, true, 0}, Case{599, false, 599}}) {
         SCOPED_TRACE("balance " + std::to_string(c.balance));
-        store.delete_all();
-        forget_profile_singletons_for_tests();
+        reinstall_game();
         GameCurrency::Instance().set_Currency(c.balance);
         open();
         bus->RightFun();
@@ -118,7 +115,7 @@ TEST_F(VehicleSelect, ChoosingAnOwnedVehicleRecordsItAndLoadsTheMission) {
     EXPECT_EQ(Preferences::Instance().CurrentPlayer(), 2);
     EXPECT_EQ(store.get_int("Playerno"), 2);
     EXPECT_TRUE(bus->loading->active_self());
-    EXPECT_TRUE(recording().calls().has("interstitial 5"));
+    EXPECT_TRUE(ads().calls().has("interstitial 5"));
     ASSERT_NE(bus->loading_scene(), nullptr);
     const double t0 = engine.time();
     run_until(t0 + engine.load_time() * 0.5);
@@ -129,7 +126,7 @@ TEST_F(VehicleSelect, ChoosingAnOwnedVehicleRecordsItAndLoadsTheMission) {
     EXPECT_EQ(bus->FillBar->fill_amount(), 1.0f) << "from 0.9 on the bar shows full";
     engine.step();
     EXPECT_EQ(engine.active_scene_index(), 4);
-    EXPECT_EQ(recording().calls().records().back().what, "banner show") << "leaving puts the banner back";
+    EXPECT_EQ(ads().calls().records().back().what, "banner show") << "leaving puts the banner back";
 }
 
 TEST_F(VehicleSelect, AnUnownedVehicleCannotBeChosen) {

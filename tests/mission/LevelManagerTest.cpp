@@ -22,25 +22,21 @@
 #include "platform/ui/Image.h"
 #include "profile/PlayerData.h"
 #include "profile/ProfileRules.h"
-#include "profile/TestHooks.h"
+#include "support/GameFixture.h"
 
 namespace {
 
 using uw::GameObject;
 using uw::Scene;
 
-class Mission : public ::testing::Test {
+class Mission : public uw::testing::GameTest {
 protected:
-    Mission() : store(engine.install<uw::SettingsStore>(std::make_unique<uw::MemoryStore>())) {
-        forget_profile_singletons_for_tests();
+    Mission() {
         LevelManager::Instance.reset();
         // Fine enough that every 0.02 s step of the reward lines shows.
         engine.set_frame_time(0.01);
     }
-    ~Mission() override {
-        LevelManager::Instance.reset();
-        forget_profile_singletons_for_tests();
-    }
+    ~Mission() override { LevelManager::Instance.reset(); }
 
     // A mission scene of `missions` missions and three player set-ups; the
     // first set-up has a character that can die and be revived.
@@ -124,16 +120,9 @@ protected:
     void run_for(double seconds) { engine.run_for(seconds); }
     GameManager& game() { return GameManager::Instance(); }
     Preferences& profile() { return Preferences::Instance(); }
-    const uw::CallLog& analytics() {
-        return static_cast<uw::RecordingAnalytics&>(engine.service<uw::AnalyticsService>()).calls();
-    }
     // Design events of that name since the mark.
-    size_t events(const std::string& name) { return analytics().count(name, events_mark); }
-    void mark_events() { events_mark = analytics().size(); }
-    bool logged(const std::string& line) const { return engine.log().contains(line); }
-
-    uw::Engine engine;
-    uw::SettingsStore& store;
+    size_t events(const std::string& name) { return analytics().calls().count(name, events_mark); }
+    void mark_events() { events_mark = analytics().calls().size(); }
     LevelManager* manager = nullptr;
     size_t events_mark = 0;
 };
@@ -190,8 +179,7 @@ TEST_F(Mission, TheRewardLinesCountUpOneAfterAnotherAndStopTheGame) {
         {0, {{1.40, " 0 "}}, 1.40},
     };
     for (const auto& c : cases) {
-        forget_profile_singletons_for_tests();
-        store.delete_all();
+        reinstall_game();
         LevelManager& m = start_scene();
         game().headShootBonus = c.head_shots;
         game().Objectives = 0;
@@ -253,8 +241,7 @@ TEST_F(Mission, CompletingUnlocksTheNextMissionOnlyFromTheHighestOne) {
         {"the last mission", 10, 10, 10},
     };
     for (const auto& c : cases) {
-        forget_profile_singletons_for_tests();
-        store.delete_all();
+        reinstall_game();
         game().CurrentLevel = c.playing;
         profile().set_LevelUnlock(c.unlocked_before);
         LevelManager& m = start_scene();
@@ -282,8 +269,7 @@ TEST_F(Mission, TheRewardLinesCountOnThePanelThatOpens) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        forget_profile_singletons_for_tests();
-        store.delete_all();
+        reinstall_game();
         game().CurrentLevel = c.playing;
         LevelManager& m = start_scene();
         std::vector<uw::Text*> final_lines;
@@ -327,8 +313,7 @@ TEST_F(Mission, TheLevelCheckLosesWinsOrWaits) {
         {"none left", false, 0, "Win"},
     };
     for (const auto& c : cases) {
-        forget_profile_singletons_for_tests();
-        store.delete_all();
+        reinstall_game();
         game().CurrentLevel = 4;
         mark_events();
         LevelManager& m = start_scene();
@@ -440,8 +425,7 @@ TEST_F(Mission, AVehicleOrMissionThatIsNotThereFallsBackToTheFirstAndLeavesTheSa
     } cases[] = {{7, 3, true, false},  {0, 3, true, false}, {-2, 3, true, false},
                  {2, 11, false, true}, {2, 0, false, true}, {9, -4, true, true}};
     for (const auto& c : cases) {
-        forget_profile_singletons_for_tests();
-        store.delete_all();
+        reinstall_game();
         engine.log().clear();
         store.set_int("Playerno", c.vehicle);
         game().CurrentLevel = c.mission;

@@ -120,7 +120,7 @@ protected:
         run(0.2);
         ASSERT_TRUE(shows("] Pause")) << screen();
     }
-    uw::Character& player() { return *session->hud().character.get(); }
+    uw::Character& player() { return *session->hud().character; }
     float axis(std::string_view name) { return engine.service<uw::Input>().axis(name); }
 
     uw::Engine engine;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/packages/onfoot/Inventory.h"
@@ -15,10 +14,11 @@
 #include "platform/packages/onfoot/ShootableWeapon.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/store/SettingsStore.h"
+#include "profile/LockInApps.h"
 #include "profile/PlayerData.h"
 #include "profile/ProfileRules.h"
 #include "profile/ReloadGun.h"
-#include "profile/TestHooks.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -26,27 +26,23 @@ const std::vector<std::string> kLockedOnFirstRun = {"Pistol1", "Pistol2", "Pisto
                                                     "Pistol5", "Vest1",   "Vest2",         "Vest3",
                                                     "Drink",   "AutoAim", "AutoHeadShoot", "AutoRelode"};
 
-class ProfileGame : public ::testing::Test {
+class ProfileGame : public uw::testing::GameTest {
 protected:
-    ProfileGame() : store(engine.install<uw::SettingsStore>(std::make_unique<uw::MemoryStore>())) {
-        forget_profile_singletons_for_tests();
-        engine.set_frame_time(uw::Engine::fixed_delta_time());
-    }
-    ~ProfileGame() override { forget_profile_singletons_for_tests(); }
-
-    int32_t stored(const std::string& key) const { return store.get_int(key, -999); }
-
-    uw::Engine engine;
-    uw::SettingsStore& store;
+    ProfileGame() { engine.set_frame_time(uw::Engine::fixed_delta_time()); }
 };
 
 // ---- the first run
 
 class FirstRun : public ProfileGame {
 protected:
-    FirstRun() { register_content(engine); }
+    // The loading scene's part that the profile owns: the first-run reset,
+    // first of its scene.
+    FirstRun() {
+        engine.scenes().add(scene_index::kLoading, "Loading",
+                            [](uw::Scene& s) { s.create_object("LockInApps").add_component<LockInApps>(); });
+    }
     void start_the_game() {
-        engine.load_scene(0);
+        engine.load_scene(scene_index::kLoading);
         engine.step();
     }
 };
@@ -73,8 +69,8 @@ TEST_F(FirstRun, TheSecondRunKeepsWhatThePlayerBought) {
     start_the_game();
     Preferences::SetBool("Pistol1", false);  // bought in the shop
     Preferences::Instance().set_AutoAim(0);
-    forget_profile_singletons_for_tests();  // the game is closed ...
-    start_the_game();                       // ... and started again
+    restart_game();    // the game is closed ...
+    start_the_game();  // ... and started again
     EXPECT_EQ(stored("Pistol1"), 0);
     EXPECT_EQ(Preferences::Instance().AutoAim(), 0);
 }
@@ -168,7 +164,7 @@ TEST_F(Mission, TheStartingLoadoutCarriesTheMissionsBulletsWhateverWasMadeFirst)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        forget_profile_singletons_for_tests();
+        restart_game();
         store.set_int("PistolBullets", 20);  // what the first run leaves
         auto scene = std::make_unique<uw::Scene>(4, "Mission");
         uw::GameObject& root = scene->create_object("Player1");

@@ -6,7 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/reflect/Describe.h"
 #include "platform/store/SettingsStore.h"
-#include "profile/TestHooks.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -28,17 +28,11 @@ public:
     }
 };
 
-class Profile : public ::testing::Test {
+class Profile : public uw::testing::GameTest {
 protected:
-    Profile() : store(engine.install<uw::SettingsStore>(std::make_unique<RecordingStore>())) {
-        forget_profile_singletons_for_tests();
-    }
-    ~Profile() override { forget_profile_singletons_for_tests(); }
+    Profile() : GameTest(std::make_unique<RecordingStore>()) {}
 
     RecordingStore& recording() { return static_cast<RecordingStore&>(store); }
-
-    uw::Engine engine;
-    uw::SettingsStore& store;
 };
 
 const std::vector<std::string> kProfileKeys = {"level",       "rateUs",       "levelUnlock",   "Playerno",

@@ -1,13 +1,17 @@
 #pragma once
-// A running engine with one scene built by the test.
+// The one engine fixture: a running engine, the scene under test and what
+// the engine logged.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 #include "platform/reflect/Describe.h"
 
 namespace uw::testing {
@@ -22,9 +26,23 @@ public:
         build(*scene);
         return engine.run_scene(std::move(scene));
     }
+    // The running scene; an empty one when the test has run none.
+    Scene& scene() {
+        if (Scene* s = engine.active_scene()) return *s;
+        return engine.run_scene(std::make_unique<Scene>(0, "Test"));
+    }
+    // An object of the running scene, which is created and enabled at once.
+    GameObject& object(const std::string& name, GameObject* parent = nullptr) {
+        return scene().create_object(name, parent);
+    }
+    // Steps whole frames until game time reaches `t`.
+    void run_until(double t) {
+        while (engine.time() < t - 1e-9) engine.step();
+    }
+    bool logged(std::string_view text) const { return engine.log().contains(text); }
     std::vector<std::string> log_texts() const {
         std::vector<std::string> out;
-        for (auto& l : engine.log().lines()) out.push_back(l.text);
+        for (const auto& l : engine.log().lines()) out.push_back(l.text);
         return out;
     }
 };

@@ -29,7 +29,7 @@ private:
     void scroll_up(int top, int bottom, int n);
     void scroll_down(int top, int bottom, int n);
     void erase(int y, int x0, int x1);
-    void csi(char final, const std::string& params);
+    void csi(char final, const std::string& raw);
     int param(const std::vector<int>& p, size_t i, int fallback) const;
     void clamp_cursor();
 

@@ -221,7 +221,7 @@ private:
     void run_destructions();
     void end_scene(Scene& s);
     void end_objects(const std::vector<GameObject*>& objects);
-    void destroy_object_tree(GameObject& o);
+    void destroy_object_tree(GameObject& root);
     void release_graveyard();
 
     Log log_;

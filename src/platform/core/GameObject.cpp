@@ -1,6 +1,7 @@
 #include "platform/core/GameObject.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
@@ -192,9 +193,11 @@ std::string to_text(const GameObject* o) { return o ? o->name() + " (GameObject)
 
 UW_DESCRIBE(GameObject, NoBase) {
     d.property<std::string>(
-         "name", [](GameObject& o) { return o.name(); }, [](GameObject& o, std::string v) { o.set_name(v); })
+         "name", [](GameObject& o) { return o.name(); },
+         [](GameObject& o, std::string v) { o.set_name(std::move(v)); })
         .property<std::string>(
-            "tag", [](GameObject& o) { return o.tag(); }, [](GameObject& o, std::string v) { o.set_tag(v); })
+            "tag", [](GameObject& o) { return o.tag(); },
+            [](GameObject& o, std::string v) { o.set_tag(std::move(v)); })
         .property<bool>(
             "active", [](GameObject& o) { return o.active_in_hierarchy(); },
             [](GameObject& o, bool v) { o.set_active(v); })

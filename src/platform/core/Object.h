@@ -49,7 +49,7 @@ struct HandleSlot {
 class HandleTable {
 public:
     static uint32_t acquire(Object* obj);
-    static void release(uint32_t slot);
+    static void release(uint32_t index);
     static Object* resolve(uint32_t slot, uint32_t generation) {
         auto& slots = table();
         if (slot >= slots.size()) return nullptr;

@@ -148,7 +148,7 @@ struct Navigation::Mesh {
     dtQueryFilter filter;
     int32_t polygons = 0;
     std::vector<dtPolyRef> path = std::vector<dtPolyRef>(kMaxPathPolys);
-    std::vector<float> corners = std::vector<float>(kMaxCorners * 3);
+    std::vector<float> corners = std::vector<float>(size_t{kMaxCorners} * 3);
 
     Mesh() = default;
     Mesh(const Mesh&) = delete;

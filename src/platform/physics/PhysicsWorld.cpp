@@ -578,6 +578,7 @@ std::vector<Collider*> PhysicsWorld::overlap_shape(const geom::Shape& q, const Q
     });
     std::sort(found.begin(), found.end());
     std::vector<Collider*> out;
+    out.reserve(found.size());
     for (auto& f : found) out.push_back(f.second);
     return out;
 }

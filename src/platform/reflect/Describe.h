@@ -268,12 +268,10 @@ template <class R>
 Value to_value(R&& r) {
     using P = plain_t<R>;
     if constexpr (std::is_same_v<P, int32_t> || std::is_same_v<P, bool> || std::is_same_v<P, float> ||
-                  std::is_same_v<P, std::string>)
+                  std::is_same_v<P, std::string> || is_ref<P>::value)
         return Value(r);
     else if constexpr (std::is_enum_v<P>)
         return Value(static_cast<int32_t>(r));
-    else if constexpr (is_ref<P>::value)
-        return Value(r);
     else
         return Value();
 }

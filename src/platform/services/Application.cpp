@@ -11,7 +11,7 @@ void Application::open_url(const std::string& url) { calls_.add("link", url); }
 
 std::string Application::compose_mail(const std::string& to, const std::string& subject,
                                       const std::string& body) {
-    const std::string link = mail_link(to, subject, body);
+    std::string link = mail_link(to, subject, body);
     calls_.add("mail", link);
     open_url(link);
     return link;

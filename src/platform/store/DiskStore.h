@@ -76,7 +76,7 @@ struct DiskStoreOptions {
     bool background_sync = true;
     // Size of the save above which it is rewritten as one record (or, for
     // settings bigger than a quarter of it, above four copies of them).
-    size_t compact_bytes = 64 * 1024;
+    size_t compact_bytes = size_t{64} * 1024;
     // Test hook: asked before each step that changes a file. Answering
     // false stops the store dead there, as if the process had been killed:
     // nothing more is written, not even on closing.
@@ -179,7 +179,7 @@ private:
     bool load(std::string& error);
     std::string lost_settings_line() const;
     void adopt(save_file::Loaded& l);
-    bool load_file(const std::string& path, save_file::Loaded& out, bool& exists, std::string& error);
+    bool load_file(const std::string& path, save_file::Loaded& out, bool& found, std::string& error);
     std::string keep_aside(const std::string& path, std::string& error);
     void drop_damaged(const std::string& path);
     bool restore_save(std::string& error);

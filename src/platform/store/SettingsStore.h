@@ -19,7 +19,7 @@ class SettingsStore : public Service {
 public:
     using Entry = std::variant<int32_t, float, std::string>;
 
-    virtual ~SettingsStore() = default;
+    ~SettingsStore() override = default;
 
     virtual bool has_key(const std::string& key) const = 0;
     // A missing key, or one holding another kind of value, reads as `def`.

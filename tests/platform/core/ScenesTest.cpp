@@ -136,7 +136,7 @@ TEST(Scenes, WhatANewSceneAsksForWhileItActivatesIsMeasuredFromTheSwitchFrame) {
         void on_create() override { ask(0, "create"); }
         void on_enable() override { ask(1, "enable"); }
         void on_start() override { ask(2, "start"); }
-        void ask(int i, std::string when) {
+        void ask(int i, const std::string& when) {
             asked_at[i] = Engine::current().time();
             start_sequence(after(when + ": wait 0", 0));
             start_sequence(after(when + ": wait 0.1", 0.1));

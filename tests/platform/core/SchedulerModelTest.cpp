@@ -505,7 +505,7 @@ public:
             obj_alive[o] = true;
             obj_active[o] = kObjects[o].active;
         }
-        actor_alive.resize(static_cast<size_t>((instance + 1) * kActorCount), true);
+        actor_alive.resize((static_cast<size_t>(instance) + 1) * static_cast<size_t>(kActorCount), true);
         phase = Phase::Switch;
     }
 

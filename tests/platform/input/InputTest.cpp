@@ -2,11 +2,11 @@
 
 #include "platform/input/VirtualButton.h"
 #include "platform/ui/Button.h"
-#include "support/UiFixture.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
-using InputLatch = UiFixture;
+using InputLatch = uw::testing::EngineTest;
 
 struct Seen {
     bool pressed, held, released;

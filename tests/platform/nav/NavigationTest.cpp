@@ -263,6 +263,7 @@ std::vector<Vec3> walk_the_yard() {
     auto scene = std::make_unique<Scene>(0, "Yard");
     yard(*scene);
     std::vector<NavAgent*> agents;
+    agents.reserve(8);
     for (int i = 0; i < 8; ++i)
         agents.push_back(&walker(*scene, {-16.0f + 4 * static_cast<float>(i), 0, -15}, "Walker"));
     engine.run_scene(std::move(scene));

@@ -186,7 +186,8 @@ TEST_F(PhysicsTest, CollidersFarAwayCostTheBodiesNothing) {
             block(s, "Wall", {0, 1, 6}, {20, 2, 0.3f});
             for (int i = 0; i < 20; ++i) {
                 auto& b = s.create_object("Body");
-                b.transform().set_position({float(i % 5) * 3 - 6, 0.5f, float(i / 5) * 3 - 4});
+                const int column = i % 5, row = i / 5;
+                b.transform().set_position({float(column) * 3 - 6, 0.5f, float(row) * 3 - 4});
                 b.add_component<SphereCollider>().radius = 0.5f;
                 bodies.push_back(&b);
             }

@@ -298,7 +298,10 @@ TEST_F(PhysicsTest, CastsAndOverlapsChooseWhatTheySee) {
 TEST_F(PhysicsTest, TheGridAndTheAllPairsTestFindTheSamePairs) {
     std::vector<GameObject*> walkers;
     run([&](Scene& s) {
-        for (int i = 0; i < 40; ++i) zone(s, {float(i % 8) * 6.0f, 0, float(i / 8) * 6.0f}, {3, 2, 3});
+        for (int i = 0; i < 40; ++i) {
+            const int column = i % 8, row = i / 8;
+            zone(s, {float(column) * 6.0f, 0, float(row) * 6.0f}, {3, 2, 3});
+        }
         make(s, "Ground", {20, -0.5f, 20}).add_component<BoxCollider>().size = {200, 1, 200};
         for (int i = 0; i < 12; ++i) walkers.push_back(&walker(s, {float(i) * 3.5f, 0, float(i) * 2.0f}));
     });

@@ -3,7 +3,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Application.h"
 #include "platform/services/RecordingAdService.h"
-#include "support/UiFixture.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ UW_DESCRIBE(Rewarded, uw::Component) {
     d.field("coins", &Rewarded::coins).op("GiveCoins", &Rewarded::GiveCoins);
 }
 
-using Services = UiFixture;
+using Services = uw::testing::EngineTest;
 
 TEST(MailEscaping, BlanksPlusAmpersandAndNonAscii) {
     const struct {

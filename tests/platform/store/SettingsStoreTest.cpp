@@ -24,6 +24,7 @@
 #include "platform/core/Engine.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/DiskStore.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 using uw::DiskStep;
@@ -31,34 +32,11 @@ using uw::DiskStore;
 using uw::DiskStoreOptions;
 using uw::SettingsStore;
 namespace save_file = uw::save_file;
+using uw::testing::read_file;
+using uw::testing::TempDir;
+using uw::testing::write_file;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "uw-store-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 uint32_t bits(float f) {
     uint32_t b;
@@ -438,7 +416,13 @@ std::vector<Damage> damaged_saves() {
         for (char& c : g) c = static_cast<char>(rng());
         out.push_back({"garbage of " + std::to_string(len), g, ""});
     }
-    out.push_back({"garbage after a header", save_file::header() + "\x05\x00\x00\x00garbage-garbage", ""});
+    // A record length of 5, then bytes that are no record: the zeros must
+    // reach the file, so the literal is given its length.
+    const std::string garbage(
+        "\x05\x00\x00\x00"
+        "garbage-garbage",
+        19);
+    out.push_back({"garbage after a header", save_file::header() + garbage, ""});
     std::string future = "UWSTORE\n";
     future += std::string("\x02\x00\x00\x00", 4);
     const uint32_t crc = save_file::crc32(future);
@@ -776,6 +760,7 @@ TEST(SettingsStore, AGameKilledWhileOpeningADamagedSaveLosesNothing) {
     };
     const std::string two = save_of({{{"who", "older"}}, {{"who", "newer"}}});
     std::vector<std::map<std::string, SettingsStore::Entry>> many;
+    many.reserve(40);
     for (int i = 0; i < 40; ++i) many.push_back({{"who", "many"}, {"n", int32_t{i}}});
     const Case cases[] = {
         {"save torn in its last record", two.substr(0, two.size() - 2), who("backup")},
@@ -871,7 +856,7 @@ TEST(DataDir, TheCommandLineThenTheEnvironmentChooseTheDirectory) {
         Opt cli, underworld_data, xdg, home;
         std::string want;
     };
-    const std::string r = root.path();
+    const std::string& r = root.path();
     const Opt unset;
     const Case cases[] = {
         {"--data-dir first", r + "/cli/deep", "/nowhere/u", "/nowhere/x", "/nowhere/h", r + "/cli/deep"},

@@ -8,7 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "support/UiFixture.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ public:
     std::string calls;
     void Ping() { calls += "Ping;"; }
     void Add(int32_t n) { calls += "Add " + std::to_string(n) + ";"; }
-    void Name(std::string s) { calls += "Name " + s + ";"; }
+    void Name(const std::string& s) { calls += "Name " + s + ";"; }
 };
 
 UW_DESCRIBE(ClickTarget, uw::Component) {
@@ -29,7 +29,7 @@ UW_DESCRIBE(ClickTarget, uw::Component) {
         .op("Name", &ClickTarget::Name);
 }
 
-using UiElements = UiFixture;
+using UiElements = uw::testing::EngineTest;
 
 TEST_F(UiElements, FillAmountAndOpacityStayWithinZeroToOne) {
     auto& img = object("Bar").add_component<uw::Image>();

@@ -8,7 +8,7 @@
 #include "platform/ui/UiCollider.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiTriggers.h"
-#include "support/UiFixture.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ UW_DESCRIBE(AreaProbe, uw::Component) {}
 
 using Heard = std::vector<std::string>;
 
-class UiTriggersTest : public UiFixture {
+class UiTriggersTest : public uw::testing::EngineTest {
 protected:
     struct Area {
         uw::GameObject* object;

@@ -38,7 +38,7 @@ public:
     int32_t amount(std::string_view item_type) const;
     bool has(std::string_view item_type) const;
     // Adds exactly this much (a held item may reach 0 and stay held).
-    void add(const std::string& item_type, int32_t amount);
+    void add(const std::string& item_type, int32_t n);
     // Takes `n` away; false (and nothing taken) when fewer are held.
     bool use(const std::string& item_type, int32_t n = 1);
 

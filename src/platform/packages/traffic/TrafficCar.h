@@ -57,10 +57,10 @@ public:
     // The direct child that carries its trigger volume.
     GameObject* trigger() const { return trigger_.get(); }
 
-    // Puts the car on `lane`, `along` metres from its start, facing down it
-    // at cruising speed; active or not. A car not yet active joins there
-    // when activated.
-    void place(TrafficLane& lane, float along);
+    // Puts the car on the lane `on`, `along` metres from its start, facing
+    // down it at cruising speed; active or not. A car not yet active joins
+    // there when activated.
+    void place(TrafficLane& on, float along);
 
     void on_start() override;
     void on_enable() override;

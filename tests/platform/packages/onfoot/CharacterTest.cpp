@@ -113,7 +113,7 @@ public:
         g.transform().set_position({0, -0.5f, 0});
         g.add_component<BoxCollider>().size = {100, 1, 100};
     }
-    void give(GameObject& o, std::vector<InventoryItem> items) {
+    void give(GameObject& o, const std::vector<InventoryItem>& items) {
         o.get_component<Inventory>()->receive(items);
     }
     void frames(int n) { engine.run_frames(n); }

@@ -4,10 +4,11 @@
 
 #include <stdexcept>
 
-#include "CombatFixture.h"
 #include "content/Content.h"
 #include "content/MissionScene.h"
 #include "platform/ui/Button.h"
+#include "profile/SceneIndex.h"
+#include "support/CombatFixture.h"
 
 namespace combat_test {
 namespace {
@@ -29,7 +30,7 @@ protected:
     Gunman mission_with_gunman() {
         GameManager::Instance().CurrentLevel = 2;
         Preferences::Instance().set_CurrentPlayer(1);
-        auto scene = std::make_unique<Scene>(kMissionSceneIndex, "Mission");
+        auto scene = std::make_unique<Scene>(scene_index::kMission, "Mission");
         build_mission_scene(*scene);
         player = scene->find_path("Players/Player1/Character");
         GameObject* level = scene->find_path("Levels/Level2");

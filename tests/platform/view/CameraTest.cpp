@@ -1,44 +1,12 @@
-#include <cmath>
-
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/Sound.h"
 #include "platform/view/Camera.h"
-#include "support/UiFixture.h"
+
+#include "support/EngineFixture.h"
 
 namespace {
 
-using SoundAndCamera = UiFixture;
+using Camera = uw::testing::EngineTest;
 
-TEST_F(SoundAndCamera, ClipEndsByItselfInRealTimeUnlessSoundIsPaused) {
-    auto& src = object("Coins").add_component<uw::AudioSource>();
-    src.length = 0.5f;
-    engine.set_time_scale(0);  // a stopped game still plays its sounds
-    src.play();
-    engine.run_frames(15);
-    EXPECT_TRUE(src.is_playing());
-    engine.service<uw::Sound>().pause_all();
-    engine.run_frames(60);
-    EXPECT_TRUE(src.is_playing()) << "paused sound does not advance";
-    engine.service<uw::Sound>().unpause_all();
-    engine.run_frames(15);
-    EXPECT_FALSE(src.is_playing());
-
-    auto& loop = object("Engine").add_component<uw::AudioSource>();
-    loop.length = 0.1f;
-    loop.loop = true;
-    loop.play();
-    engine.run_frames(30);
-    EXPECT_TRUE(loop.is_playing());
-    loop.game_object().set_active(false);
-    EXPECT_FALSE(loop.is_playing()) << "deactivating the object stops its sound";
-
-    const auto& calls = engine.service<uw::Sound>().calls();
-    EXPECT_EQ(calls.count("play"), 2u);
-    EXPECT_EQ(calls.count("pause"), 1u);
-    EXPECT_EQ(calls.records()[0].detail, "Coins");
-}
-
-TEST_F(SoundAndCamera, MainCameraIsTheFirstEnabledOneTaggedMainCamera) {
+TEST_F(Camera, MainCameraIsTheFirstEnabledOneTaggedMainCamera) {
     auto& other = object("Minimap").add_component<uw::Camera>();
     EXPECT_EQ(uw::Camera::main(), nullptr);
     auto& a = object("PlayerCam");
@@ -57,7 +25,7 @@ TEST_F(SoundAndCamera, MainCameraIsTheFirstEnabledOneTaggedMainCamera) {
     (void)other;
 }
 
-TEST_F(SoundAndCamera, WorldToViewportInTheLeftHandedYUpFrame) {
+TEST_F(Camera, WorldToViewportInTheLeftHandedYUpFrame) {
     auto& go = object("Cam");
     auto& cam = go.add_component<uw::Camera>();
     cam.field_of_view = 90;  // half-height 1 at depth 1

@@ -20,26 +20,22 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "profile/PlayerData.h"
-#include "profile/TestHooks.h"
+#include "support/GameFixture.h"
 
 namespace {
 
-class MissionScene : public ::testing::Test {
+class MissionScene : public uw::testing::GameTest {
 protected:
-    MissionScene() : store(engine.install<uw::SettingsStore>(std::make_unique<uw::MemoryStore>())) {
+    MissionScene() {
         register_content(engine);
-        forget();
-    }
-    ~MissionScene() override { forget(); }
-
-    void forget() {
-        forget_profile_singletons_for_tests();
         LevelManager::Instance.reset();
     }
+    ~MissionScene() override { LevelManager::Instance.reset(); }
+
     // A fresh process and an empty store, as before any play.
     void fresh() {
-        forget();
-        store.delete_all();
+        reinstall_game();
+        LevelManager::Instance.reset();
     }
     // The mission scene loaded as mission selection and vehicle selection
     // leave it, run through its first frame.
@@ -62,7 +58,6 @@ protected:
         for (const uw::InventoryItem& i : player_inventory().items) out.push_back(i.item_type);
         return out;
     }
-    int32_t stored(const std::string& key) const { return store.get_int(key, -999); }
     void click(const std::string& path) {
         auto* button = find(path).get_component<uw::Button>();
         ASSERT_NE(button, nullptr) << path;
@@ -76,9 +71,6 @@ protected:
         return done();
     }
     int scene_index() const { return engine.active_scene()->build_index(); }
-
-    uw::Engine engine;
-    uw::SettingsStore& store;
 };
 
 // ---- what a mission start hands out

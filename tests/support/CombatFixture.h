@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -349,7 +350,7 @@ protected:
     // agent, sound, map item and walk on the tagged root, the health on
     // the body below it, and the "Collider" vehicles strike three levels
     // down.
-    Civilian civilian(Scene& s, Vec3 at, std::vector<GameObject*> points = {},
+    Civilian civilian(Scene& s, Vec3 at, const std::vector<GameObject*>& points = {},
                       const std::string& name = "Civ") {
         Civilian c;
         GameObject& r = s.create_object(name);
@@ -391,7 +392,7 @@ protected:
 
     void frames(int n) { engine.run_frames(n); }
     // Whole frames covering that much game time.
-    void seconds(double s) { engine.run_frames(static_cast<int>(s / kFrame + 0.5)); }
+    void seconds(double s) { engine.run_frames(static_cast<int>(std::lround(s / kFrame))); }
     double now() const { return engine.time(); }
 
     std::vector<std::string> log_texts() const {

@@ -1,0 +1,25 @@
+# Outside libraries the engine (underworld::platform) links. Loaded by the
+# project's CMakeLists.txt and by the installed package config alike, so a
+# consumer of find_package(underworld) finds them the same way the build did.
+# Each one found here is a target in UW_PLATFORM_DEPENDENCIES (what the
+# engine's headers need too) or UW_PLATFORM_PRIVATE_DEPENDENCIES (only its
+# .cpp files).
+
+# The settings store syncs its save on a thread of its own.
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+set(UW_PLATFORM_DEPENDENCIES Threads::Threads)
+
+# Navigation meshes: Recast bakes them, Detour finds paths on them (Debian's
+# librecast-dev, installed by tools/deps.sh). It ships no CMake package, so
+# the engine links it through a target of our own; only the engine's .cpp
+# files see its headers.
+if(NOT TARGET underworld::recast)
+  find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+  find_library(RECAST_LIBRARY Recast REQUIRED)
+  find_library(DETOUR_LIBRARY Detour REQUIRED)
+  add_library(underworld::recast INTERFACE IMPORTED)
+  set_target_properties(underworld::recast PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${RECAST_INCLUDE_DIR}"
+                                                      INTERFACE_LINK_LIBRARIES "${RECAST_LIBRARY};${DETOUR_LIBRARY}")
+endif()
+set(UW_PLATFORM_PRIVATE_DEPENDENCIES underworld::recast)
