@@ -41,7 +41,7 @@ struct Mission {
             engine.scenes().add(scene_index::kMission, "Mission", [](uw::Scene& s) {
                 build_mission_scene(s);
                 for (const char* path : {"City/Buildings", "City/Yards", "City/CityWall", "City/Traffic",
-                                         "Vehicles", "Players/Player1/Camera/TrafficSpawner"})
+                                         "Vehicles", "Players/Camera/TrafficSpawner"})
                     if (uw::GameObject* o = s.find_path(path)) o->set_active(false);
             });
         GameManager::Instance().CurrentLevel = kMission;

@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/nav/Navigation.h"
 #include "platform/packages/car/CarController.h"
+#include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/Character.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/packages/onfoot/Inventory.h"
@@ -509,29 +510,61 @@ std::vector<Vec3> RoadMap::route(Vec3 from, Vec3 heading, Vec3 to) const {
 DriveTo::DriveTo(uw::CarController& car, Vec3 point, float radius)
     : car_(&car), point_(point), radius_(radius) {}
 
-std::string DriveTo::what() const {
-    return "drive " + (car_ ? car_->game_object().name() : std::string("the car")) + " to " + where(point_);
+DriveTo::DriveTo(uw::MotorbikeController& bike, Vec3 point, float radius)
+    : bike_(&bike), point_(point), radius_(radius) {}
+
+DriveTo::Wheels DriveTo::wheels() const {
+    Wheels w;
+    if (const uw::CarController* c = car_.get()) {
+        w.body = c;
+        w.speed = c->speed();
+        w.wheelbase = c->wheelbase;
+        w.max_speed = c->max_speed;
+        w.max_steer = c->max_steer_angle;
+        w.top_speed_steer = c->top_speed_steer_angle;
+        w.at_the_wheel = c->player_control();
+        w.engine_running = c->engine_running();
+        w.engine_starting = c->engine_starting();
+    } else if (const uw::MotorbikeController* b = bike_.get()) {
+        // A motorbike has no engine to start: its rider is its controller.
+        w.body = b;
+        w.speed = b->speed();
+        w.wheelbase = b->wheelbase;
+        w.max_speed = b->max_speed;
+        w.max_steer = b->max_steer_angle;
+        w.top_speed_steer = b->top_speed_steer_angle;
+        w.at_the_wheel = b->enabled();
+        w.engine_running = true;
+    }
+    return w;
 }
 
-void DriveTo::plan(const uw::CarController& car) {
+std::string DriveTo::what() const {
+    const Wheels w = wheels();
+    const std::string name =
+        w.body ? w.body->game_object().name() : std::string(bike_ ? "the motorbike" : "the car");
+    return (bike_ ? "ride " : "drive ") + name + " to " + where(point_);
+}
+
+void DriveTo::plan(const uw::Component& vehicle) {
     planned_ = true;
-    const uw::Transform& t = car.transform();
-    route_ = RoadMap(car.game_object().scene()).route(t.position(), t.forward(), point_);
+    const uw::Transform& t = vehicle.transform();
+    route_ = RoadMap(vehicle.game_object().scene()).route(t.position(), t.forward(), point_);
     along_.assign(route_.size(), 0);
     for (size_t i = 1; i < route_.size(); ++i)
         along_[i] = along_[i - 1] + flat_distance(route_[i - 1], route_[i]);
     progress_ = 0;
 }
 
-// Metres of free road ahead of the car, up to `reach`: up to the first
+// Metres of free road ahead of the vehicle, up to `reach`: up to the first
 // thing on the road that moves (a car, a person). What stands still the
-// route keeps clear of; a car pressed against it backs off.
-float DriveTo::ahead_clear(const uw::CarController& car, float reach) const {
-    const uw::Transform& t = car.transform();
+// route keeps clear of; a vehicle pressed against it backs off.
+float DriveTo::ahead_clear(const uw::Component& vehicle, float reach) const {
+    const uw::Transform& t = vehicle.transform();
     const Vec3 forward = flat(t.forward()).normalized();
     const Vec3 from = t.position() + Vec3{0, 0.8f, 0} + forward * 2.4f;
     const auto hits = uw::engine().service<uw::PhysicsWorld>().raycast_all(
-        from, forward, reach, {uw::kAllLayers, uw::QueryTriggers::Ignore, &car.game_object()});
+        from, forward, reach, {uw::kAllLayers, uw::QueryTriggers::Ignore, &vehicle.game_object()});
     for (const uw::RaycastHit& hit : hits) {
         const uw::Collider* c = hit.collider.get();
         if (c && (c->attached_rigidbody() || dynamic_cast<const uw::CharacterController*>(c)))
@@ -541,21 +574,23 @@ float DriveTo::ahead_clear(const uw::CarController& car, float reach) const {
 }
 
 Progress DriveTo::step(Bot& bot) {
-    uw::CarController* car = car_.get();
-    if (!car || !car->game_object().active_in_hierarchy()) return fail("the car is gone");
-    if (!car->player_control()) return fail("nobody is at the wheel of " + car->game_object().name());
-    if (!car->engine_running()) {
+    const Wheels w = wheels();
+    const uw::Component* car = w.body;
+    if (!car || !car->game_object().active_in_hierarchy())
+        return fail(bike_ ? "the motorbike is gone" : "the car is gone");
+    if (!w.at_the_wheel) return fail("nobody is at the wheel of " + car->game_object().name());
+    if (!w.engine_running) {
         // Getting in starts the engine: it takes a moment.
         bot.stick({});
         if (engine_off_since_ < 0) engine_off_since_ = bot.time();
-        if (car->engine_starting() || bot.time() - engine_off_since_ < kEngineWait) return Progress::Going;
+        if (w.engine_starting || bot.time() - engine_off_since_ < kEngineWait) return Progress::Going;
         return fail("the engine of " + car->game_object().name() + " is off");
     }
     if (!planned_) plan(*car);
     const uw::Transform& t = car->transform();
     const Vec3 at = t.position();
     const Vec3 forward = flat(t.forward()).normalized();
-    const float v = car->speed();
+    const float v = w.speed;
     const double now = bot.time();
 
     if (flat_distance(at, point_) <= radius_) {
@@ -598,10 +633,9 @@ Progress DriveTo::step(Bot& bot) {
     const Vec3 aim = point_at(progress_ + look);
     const float off = signed_angle(forward, aim - at);
     const float reach = std::max(1.0f, flat_distance(aim, at));
-    const float wanted =
-        std::atan(2 * car->wheelbase * std::sin(off * uw::kDegToRad) / reach) * uw::kRadToDeg;
-    const float share = car->max_speed > 0 ? std::clamp(std::fabs(v) / car->max_speed, 0.0f, 1.0f) : 0.0f;
-    const float lock = car->max_steer_angle + (car->top_speed_steer_angle - car->max_steer_angle) * share;
+    const float wanted = std::atan(2 * w.wheelbase * std::sin(off * uw::kDegToRad) / reach) * uw::kRadToDeg;
+    const float share = w.max_speed > 0 ? std::clamp(std::fabs(v) / w.max_speed, 0.0f, 1.0f) : 0.0f;
+    const float lock = w.max_steer + (w.top_speed_steer - w.max_steer) * share;
     float steer = lock > 0 ? std::clamp(wanted / lock, -1.0f, 1.0f) : 0.0f;
 
     // Slow for the turns ahead, the end of the route and whatever stands

@@ -24,6 +24,8 @@
 
 namespace uw {
 class CarController;
+class Component;
+class MotorbikeController;
 class Character;
 class Engine;
 class GameObject;
@@ -177,25 +179,34 @@ private:
     bool tapped_ = false;
 };
 
-// Drives a car the player sits in to within `radius` metres of a point,
-// by its pedals and steering (the stick): along the road lanes in their
-// own direction where the scene has some, slowing for the turns and for
-// whatever stands ahead, backing off when it is stuck; then brakes to a
-// stop.
+// Drives a car the player sits in (or rides a motorbike) to within
+// `radius` metres of a point, by its pedals and steering (the stick):
+// along the road lanes in their own direction where the scene has some,
+// slowing for the turns and for whatever stands ahead, backing off when it
+// is stuck; then brakes to a stop.
 class DriveTo : public Skill {
 public:
     DriveTo(uw::CarController& car, uw::Vec3 point, float radius = 4);
+    DriveTo(uw::MotorbikeController& bike, uw::Vec3 point, float radius = 4);
     Progress step(Bot& bot) override;
     std::string what() const override;
 
-    // The route it plans, from the car to the point (for tests).
+    // The route it plans, from the vehicle to the point (for tests).
     const std::vector<uw::Vec3>& route() const { return route_; }
 
 private:
-    void plan(const uw::CarController& car);
-    float ahead_clear(const uw::CarController& car, float reach) const;
+    // What the driver reads off either kind of vehicle.
+    struct Wheels {
+        const uw::Component* body = nullptr;
+        float speed = 0, wheelbase = 0, max_speed = 0, max_steer = 0, top_speed_steer = 0;
+        bool at_the_wheel = false, engine_running = false, engine_starting = false;
+    };
+    Wheels wheels() const;
+    void plan(const uw::Component& vehicle);
+    float ahead_clear(const uw::Component& vehicle, float reach) const;
 
     uw::Ref<uw::CarController> car_;
+    uw::Ref<uw::MotorbikeController> bike_;
     uw::Vec3 point_;
     float radius_;
     std::vector<uw::Vec3> route_;

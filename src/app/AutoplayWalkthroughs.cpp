@@ -8,32 +8,29 @@
 #include "app/PlayerInput.h"
 #include "platform/core/Engine.h"
 #include "platform/packages/car/CarController.h"
+#include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/Character.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
+#include "platform/packages/traffic/TrafficCar.h"
 
 namespace autoplay {
 
 namespace {
 
-WalkStep reach_marker(int mission) {
-    WalkStep s;
-    s.kind = WalkStep::Kind::Reach;
-    s.target = "Levels/Level" + std::to_string(mission) + "/Marker";
-    s.radius = 2;
-    s.say = "reach the marker";
-    return s;
-}
-
-// Until the missions' own gunmen, vehicles and stories are in the scene,
-// each mission's walkthrough is its walk to the marker on its district's
-// far corner: the bot gets there, and the mission is not won by it.
-std::vector<Walkthrough> make_walkthroughs() {
-    std::vector<Walkthrough> all;
-    for (int n = 1; n <= 10; ++n) all.push_back({n, {reach_marker(n)}});
-    return all;
-}
-
 float flat_distance(uw::Vec3 a, uw::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The vehicle the player sits in: none while on foot.
+uw::CarController* car_at_the_wheel(Bot& bot) {
+    for (uw::CarController* c : bot.scene()->find_all<uw::CarController>())
+        if (c->player_control() && c->is_active_and_enabled()) return c;
+    return nullptr;
+}
+
+uw::MotorbikeController* bike_ridden(Bot& bot) {
+    for (uw::MotorbikeController* b : bot.scene()->find_all<uw::MotorbikeController>())
+        if (b->is_active_and_enabled()) return b;
+    return nullptr;
+}
 
 // Where the step is about: its object's middle, or its point.
 bool where_of(Bot& bot, const WalkStep& step, uw::Vec3& out, std::string& why) {
@@ -132,9 +129,7 @@ StepResult drive(Bot& bot, const WalkStep& step, double seconds, const std::func
     StepResult r;
     uw::Vec3 to;
     if (!where_of(bot, step, to, r.why)) return r;
-    uw::CarController* car = nullptr;
-    for (uw::CarController* c : bot.scene()->find_all<uw::CarController>())
-        if (c->player_control()) car = c;
+    uw::CarController* car = car_at_the_wheel(bot);
     if (!car) {
         r.why = "the player is at no car's wheel";
         return r;
@@ -155,12 +150,232 @@ StepResult read_dialog(Bot& bot, const WalkStep& step, double seconds, const std
     return r;
 }
 
+// Frames until `done`, at most `seconds` of the engine's real time.
+bool frames_until(Bot& bot, const std::function<bool()>& done, double seconds,
+                  const std::function<bool()>& over) {
+    const double end = bot.engine().real_time() + seconds;
+    while (!done()) {
+        if ((over && over()) || bot.engine().real_time() >= end) return false;
+        bot.frame();
+    }
+    return true;
+}
+
+// The enter button the player stands by, tapped, and the vehicle taken.
+StepResult get_in(Bot& bot, const std::string& button, const std::string& what,
+                  const std::function<bool()>& seated, const std::function<bool()>& over) {
+    StepResult r;
+    TapButton enter(button);
+    run(bot, enter, 1, over);
+    r.done = frames_until(bot, seated, 5, over);
+    if (!r.done) r.why = "could not get into " + what;
+    return r;
+}
+
+StepResult take_bike(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
+    StepResult r;
+    uw::GameObject* bike = bot.find(step.target);
+    auto* controller = bike ? bike->get_component<uw::MotorbikeController>() : nullptr;
+    if (!controller) {
+        r.why = "there is no motorbike " + step.target;
+        return r;
+    }
+    WalkTo walk(bike->transform().position(), 2);
+    if (const Progress p = run(bot, walk, seconds, over); p != Progress::Done) return of(p, walk);
+    const uw::Ref<uw::MotorbikeController> held(controller);
+    return get_in(
+        bot, "BEnter", step.target, [&] { return held && held->is_active_and_enabled(); }, over);
+}
+
+// The road's traffic cars are on the move: walk toward the nearest until
+// its door shows, then take it.
+StepResult take_traffic(Bot& bot, double seconds, const std::function<bool()>& over) {
+    StepResult r;
+    const double end = bot.engine().real_time() + seconds;
+    while (bot.engine().real_time() < end && !(over && over())) {
+        if (bot.showing("Canvas/HUD/CarDoor"))
+            return get_in(
+                bot, "Enter", "the traffic car", [&] { return car_at_the_wheel(bot) != nullptr; }, over);
+        uw::Character* p = bot.player();
+        if (!p) {
+            r.why = "the player is not on foot";
+            return r;
+        }
+        const uw::Vec3 at = p->transform().position();
+        const uw::TrafficCar* nearest = nullptr;
+        for (const uw::TrafficCar* c : bot.scene()->find_all<uw::TrafficCar>())
+            if (c->game_object().active_in_hierarchy() &&
+                (!nearest || flat_distance(c->transform().position(), at) <
+                                 flat_distance(nearest->transform().position(), at)))
+                nearest = c;
+        if (!nearest) {
+            bot.stick({});
+            bot.frame();
+            continue;
+        }
+        // A few steps at a time: the car moves on.
+        WalkTo walk(nearest->transform().position(), 1.5f);
+        run(bot, walk, 0.5, [&] { return bot.showing("Canvas/HUD/CarDoor") || (over && over()); });
+    }
+    r.why = "no traffic car came within reach";
+    return r;
+}
+
+StepResult get_out(Bot& bot, const std::function<bool()>& over) {
+    StepResult r;
+    const bool riding = bike_ridden(bot) != nullptr;
+    if (!riding && !car_at_the_wheel(bot)) {
+        r.why = "the player is in no vehicle";
+        return r;
+    }
+    TapButton exit(riding ? "BExit" : "Exit");
+    run(bot, exit, 1, over);
+    // On foot again once the player's character walks and the HUD's
+    // controls are back.
+    r.done = frames_until(
+        bot, [&] { return bot.player() != nullptr && !car_at_the_wheel(bot) && !bike_ridden(bot); }, 5, over);
+    if (!r.done) r.why = "could not get out";
+    return r;
+}
+
+StepResult ride(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
+    StepResult r;
+    uw::Vec3 to;
+    if (!where_of(bot, step, to, r.why)) return r;
+    uw::MotorbikeController* bike = bike_ridden(bot);
+    if (!bike) {
+        r.why = "the player is on no motorbike";
+        return r;
+    }
+    DriveTo d(*bike, to, step.radius);
+    return of(run(bot, d, seconds, over), d);
+}
+
+StepResult wait_for(Bot& bot, const WalkStep& step, bool shown, double seconds,
+                    const std::function<bool()>& over) {
+    StepResult r;
+    const double limit = step.seconds > 0 ? std::min(step.seconds, seconds) : seconds;
+    r.done = frames_until(
+        bot, [&] { return bot.showing(step.target) == shown; }, limit, over);
+    if (!r.done) r.why = step.target + (shown ? " never showed" : " is still on show");
+    return r;
+}
+
+StepResult wait(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
+    // Game time: a panel that stops the game stops the wait too, up to the
+    // mission's own bound on the engine's clock.
+    const double until = bot.time() + step.seconds;
+    StepResult r;
+    r.done = frames_until(
+                 bot, [&] { return bot.time() >= until; }, seconds, over) ||
+             (over && over());
+    if (!r.done) r.why = "the game did not go on";
+    return r;
+}
+
+StepResult click(Bot& bot, const WalkStep& step) {
+    StepResult r;
+    r.why = bot.click(step.target);
+    r.done = r.why.empty();
+    bot.frame();
+    return r;
+}
+
 }  // namespace
 
 const std::vector<Walkthrough>& walkthroughs() {
-    static const std::vector<Walkthrough> kAll = make_walkthroughs();
+    static const std::vector<Walkthrough> kAll = {
+        mission_1_walkthrough(), mission_2_walkthrough(),  mission_3_walkthrough(), mission_4_walkthrough(),
+        mission_5_walkthrough(), mission_6_walkthrough(),  mission_7_walkthrough(), mission_8_walkthrough(),
+        mission_9_walkthrough(), mission_10_walkthrough(),
+    };
     return kAll;
 }
+
+Walkthrough to_the_marker(int mission) {
+    return {mission,
+            {step::reach("Levels/Level" + std::to_string(mission) + "/Marker", 2, "reach the marker")}};
+}
+
+namespace step {
+
+namespace {
+WalkStep make(WalkStep::Kind kind, const std::string& target, const std::string& say) {
+    WalkStep s;
+    s.kind = kind;
+    s.target = target;
+    s.say = say;
+    return s;
+}
+WalkStep at(WalkStep::Kind kind, uw::Vec3 point, float radius, const std::string& say) {
+    WalkStep s = make(kind, {}, say);
+    s.point = point;
+    s.radius = radius;
+    return s;
+}
+}  // namespace
+
+WalkStep reach(const std::string& path, float radius, const std::string& say) {
+    WalkStep s = make(WalkStep::Kind::Reach, path, say);
+    s.radius = radius;
+    return s;
+}
+WalkStep reach(uw::Vec3 point, float radius, const std::string& say) {
+    return at(WalkStep::Kind::Reach, point, radius, say);
+}
+WalkStep clear(const std::string& path, const std::string& say) {
+    return make(WalkStep::Kind::Clear, path, say);
+}
+WalkStep take_car(const std::string& path, const std::string& say) {
+    return make(WalkStep::Kind::TakeCar, path, say);
+}
+WalkStep take_traffic(const std::string& say) { return make(WalkStep::Kind::TakeTraffic, {}, say); }
+WalkStep take_bike(const std::string& path, const std::string& say) {
+    return make(WalkStep::Kind::TakeBike, path, say);
+}
+WalkStep get_out(const std::string& say) { return make(WalkStep::Kind::GetOut, {}, say); }
+WalkStep drive(const std::string& path, float radius, const std::string& say) {
+    WalkStep s = make(WalkStep::Kind::Drive, path, say);
+    s.radius = radius;
+    return s;
+}
+WalkStep drive(uw::Vec3 point, float radius, const std::string& say) {
+    return at(WalkStep::Kind::Drive, point, radius, say);
+}
+WalkStep ride(const std::string& path, float radius, const std::string& say) {
+    WalkStep s = make(WalkStep::Kind::Ride, path, say);
+    s.radius = radius;
+    return s;
+}
+WalkStep ride(uw::Vec3 point, float radius, const std::string& say) {
+    return at(WalkStep::Kind::Ride, point, radius, say);
+}
+WalkStep read(const std::string& next, const std::string& say) {
+    return make(WalkStep::Kind::ReadDialog, next, say);
+}
+WalkStep tap(const std::string& button, const std::string& say) {
+    return make(WalkStep::Kind::Tap, button, say);
+}
+WalkStep click(const std::string& path, const std::string& say) {
+    return make(WalkStep::Kind::Click, path, say);
+}
+WalkStep wait(double seconds, const std::string& say) {
+    WalkStep s = make(WalkStep::Kind::Wait, {}, say);
+    s.seconds = seconds;
+    return s;
+}
+WalkStep wait_shown(const std::string& path, double at_most, const std::string& say) {
+    WalkStep s = make(WalkStep::Kind::WaitShown, path, say);
+    s.seconds = at_most;
+    return s;
+}
+WalkStep wait_hidden(const std::string& path, double at_most, const std::string& say) {
+    WalkStep s = make(WalkStep::Kind::WaitHidden, path, say);
+    s.seconds = at_most;
+    return s;
+}
+
+}  // namespace step
 
 const Walkthrough* walkthrough_for(int n) {
     for (const Walkthrough& w : walkthroughs())
@@ -189,6 +404,22 @@ StepResult play_step(Bot& bot, const WalkStep& step, double seconds, const std::
             TapButton tap(step.target);
             return of(run(bot, tap, seconds, over), tap);
         }
+        case WalkStep::Kind::TakeTraffic:
+            return take_traffic(bot, seconds, over);
+        case WalkStep::Kind::TakeBike:
+            return take_bike(bot, step, seconds, over);
+        case WalkStep::Kind::GetOut:
+            return get_out(bot, over);
+        case WalkStep::Kind::Ride:
+            return ride(bot, step, seconds, over);
+        case WalkStep::Kind::Click:
+            return click(bot, step);
+        case WalkStep::Kind::Wait:
+            return wait(bot, step, seconds, over);
+        case WalkStep::Kind::WaitShown:
+            return wait_for(bot, step, true, seconds, over);
+        case WalkStep::Kind::WaitHidden:
+            return wait_for(bot, step, false, seconds, over);
     }
     return {};
 }

@@ -12,7 +12,6 @@
 #include "platform/packages/car/CarDashboard.h"
 #include "platform/packages/fade/ScreenFade.h"
 #include "platform/packages/minimap/MapItem.h"
-#include "platform/packages/motorbike/MotorbikeCamera.h"
 #include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/traffic/TrafficCar.h"
 #include "platform/packages/traffic/TrafficLane.h"
@@ -292,24 +291,16 @@ void build_car(Scene& s, GameObject& vehicles, const city::Parking& p) {
     chase.add_component<uw::CarCameraManager>();
 }
 
+// Parked, the rider's controller off until ridden; the mission scene gives
+// them their riders and the camera they share.
 void build_bikes(Scene& s, GameObject& vehicles) {
-    std::vector<GameObject*> bikes;
     for (const city::Parking& p : city::parkings()) {
         if (std::string(p.vehicle).rfind("Bike", 0) != 0) continue;
         GameObject& bike = vehicle_body(s, vehicles, p, {0.7f, 1.2f, 2.0f}, 200);
-        auto& controller = bike.add_component<uw::MotorbikeController>();  // the rider's; off until ridden
+        auto& controller = bike.add_component<uw::MotorbikeController>();
         controller.lean_pivot = kit::object(s, &bike, "Lean");
         bike.add_component<uw::MapItem>().icon = "bike";
-        kit::object(s, &bike, "Rider", {}, {}, false);
-        bikes.push_back(&bike);
     }
-    // One camera for whichever is ridden; the game picks its target.
-    GameObject& camera = vehicle_camera(s, vehicles, "BikeCamera");
-    camera.set_active(false);
-    auto& view = camera.add_component<uw::MotorbikeCamera>();
-    view.first_target = *bikes[0];
-    view.second_target = *bikes[1];
-    view.third_target = *bikes[2];
 }
 
 void build_vehicles(Scene& s) {

@@ -8,12 +8,20 @@
 #include "content/City.h"
 #include "content/CoinShop.h"
 #include "content/GameSettings.h"
+#include "content/MenuKit.h"
 #include "content/SceneKit.h"
+#include "content/kit/Stage.h"
+#include "content/kit/Story.h"
+#include "content/kit/Vehicles.h"
+#include "content/kit/Zones.h"
+#include "content/missions/Mission.h"
 #include "mission/HelpingInstructions.h"
 #include "mission/LevelManager.h"
+#include "mission/PlayerFollowers.h"
 #include "mission/PlayerLife.h"
 #include "mission/ReviveOffer.h"
 #include "mission/ReviveOpener.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/nav/Navigation.h"
@@ -30,10 +38,14 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ControlGroup.h"
 #include "platform/view/Camera.h"
 #include "profile/PlayerData.h"
 #include "profile/ReloadGun.h"
 #include "profile/SceneIndex.h"
+#include "story/TypeWriterEffect.h"
+#include "story/myDialogSystem.h"
+#include "vehicles/CarAndBikeSpawn.h"
 
 namespace {
 
@@ -46,28 +58,16 @@ constexpr Vec2 kFullScreen{1280, 720};
 constexpr int kVehicles = 3;
 constexpr float kPlayerHealth = 100;
 
-struct MissionData {
-    int32_t objectives;
-    float clock_start;
-    const char* district;  // of the city, where the mission plays
-    const char* instruction;
+// The district of the city each mission plays in, mission 1 first.
+constexpr std::array<const char*, missions::kCount> kDistricts = {
+    "Old Town", "Warehouses", "Market",  "Harbour",  "Bank Quarter",
+    "Station",  "Park",       "Garages", "Compound", "Heights",
 };
 
-// Until the missions' own content lands, each mission is its root, its
-// spawn point on a corner of its district, a marker at the district's far
-// corner, and its briefing.
-const std::array<MissionData, 10> kMissions = {{
-    {1, 0, "Old Town", "Walk to the marker and meet your contact."},
-    {3, 0, "Warehouses", "Clear the warehouse of gunmen and find the bag."},
-    {2, 0, "Market", "Drive the car to the drop point."},
-    {3, 0, "Harbour", "Take the docks back and recover the bag."},
-    {4, 0, "Bank Quarter", "Break the crew at the bank and reach the cash machine."},
-    {2, 0, "Station", "Chase the informer down on the motorbike."},
-    {3, 0, "Park", "Hold the street against the rival gang."},
-    {2, 0, "Garages", "Park the car in the garage."},
-    {3, 0, "Compound", "Get into the compound and free your partner."},
-    {5, 0, "Heights", "Finish the boss and take the city."},
-}};
+// The drivable cars carry a child tagged this and their name: a traffic
+// car the player walks up to hands over to the one it names.
+constexpr const char* kTrafficLinkTag = "Drivable";
+constexpr const char* kRewardMessage = "Your old friend kept your share: 1000 coins, and the city's news.";
 
 const std::vector<std::string> kHints = {
     "Tap the fire button to shoot at the gunman you face.",
@@ -94,6 +94,13 @@ uw::AudioSource& sound(Scene& s, GameObject* parent, const std::string& name, bo
     return a;
 }
 
+// An element of the HUD's top row, `slot` from the left.
+template <class T>
+T& top_row(T& element, int slot) {
+    kit::place(element.game_object(), {-500.0f + 200.0f * static_cast<float>(slot), 330}, {180, 40});
+    return element;
+}
+
 // A gun on the character, named as the player knows it.
 uw::ShootableWeapon& weapon(Scene& s, GameObject& character, const std::string& name,
                             const settings::Gun& gun) {
@@ -115,11 +122,10 @@ struct Hud {
     uw::Slider* health = nullptr;
 };
 
-// One player set-up: the on-foot character with its camera and weapons,
-// the data that hands the owned weapons out, and the respawner. What
-// follows the character in the city rides with it: the minimap, and the
-// traffic around the camera.
-GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& hud, const City& city) {
+// One player set-up: the on-foot character with its weapons, the data
+// that hands the owned weapons out, and the respawner. Its character is
+// what the shared camera and minimap follow when this set-up is in play.
+GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& hud) {
     GameObject& setup = kit::object(s, &players, "Player" + std::to_string(vehicle));
     auto& data = setup.add_component<PlayerData>();
     auto& respawner = setup.add_component<uw::Respawner>();
@@ -156,15 +162,124 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
         bo.Weapon = pickup;
         data.Weapons.push_back(bo);
     }
-
-    GameObject& camera = kit::object(s, &setup, "Camera", {0, 2.5f, -4.5f}, uw::Camera::kMainCameraTag);
-    camera.add_component<uw::Camera>();
-    camera.add_component<uw::FollowCamera>().target = character;
-    ride_traffic(s, camera, city);
-    auto& map = kit::object(s, &setup, "Minimap").add_component<uw::Minimap>();
-    map.target = character;
-    map.range = 60;
     return setup;
+}
+
+// The camera behind whichever set-up is in play, one for the scene: the
+// cars and motorbikes switch it off at the wheel and on again on foot, so
+// there must be one, not one per set-up. Level with the character's chest
+// and looking level, so that the crosshair's shot carries as far as the
+// weapon does instead of meeting the ground a few metres ahead.
+GameObject& on_foot_camera(Scene& s, GameObject& players, const City& city) {
+    GameObject& camera = kit::object(s, &players, "Camera", {0, 1.5f, -4.5f}, uw::Camera::kMainCameraTag);
+    camera.add_component<uw::Camera>();
+    camera.add_component<uw::AudioListener>();
+    auto& follow = camera.add_component<uw::FollowCamera>();
+    follow.offset = {0, 1.5f, -4.5f};
+    follow.look_offset = {0, 1.5f, 0};
+    ride_traffic(s, camera, city);
+    return camera;
+}
+
+// The panel the friend's zone and the pickups open, its line typed out.
+GameObject& reward_message(Scene& s, GameObject& canvas, const kit::Stage& stage) {
+    myDialogSystem& panel = kit::message_panel(s, canvas, stage, kRewardMessage, "RewardMessage");
+    panel.DialogText->game_object().add_component<TypeWriterEffect>().mystring = kRewardMessage;
+    return panel.game_object();
+}
+
+// A spawner on each character that brings `car` or `bike` to its side,
+// its two buttons on the HUD's on-foot controls (which fade out at the
+// wheel and with the rest of the HUD in a cutscene), each set-up's pair
+// shown only while that set-up is in play.
+void vehicle_spawners(Scene& s, const kit::Stage& stage, GameObject& car, GameObject& bike,
+                      PlayerFollowers& followers) {
+    if (!kit::require(stage.hud.human_controls, "the vehicle spawners", "the on-foot controls")) return;
+    // Just round the buttons: on the screen a panel lies over whatever was
+    // made before it where it stands.
+    constexpr uw::Vec2 kColumn{200, 160};
+    kit::place(*stage.hud.human_controls, {540, -240}, kColumn);
+    for (size_t k = 0; k < stage.characters.size(); ++k) {
+        GameObject& character = *stage.characters[k];
+        auto& spawn = character.add_component<CarAndBikeSpawn>();
+        spawn.Car = car;
+        spawn.Bike = bike;
+        spawn.CarDistance = 6;
+        spawn.BikeDistance = 3;
+        spawn.Height = 0.5f;
+        GameObject& buttons =
+            kit::panel(s, stage.hud.human_controls, "SpawnButtons" + std::to_string(k + 1), true, kColumn);
+        kit::place(kit::wired_button(s, &buttons, "CarSpawn", "Bring the car", character, "CarAndBikeSpawn",
+                                     "CarSpawn")
+                       .game_object(),
+                   {0, 40}, {180, 64});
+        kit::place(kit::wired_button(s, &buttons, "BikeSpawn", "Bring the bike", character, "CarAndBikeSpawn",
+                                     "BikeSpawn")
+                       .game_object(),
+                   {0, -40}, {180, 64});
+        followers.shown.emplace_back(&buttons);
+    }
+}
+
+// The city's cars and motorbikes, the traffic that hands over to "Car",
+// and the spawner that brings "Car" or "Bike" to the player.
+void wire_vehicles(Scene& s, const kit::Stage& stage, const City& city, PlayerFollowers& followers) {
+    GameObject* car = nullptr;
+    GameObject* bike = nullptr;
+    for (const city::Parking& p : city::parkings()) {
+        const std::string name = p.vehicle;
+        GameObject* vehicle = s.find_path("Vehicles/" + name);
+        if (!vehicle) continue;
+        if (name.rfind("Car", 0) == 0) {
+            GameObject* rig = s.find_path("Vehicles/" + name + "Camera");
+            GameObject* chase = rig ? rig->find_child("Chase") : nullptr;
+            if (!kit::require(chase, "car \"" + name + "\"", "its driving camera")) continue;
+            kit::wire_car(*vehicle, *rig, *chase, stage);
+            kit::object(s, vehicle, "TrafficLink", {}, kTrafficLinkTag + name);
+            if (name == "Car") car = vehicle;
+        } else {
+            kit::wire_bike(s, *vehicle, stage);
+            if (name == "Bike") bike = vehicle;
+        }
+    }
+    kit::link_traffic(city.fleet, kTrafficLinkTag + std::string("Car"));
+    if (kit::require(car, "the vehicle spawners", "the car") &&
+        kit::require(bike, "the vehicle spawners", "the motorbike"))
+        vehicle_spawners(s, stage, *car, *bike, followers);
+}
+
+// Each mission: its root, its briefing with the Play that closes it, its
+// content (its own file), and the mission manager's record of it.
+void build_missions(Scene& s, const kit::Stage& stage, GameObject& canvas, GameObject& briefings,
+                    LevelManager& m, const City& city) {
+    GameObject& levels = kit::object(s, nullptr, "Levels");
+    for (int n = 1; n <= missions::kCount; ++n) {
+        const std::string number = std::to_string(n);
+        GameObject& root = kit::object(s, &levels, "Level" + number, {}, {}, false);
+        GameObject& briefing = full_screen_panel(s, &briefings, "Mission" + number);
+        uw::Text& title = kit::text(s, &briefing, "Title", "Mission " + number);
+        uw::Text& text = kit::text(s, &briefing, "Text");
+        uw::Button& play = labelled_button(s, &briefing, "Close", "Play");
+        play.bind(m.game_object(), "LevelManager", "HideInstruction");
+
+        missions::Context c{
+            n,        s,    stage, root, canvas,
+            briefing, play, m,     city, city::district(kDistricts[static_cast<size_t>(n - 1)])};
+        const missions::Setup setup = missions::builder(n)(c);
+        if (!setup.title.empty()) title.text = setup.title;
+        text.text = setup.instruction;
+        GameObject& spawn = kit::object(s, &root, "SpawnPoint", setup.spawn.at);
+        spawn.transform().set_euler_angles({0, setup.spawn.heading, 0});
+
+        Level_Data level;
+        level.Level_Object = root;
+        level.Spawn_Point = spawn;
+        level.Objective = setup.objectives;
+        level.Level_Time = setup.clock_start;
+        level.WholeInstruction = briefing;
+        level.Instruction = setup.instruction;
+        m.Levels.push_back(level);
+    }
 }
 
 }  // namespace
@@ -179,12 +294,9 @@ void build_mission_scene(Scene& s) {
     const City city = build_city(s);
 
     GameObject& zones = kit::object(s, nullptr, "Zones");
-    // On the pavement corner at the middle of the city.
-    GameObject& shop = kit::object(s, &zones, "Shop", {5, 0, 5}, "shop");
-    auto& shop_volume = shop.add_component<uw::BoxCollider>();
-    shop_volume.is_trigger = true;
-    shop_volume.size = {3, 3, 3};
-    m.ShopTrigger = shop;
+    // On the pavement corner at the middle of the city; the mission manager
+    // switches it off in mission 1.
+    m.ShopTrigger = kit::shop_zone(s, &zones, {5, 0, 5});
     // On the pavement in front of the bank, in the Bank Quarter.
     GameObject& atm = kit::object(s, &zones, "ATM", {5, 0, -20}, {}, false);
     auto& atm_volume = atm.add_component<uw::BoxCollider>();
@@ -197,20 +309,28 @@ void build_mission_scene(Scene& s) {
     auto& canvas_rect = canvas.add_component<uw::Canvas>();
 
     GameObject& hud = kit::panel(s, &canvas, "HUD", true, kFullScreen);
-    m.Timer = kit::text(s, &hud, "Timer", "00:00");
-    m.TotalBucks = kit::text(s, &hud, "Coins", "$ 0");
-    m.Headshhot = kit::text(s, &hud, "AutoHeadShot", "0");
-    m.AutoAim = kit::text(s, &hud, "AutoAim", "0");
-    m.Reload = kit::text(s, &hud, "AutoReload", "0");
-    m.helth = kit::slider(s, &hud, "Health", 0, kPlayerHealth, kPlayerHealth);
-    GameObject& crosshair = kit::panel(s, &hud, "Crosshair", true, {32, 32});
+    // A cutscene fades the HUD and the minimap out; the end of its story
+    // brings them back.
+    kit::Stage stage;
+    stage.header_group = &hud.add_component<uw::ControlGroup>();
+    // Along the top of the screen, clear of the crosshair in the middle.
+    m.Timer = top_row(kit::text(s, &hud, "Timer", "00:00"), 0);
+    m.TotalBucks = top_row(kit::text(s, &hud, "Coins", "$ 0"), 1);
+    stage.coins = m.TotalBucks.get();
+    m.Headshhot = top_row(kit::text(s, &hud, "AutoHeadShot", "0"), 2);
+    m.AutoAim = top_row(kit::text(s, &hud, "AutoAim", "0"), 3);
+    m.Reload = top_row(kit::text(s, &hud, "AutoReload", "0"), 4);
+    m.helth = top_row(kit::slider(s, &hud, "Health", 0, kPlayerHealth, kPlayerHealth), 5);
+    uw::Image& crosshair_image = kit::image(s, &hud, "Crosshair", "crosshair");
+    GameObject& crosshair = crosshair_image.game_object();
+    kit::place(crosshair, kCrosshairRest, {32, 32});
+    stage.crosshair = &crosshair_image;
     // The aiming aids hold the crosshair; each one's button sits on the
     // other aid, whose list it clears.
     auto& auto_aim = canvas.add_component<AutoAimScript>();
     auto& auto_head = canvas.add_component<AutoHeadAimScript>();
     auto_aim.Crosshire = crosshair.get_component<uw::UiRect>();
     auto_head.Crosshire = auto_aim.Crosshire;
-    crosshair.get_component<uw::UiRect>()->anchored_position = kCrosshairRest;
     labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot").bind(canvas, "AutoAimScript", "AutoHeadshoot");
     labelled_button(s, &hud, "AutoAimAid", "Auto Aim").bind(canvas, "AutoHeadAimScript", "AutoAim");
     GameObject& pause = full_screen_panel(s, &canvas, "Pause");
@@ -218,35 +338,17 @@ void build_mission_scene(Scene& s) {
         .bind(controller, "LevelManager", "PauseGame")
         .bind(pause, "GameObject", "SetActive", uw::Value(true));
 
+    stage.hud = kit::vehicle_hud(s, hud);
+    GameObject& map_panel = kit::panel(s, &hud, "Minimap", true, {200, 200});
+    stage.minimap_group = &map_panel.add_component<uw::ControlGroup>();
+    stage.map = &map_panel.add_component<uw::Minimap>();
+    stage.map->range = 60;
+
     GameObject& bar = kit::panel(s, &canvas, "Instruction", false, {900, 60});
     m.Instruction_Panel = bar;
     m.Instruction_txt = kit::text(s, &bar, "Text");
 
     GameObject& briefings = kit::object(s, &canvas, "WholeInstruction");
-    GameObject& levels = kit::object(s, nullptr, "Levels");
-    for (size_t i = 0; i < kMissions.size(); ++i) {
-        const MissionData& md = kMissions[i];
-        const std::string number = std::to_string(i + 1);
-        GameObject& root = kit::object(s, &levels, "Level" + number, {}, {}, false);
-        const city::District& where = city::district(md.district);
-        const city::Place start = where.start();
-        GameObject& spawn = kit::object(s, &root, "SpawnPoint", start.at);
-        spawn.transform().set_euler_angles({0, start.heading, 0});
-        kit::object(s, &root, "Marker", where.meeting_point()).add_component<uw::MapItem>().icon = "goal";
-        GameObject& briefing = full_screen_panel(s, &briefings, "Mission" + number);
-        kit::text(s, &briefing, "Title", "Mission " + number);
-        kit::text(s, &briefing, "Text", md.instruction);
-        labelled_button(s, &briefing, "Close", "Play").bind(controller, "LevelManager", "HideInstruction");
-
-        Level_Data level;
-        level.Level_Object = root;
-        level.Spawn_Point = spawn;
-        level.Objective = md.objectives;
-        level.Level_Time = md.clock_start;
-        level.WholeInstruction = briefing;
-        level.Instruction = md.instruction;
-        m.Levels.push_back(level);
-    }
 
     GameObject& hints = kit::panel(s, &canvas, "Hints", false, {600, 120});
     GameObject& bubble = kit::panel(s, &hints, "Bubble", false, {600, 120});
@@ -326,7 +428,9 @@ void build_mission_scene(Scene& s) {
     CoinShopOptions shop_options;
     shop_options.objective = &shop_objective;
     shop_options.menu_button = true;
-    build_coin_shop(s, kit::panel(s, &canvas, "ShopPanel", false, kFullScreen), shop_options);
+    GameObject& shop_panel = kit::panel(s, &canvas, "ShopPanel", false, kFullScreen);
+    build_coin_shop(s, shop_panel, shop_options);
+    stage.hud.shop_button = &kit::shop_button(s, hud, shop_panel);
 
     GameObject& loading = full_screen_panel(s, &canvas, "Loading");
     kit::text(s, &loading, "Text", "Loading...");
@@ -338,11 +442,33 @@ void build_mission_scene(Scene& s) {
     m.LevelCompleteSFX = sound(s, &audio, "LevelComplete", false, true).game_object();
     m.LevelFailedSFX = sound(s, &audio, "LevelFailed", false, true).game_object();
     m.coinsaudio = sound(s, &audio, "Coins", true, false);
+    stage.sounds = kit::mission_sounds(s, audio);
 
-    // ---- the players, one set-up per vehicle
+    // ---- the players, one set-up per vehicle, and what follows the one
+    // in play
     Hud h{&canvas_rect, crosshair.get_component<uw::UiRect>(), m.helth.get()};
     GameObject& players = kit::object(s, nullptr, "Players");
-    for (int v = 1; v <= kVehicles; ++v) m.Players.push_back(player_setup(s, players, v, h, city));
+    for (int v = 1; v <= kVehicles; ++v) {
+        GameObject& setup = player_setup(s, players, v, h);
+        m.Players.push_back(setup);
+        stage.characters.push_back(setup.find_child("Character"));
+    }
+    GameObject& camera = on_foot_camera(s, players, city);
+    stage.player_camera = &camera;
+    stage.traffic_spawner = camera.find_child("TrafficSpawner");
+    auto& followers = players.add_component<PlayerFollowers>();
+    followers.characters = {stage.characters.begin(), stage.characters.end()};
+    followers.camera = camera.get_component<uw::FollowCamera>();
+    followers.map = stage.map;
+
+    // ---- the vehicles and the story panels, wired to the players
+    GameObject& vehicles = *s.find_path("Vehicles");
+    stage.bike_camera = &kit::motorbike_camera(s, &vehicles);
+    stage.message_panel = &reward_message(s, canvas, stage);
+    kit::wire_players(stage);
+    wire_vehicles(s, stage, city, followers);
+
+    build_missions(s, stage, canvas, briefings, m, city);
 }
 
 void register_mission_scene(uw::Engine& engine) {

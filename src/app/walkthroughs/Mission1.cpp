@@ -1,0 +1,10 @@
+// How the bot plays mission 1 (its content is still to come: it walks to
+// the marker, and the mission goes on).
+
+#include "app/AutoplayWalkthroughs.h"
+
+namespace autoplay {
+
+Walkthrough mission_1_walkthrough() { return to_the_marker(1); }
+
+}  // namespace autoplay
