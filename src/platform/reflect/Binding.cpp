@@ -51,9 +51,11 @@ std::string OperationBinding::run(Engine& engine) const {
 }
 
 void run_bindings(Engine& engine, const std::vector<OperationBinding>& bindings, std::string_view who) {
-    const std::vector<OperationBinding> now = bindings;
+    // The list may change or go while it runs: run what it held.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+    const std::vector<OperationBinding> held = bindings;
     const std::string me(who);
-    for (const OperationBinding& b : now)
+    for (const OperationBinding& b : held)
         if (std::string err = b.run(engine); !err.empty())
             engine.log().error(me + ": " + b.label() + ": " + err);
 }
