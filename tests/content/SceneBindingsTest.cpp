@@ -1,6 +1,6 @@
-// Every button of every scene of the game is wired to something that
-// exists: a typo in a type or an operation name would otherwise show only
-// when a player clicks the button.
+// Every button and every wired zone of every scene of the game is wired to
+// something that exists: a typo in a type or an operation name would
+// otherwise show only when a player clicks the button or walks in.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/Content.h"
+#include "platform/physics/TriggerBindings.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/ui/Button.h"
 #include "profile/SceneIndex.h"
@@ -71,6 +72,17 @@ TEST_F(SceneBindings, EveryButtonOfEverySceneNamesAComponentAndOperationThatExis
                 EXPECT_EQ(fault(b), "") << scene->name() << ": " << button->game_object().path() << " -> "
                                         << b.component << "." << b.operation;
         }
+    }
+}
+
+TEST_F(SceneBindings, EveryWiredZoneOfEverySceneNamesAComponentAndOperationThatExist) {
+    for (int index : scene_index::kGame) {
+        const std::unique_ptr<uw::Scene> scene = engine.scenes().build(index);
+        for (const uw::TriggerBindings* zone : scene->find_all<uw::TriggerBindings>(true))
+            for (const auto* list : {&zone->on_enter, &zone->on_exit})
+                for (const ButtonBinding& b : *list)
+                    EXPECT_EQ(fault(b), "") << scene->name() << ": " << zone->game_object().path() << " -> "
+                                            << b.component << "." << b.operation;
     }
 }
 

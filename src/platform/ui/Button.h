@@ -1,28 +1,19 @@
 #pragma once
 // A button of the interface. A click runs the operations bound to it, in
-// the order the scene author bound them: each names a target object, the
-// type of the component on it, the operation and an optional argument, the
-// way a button is wired in an editor. An empty type calls the first component
-// of the object that has the operation; the type "GameObject" reaches
-// the object itself ("SetActive" with true or false).
+// the order the scene author bound them (see OperationBinding for what a
+// binding names and how it finds its target).
 
 #include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Value.h"
+#include "platform/reflect/Binding.h"
 #include "platform/reflect/Describe.h"
 
 namespace uw {
 
-struct ButtonBinding {
-    UW_RECORD(ButtonBinding)
-    Ref<GameObject> target;
-    std::string component;  // type name; empty: the first that has the operation
-    std::string operation;
-    Value argument;
-    bool has_argument = false;
-};
+using ButtonBinding = OperationBinding;
 
 class Button : public Component {
     UW_COMPONENT(Button)
