@@ -8,6 +8,8 @@
 #include "app/PlayerInput.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/input/VirtualButton.h"
+#include "platform/math/Geometry.h"
 #include "platform/nav/Navigation.h"
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/motorbike/MotorbikeController.h"
@@ -17,9 +19,11 @@
 #include "platform/packages/onfoot/ShootableWeapon.h"
 #include "platform/packages/traffic/TrafficLane.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "story/myDialogSystem.h"
 
 namespace autoplay {
 
@@ -167,7 +171,9 @@ Progress run(Bot& bot, Skill& skill, double seconds, const std::function<bool()>
         }
         p = skill.step(bot);
         if (p != Progress::Going) break;
-        if (bot.engine().real_time() >= end) {
+        // As the engine's own waits end: a frame that reaches the end,
+        // give or take the rounding of frame times, has used the time up.
+        if (bot.engine().real_time() >= end - uw::kTimeEpsilon) {
             skill.time_out(seconds);
             p = Progress::Failed;
             break;
@@ -180,11 +186,17 @@ Progress run(Bot& bot, Skill& skill, double seconds, const std::function<bool()>
 
 void Skill::time_out(double seconds) {
     why_ = "out of time after " + uw::format_float(static_cast<float>(seconds)) + " s";
+    if (const std::string got = so_far(); !got.empty()) why_ += ", " + got;
 }
 
 // ---------------------------------------------------------------- walking
 
-std::string WalkTo::what() const { return "walk to " + where(point_); }
+std::string WalkTo::what() const { return "walk to " + (goal_.empty() ? "" : goal_ + " ") + where(point_); }
+
+std::string WalkTo::so_far() const {
+    if (!seen_) return {};
+    return uw::format_float(std::round(flat_distance(at_, point_) * 10) / 10) + " m short at " + where(at_);
+}
 
 bool WalkTo::plan(const uw::Character& player) {
     ++plans_;
@@ -220,6 +232,8 @@ Progress WalkTo::step(Bot& bot) {
     uw::Character* p = bot.player();
     if (!p) return fail("the player is not on foot");
     const Vec3 at = p->transform().position();
+    seen_ = true;
+    at_ = at;
     if (flat_distance(at, point_) <= radius_) {
         bot.stick({});
         return Progress::Done;
@@ -349,6 +363,291 @@ Progress TapButton::step(Bot& bot) {
     if (tapped_) return Progress::Done;
     bot.tap(button_);
     tapped_ = true;
+    return Progress::Going;
+}
+
+// ---------------------------------------------------------------- vehicles
+
+uw::GameObject* ridden_vehicle(const uw::Scene& scene) {
+    for (uw::CarController* c : scene.find_all<uw::CarController>())
+        if (at_wheel(c->game_object())) return &c->game_object();
+    for (uw::MotorbikeController* b : scene.find_all<uw::MotorbikeController>())
+        if (at_wheel(b->game_object())) return &b->game_object();
+    return nullptr;
+}
+
+bool at_wheel(const uw::GameObject& vehicle) {
+    if (!vehicle.active_in_hierarchy()) return false;
+    if (const auto* car = vehicle.get_component<uw::CarController>())
+        return car->is_active_and_enabled() && car->player_control();
+    // The motorbike's controller is its rider: on while it is ridden.
+    const auto* bike = vehicle.get_component<uw::MotorbikeController>();
+    return bike && bike->is_active_and_enabled();
+}
+
+namespace {
+
+// The virtual button a player gets into the vehicle with, and out of it.
+const char* enter_button(const uw::GameObject& vehicle) {
+    if (vehicle.get_component<uw::CarController>()) return "Enter";
+    if (vehicle.get_component<uw::MotorbikeController>()) return "BEnter";
+    return nullptr;
+}
+
+const char* exit_button(const uw::GameObject& vehicle) {
+    return vehicle.get_component<uw::CarController>() ? "Exit" : "BExit";
+}
+
+// The HUD shows a touch button that feeds the virtual button `name`.
+bool on_screen(const uw::Scene& scene, std::string_view name) {
+    for (const uw::VirtualButton* v : scene.find_all<uw::VirtualButton>()) {
+        if (v->button != name) continue;
+        const auto* b = v->game_object().get_component<uw::Button>();
+        if (b && b->can_click()) return true;
+    }
+    return false;
+}
+
+// The ground box of what the player walks into at a vehicle, a metre
+// wider all round: the player stands at its door there.
+bool at_door(const uw::GameObject& vehicle, Vec3 at) {
+    bool any = false;
+    uw::geom::Aabb box;
+    for (const uw::Collider* c : vehicle.get_components_in_children<uw::Collider>()) {
+        if (!c->is_active_and_enabled()) continue;
+        box = any ? box.merged(c->bounds()) : c->bounds();
+        any = true;
+    }
+    if (!any) return flat_distance(at, vehicle.transform().position()) < 4;
+    constexpr float kSpare = 1;
+    return at.x >= box.min.x - kSpare && at.x <= box.max.x + kSpare && at.z >= box.min.z - kSpare &&
+           at.z <= box.max.z + kSpare;
+}
+
+float speed_of(const uw::GameObject& vehicle) {
+    if (const auto* car = vehicle.get_component<uw::CarController>()) return car->speed();
+    const auto* bike = vehicle.get_component<uw::MotorbikeController>();
+    return bike ? bike->speed() : 0.0f;
+}
+
+}  // namespace
+
+GetIn::GetIn(uw::GameObject& vehicle) : vehicle_(&vehicle), name_(vehicle.name()) {}
+
+std::string GetIn::so_far() const {
+    if (tapped_at_ >= 0) return "tapped " + std::string(vehicle_ ? enter_button(*vehicle_) : "its button");
+    return walk_ ? walk_->so_far() : std::string();
+}
+
+Progress GetIn::step(Bot& bot) {
+    uw::GameObject* vehicle = vehicle_.get();
+    if (!vehicle || !vehicle->active_in_hierarchy()) return fail(name_ + " is gone");
+    if (at_wheel(*vehicle)) {
+        bot.stick({});
+        return Progress::Done;
+    }
+    const char* button = enter_button(*vehicle);
+    if (!button) return fail(name_ + " is neither a car nor a motorbike");
+    const double now = bot.engine().real_time();
+    // Getting in takes a moment behind the cover.
+    constexpr double kGettingIn = 3;
+    if (tapped_at_ >= 0) {
+        if (now - tapped_at_ < kGettingIn) return Progress::Going;
+        return fail("tapped " + std::string(button) + " and the player is still not in " + name_);
+    }
+    uw::Character* p = bot.player();
+    if (!p) return fail("the player is not on foot");
+    const Vec3 at = p->transform().position();
+    if (on_screen(*bot.scene(), button) && at_door(*vehicle, at)) {
+        bot.stick({});
+        bot.tap(button);
+        tapped_at_ = now;
+        return Progress::Going;
+    }
+    if (arrived_at_ >= 0) {
+        // Up against it and no button: a moment for the HUD to catch up.
+        if (now - arrived_at_ < 1) return Progress::Going;
+        return fail("at " + name_ + " and its " + button + " button does not show");
+    }
+    if (!walk_) walk_ = std::make_unique<WalkTo>(vehicle->transform().position(), 1.5f);
+    switch (walk_->step(bot)) {
+        case Progress::Going:
+            return Progress::Going;
+        case Progress::Done:
+            arrived_at_ = now;
+            return Progress::Going;
+        case Progress::Failed:
+            // Pressed against its side, it has come as near as it can.
+            if (at_door(*vehicle, at)) {
+                bot.stick({});
+                arrived_at_ = now;
+                return Progress::Going;
+            }
+            return fail(walk_->why());
+    }
+    return Progress::Going;
+}
+
+Progress GetOut::step(Bot& bot) {
+    uw::GameObject* vehicle = vehicle_.get();
+    if (!vehicle && tapped_at_ < 0) {
+        vehicle = ridden_vehicle(*bot.scene());
+        if (!vehicle) return fail("the player is at no vehicle's wheel");
+        vehicle_ = uw::Ref<uw::GameObject>(vehicle);
+        name_ = vehicle->name();
+    }
+    const bool riding = vehicle && at_wheel(*vehicle);
+    if (!riding && tapped_at_ >= 0 && bot.player()) return Progress::Done;
+    if (!riding) return Progress::Going;  // stepping out behind the cover
+    // Stop before stepping out.
+    const float v = speed_of(*vehicle);
+    if (std::fabs(v) > 0.5f) {
+        bot.stick({0, v > 0 ? -1.0f : 1.0f});
+        return Progress::Going;
+    }
+    bot.stick({});
+    // The vehicle ignores the button for a moment after getting in: try
+    // again until it lets the player out.
+    const double now = bot.engine().real_time();
+    if (tapped_at_ < 0 || now - tapped_at_ >= 0.5) {
+        bot.tap(exit_button(*vehicle));
+        tapped_at_ = now;
+    }
+    return Progress::Going;
+}
+
+// ---------------------------------------------------------------- gunmen
+
+std::vector<uw::GameObject*> standing_gunmen(Bot& bot, const uw::GameObject& root) {
+    std::vector<uw::GameObject*> out;
+    uw::Character* player = bot.player();
+    for (uw::CharacterHealth* h : root.get_components_in_children<uw::CharacterHealth>()) {
+        if (h->is_dead() || (player && &h->game_object() == &player->game_object())) continue;
+        out.push_back(&h->game_object());
+    }
+    if (player) {
+        const Vec3 at = player->transform().position();
+        std::stable_sort(out.begin(), out.end(), [&](const uw::GameObject* a, const uw::GameObject* b) {
+            return flat_distance(a->transform().position(), at) <
+                   flat_distance(b->transform().position(), at);
+        });
+    }
+    return out;
+}
+
+Clear::Clear(uw::GameObject& root) : root_(&root), name_(root.name()) {}
+
+std::string Clear::so_far() const {
+    if (left_ == 0) return {};
+    return std::to_string(left_) + (left_ == 1 ? " gunman" : " gunmen") + " still standing";
+}
+
+Progress Clear::step(Bot& bot) {
+    uw::GameObject* root = root_.get();
+    // Gone with everything under it: nobody is left standing there.
+    if (!root || !root->active_in_hierarchy()) return Progress::Done;
+    left_ = standing_gunmen(bot, *root).size();
+    if (closer_) {
+        switch (closer_->step(bot)) {
+            case Progress::Going:
+                return Progress::Going;
+            case Progress::Failed:
+                return fail(closer_->what() + ": " + closer_->why());
+            case Progress::Done:
+                closer_.reset();
+                walked_ = true;
+                hits_ += shoot_->shots_hit();
+                shoot_.reset();
+                // Gone on the way there, it needs no more shooting.
+                if (uw::GameObject* target = target_.get()) {
+                    shoot_ = std::make_unique<Shoot>(*target);
+                    return Progress::Going;
+                }
+                break;
+        }
+    }
+    if (shoot_) {
+        // The shot skill sees its own target down, and counts the last hit.
+        switch (shoot_->step(bot)) {
+            case Progress::Going:
+                return Progress::Going;
+            case Progress::Done:
+                hits_ += shoot_->shots_hit();
+                shoot_.reset();
+                target_.reset();
+                bot.release(uw::Input::kFire);
+                break;
+            case Progress::Failed:
+                bot.release(uw::Input::kFire);
+                if (walked_ || !target_) return fail(shoot_->what() + ": " + shoot_->why());
+                // Out of sight from here: walk up to it and try again.
+                closer_ = std::make_unique<WalkTo>(target_->transform().position(), 4);
+                closer_->called(target_->name());
+                return Progress::Going;
+        }
+    }
+    const auto left = standing_gunmen(bot, *root);
+    left_ = left.size();
+    if (left.empty()) return Progress::Done;
+    if (!bot.player()) return fail("the player is not on foot");
+    target_ = uw::Ref<uw::GameObject>(left.front());
+    shoot_ = std::make_unique<Shoot>(*left.front());
+    walked_ = false;
+    return Progress::Going;
+}
+
+// ---------------------------------------------------------------- stories
+
+namespace {
+
+// The Next of a dialog panel: the button on it that moves the story on.
+uw::Button* next_of(const uw::GameObject& panel) {
+    for (uw::Button* b : panel.get_components_in_children<uw::Button>())
+        for (const uw::ButtonBinding& on : b->on_click)
+            if (on.operation == "btnNext") return b;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string ReadStory::so_far() const {
+    if (!panel_ && name_.empty()) return "no story dialog came on show";
+    if (ended_) return "the story has passed and " + name_ + " is still on show";
+    return refused_.empty() ? std::string() : "its Next: " + refused_;
+}
+
+Progress ReadStory::step(Bot& bot) {
+    if (name_.empty()) {
+        for (myDialogSystem* d : bot.scene()->find_all<myDialogSystem>())
+            if (d->game_object().active_in_hierarchy() && !d->storyEnded) {
+                panel_ = uw::Ref<myDialogSystem>(d);
+                name_ = d->game_object().name();
+                break;
+            }
+        if (name_.empty()) return Progress::Going;  // none on show yet
+    }
+    myDialogSystem* panel = panel_.get();
+    if (!panel || !panel->game_object().active_in_hierarchy()) return Progress::Done;
+    if (panel->storyEnded) {
+        ended_ = true;
+        return Progress::Going;  // it closes itself a moment later
+    }
+    // A new story on the panel once this one has passed is the next read's.
+    if (ended_) return Progress::Done;
+    uw::Button* next = next_of(panel->game_object());
+    if (!next) return fail(name_ + " has no Next");
+    // A line is read once it starts to show; a panel with no line to type
+    // (a message) is read after a moment.
+    const uw::Text* line = panel->DialogText.get();
+    const bool showing = line && !line->text.empty();
+    const double now = bot.engine().real_time();
+    if (!showing && touched_at_ >= 0 && now - touched_at_ < 1) return Progress::Going;
+    if (!showing && touched_at_ < 0) {
+        touched_at_ = now;
+        return Progress::Going;
+    }
+    refused_ = next->click();
+    touched_at_ = now;
     return Progress::Going;
 }
 
@@ -543,7 +842,12 @@ std::string DriveTo::what() const {
     const Wheels w = wheels();
     const std::string name =
         w.body ? w.body->game_object().name() : std::string(bike_ ? "the motorbike" : "the car");
-    return (bike_ ? "ride " : "drive ") + name + " to " + where(point_);
+    return (bike_ ? "ride " : "drive ") + name + " to " + (goal_.empty() ? "" : goal_ + " ") + where(point_);
+}
+
+std::string DriveTo::so_far() const {
+    if (!planned_) return {};
+    return uw::format_float(std::round(flat_distance(at_, point_) * 10) / 10) + " m short at " + where(at_);
 }
 
 void DriveTo::plan(const uw::Component& vehicle) {
@@ -562,7 +866,8 @@ void DriveTo::plan(const uw::Component& vehicle) {
 float DriveTo::ahead_clear(const uw::Component& vehicle, float reach) const {
     const uw::Transform& t = vehicle.transform();
     const Vec3 forward = flat(t.forward()).normalized();
-    const Vec3 from = t.position() + Vec3{0, 0.8f, 0} + forward * 2.4f;
+    const float nose = bike_ && !car_ ? 1.2f : 2.4f;
+    const Vec3 from = t.position() + Vec3{0, 0.8f, 0} + forward * nose;
     const auto hits = uw::engine().service<uw::PhysicsWorld>().raycast_all(
         from, forward, reach, {uw::kAllLayers, uw::QueryTriggers::Ignore, &vehicle.game_object()});
     for (const uw::RaycastHit& hit : hits) {
@@ -589,6 +894,7 @@ Progress DriveTo::step(Bot& bot) {
     if (!planned_) plan(*car);
     const uw::Transform& t = car->transform();
     const Vec3 at = t.position();
+    at_ = at;
     const Vec3 forward = flat(t.forward()).normalized();
     const float v = w.speed;
     const double now = bot.time();

@@ -22,13 +22,15 @@
 #include "platform/core/Object.h"
 #include "platform/math/Math.h"
 
+class myDialogSystem;
+
 namespace uw {
 class CarController;
 class Component;
-class MotorbikeController;
 class Character;
 class Engine;
 class GameObject;
+class MotorbikeController;
 class Scene;
 }  // namespace uw
 
@@ -89,8 +91,11 @@ public:
     virtual std::string what() const = 0;
     // Why it failed.
     const std::string& why() const { return why_; }
-    // Gives it up: it ran out of time.
+    // Gives it up: it ran out of time. Why says how far it had got.
     void time_out(double seconds);
+    // How far it has got, in a few words ("12.5 m short at (-60, 20)");
+    // empty when there is nothing to say.
+    virtual std::string so_far() const { return {}; }
 
 protected:
     Progress fail(std::string why) {
@@ -114,14 +119,23 @@ Progress run(Bot& bot, Skill& skill, double seconds, const std::function<bool()>
 class WalkTo : public Skill {
 public:
     explicit WalkTo(uw::Vec3 point, float radius = 1) : point_(point), radius_(radius) {}
+    // What is at the point, for what() ("walk to Levels/Level1/Marker").
+    WalkTo& called(std::string goal) {
+        goal_ = std::move(goal);
+        return *this;
+    }
     Progress step(Bot& bot) override;
     std::string what() const override;
+    std::string so_far() const override;
 
 private:
     bool plan(const uw::Character& player);
 
     uw::Vec3 point_;
     float radius_;
+    std::string goal_;
+    bool seen_ = false;  // the player, at `at_`
+    uw::Vec3 at_{};
     std::vector<uw::Vec3> corners_;
     size_t next_ = 0;
     bool planned_ = false;
@@ -188,8 +202,14 @@ class DriveTo : public Skill {
 public:
     DriveTo(uw::CarController& car, uw::Vec3 point, float radius = 4);
     DriveTo(uw::MotorbikeController& bike, uw::Vec3 point, float radius = 4);
+    // What is at the point, for what() ("drive Car to Zones/Drop").
+    DriveTo& called(std::string goal) {
+        goal_ = std::move(goal);
+        return *this;
+    }
     Progress step(Bot& bot) override;
     std::string what() const override;
+    std::string so_far() const override;
 
     // The route it plans, from the vehicle to the point (for tests).
     const std::vector<uw::Vec3>& route() const { return route_; }
@@ -209,6 +229,8 @@ private:
     uw::Ref<uw::MotorbikeController> bike_;
     uw::Vec3 point_;
     float radius_;
+    std::string goal_;
+    uw::Vec3 at_{};
     std::vector<uw::Vec3> route_;
     std::vector<float> along_;  // metres of route to each point
     bool planned_ = false;
@@ -218,6 +240,88 @@ private:
     float backing_steer_ = 0;
     double engine_off_since_ = -1;
     static constexpr double kEngineWait = 2;  // seconds, for an engine to start
+};
+
+// The car the player is at the wheel of, or the motorbike it rides; none
+// while it is on foot.
+uw::GameObject* ridden_vehicle(const uw::Scene& scene);
+// Whether the player is at the wheel of the car, or rides the motorbike,
+// on `vehicle`.
+bool at_wheel(const uw::GameObject& vehicle);
+
+// The gunmen still standing under `root`: whatever has a health, is alive
+// and is not the player, nearest to the player first.
+std::vector<uw::GameObject*> standing_gunmen(Bot& bot, const uw::GameObject& root);
+
+// Shoots down every gunman still standing under `root`, nearest first. One
+// that cannot be shot from where the player stands (out of sight, behind
+// a wall) is walked up to, and shot at again from there.
+class Clear : public Skill {
+public:
+    explicit Clear(uw::GameObject& root);
+    Progress step(Bot& bot) override;
+    std::string what() const override { return "clear " + name_; }
+    std::string so_far() const override;
+    int shots_hit() const { return hits_; }
+
+private:
+    uw::Ref<uw::GameObject> root_;
+    std::string name_;
+    uw::Ref<uw::GameObject> target_;
+    std::unique_ptr<Shoot> shoot_;
+    std::unique_ptr<WalkTo> closer_;
+    bool walked_ = false;  // up to the target already
+    int hits_ = 0;
+    size_t left_ = 0;
+};
+
+// Walks up to a car or a motorbike until its enter button shows on the
+// HUD, and taps the button ("Enter" for a car, "BEnter" for a motorbike).
+// Done once the player is at the wheel.
+class GetIn : public Skill {
+public:
+    explicit GetIn(uw::GameObject& vehicle);
+    Progress step(Bot& bot) override;
+    std::string what() const override { return "get in " + name_; }
+    std::string so_far() const override;
+
+private:
+    uw::Ref<uw::GameObject> vehicle_;
+    std::string name_;
+    std::unique_ptr<WalkTo> walk_;
+    double arrived_at_ = -1;  // engine time the walk ended
+    double tapped_at_ = -1;   // engine time the button was tapped
+};
+
+// Brings the car or motorbike the player is at the wheel of to a stop and
+// taps its exit button ("Exit", "BExit"), again while the vehicle holds it
+// back in the first moments of a ride. Done once the player is on foot.
+class GetOut : public Skill {
+public:
+    Progress step(Bot& bot) override;
+    std::string what() const override { return "get out" + (name_.empty() ? "" : " of " + name_); }
+
+private:
+    uw::Ref<uw::GameObject> vehicle_;
+    std::string name_;
+    double tapped_at_ = -1;  // engine time of the last tap
+};
+
+// Reads the story dialog on show: touches its Next as each line starts to
+// show, until its story has passed and the panel has closed. Waits for a
+// dialog to show when none does yet.
+class ReadStory : public Skill {
+public:
+    Progress step(Bot& bot) override;
+    std::string what() const override { return "read the story" + (name_.empty() ? "" : " of " + name_); }
+    std::string so_far() const override;
+
+private:
+    uw::Ref<myDialogSystem> panel_;
+    std::string name_;
+    bool ended_ = false;      // its story has passed
+    double touched_at_ = -1;  // engine time of the last touch on Next
+    std::string refused_;     // why the last touch was refused
 };
 
 // The road lanes of the scene as a network a driver can plan on: every

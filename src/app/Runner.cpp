@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <set>
 #include <system_error>
 
+#include "app/AutoplaySkills.h"
 #include "app/PlayerInput.h"
 #include "content/Content.h"
 #include "fixtures/ScenarioFixture.h"
@@ -17,7 +19,11 @@
 #include "platform/audio/Sound.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/math/Geometry.h"
+#include "platform/packages/car/CarController.h"
+#include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/Character.h"
+#include "platform/physics/Collider.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/services/AdService.h"
 #include "platform/services/Analytics.h"
@@ -186,6 +192,9 @@ private:
 
     std::string click(const std::string& path);
     std::string aim(const Step& s);
+    // A walkthrough's step (walk to, shoot, clear, drive to, get in, get
+    // out, next), played by the bot's skill: empty, or what went wrong.
+    std::string skill(const Step& s);
     std::string call(const Step& s);
     std::string set(const Step& s);
     std::string dump(const std::string& path);
@@ -435,6 +444,15 @@ bool Runner::run_step(const Step& s) {
         }
         case StepKind::Dump:
             if (auto err = dump(s.name); !err.empty()) fail(s, err);
+            break;
+        case StepKind::WalkTo:
+        case StepKind::Shoot:
+        case StepKind::Clear:
+        case StepKind::DriveTo:
+        case StepKind::GetIn:
+        case StepKind::GetOut:
+        case StepKind::Next:
+            if (auto err = skill(s); !err.empty()) fail(s, err);
             break;
         case StepKind::Expect: {
             const Eval r = evaluate(s.cond);
@@ -705,6 +723,92 @@ std::string Runner::aim(const Step& s) {
     input.set_axis(uw::Input::kHorizontal, was_x);
     input.set_axis(uw::Input::kVertical, was_y);
     return err;
+}
+
+// ---------------------------------------------------------------- the player's skills
+
+namespace {
+
+// The object a step is about, on show in the active scene; none with why.
+uw::GameObject* on_show(uw::Scene& scene, const std::string& path, std::string& why) {
+    uw::GameObject* o = scene.find_path(path);
+    if (!o)
+        why = "there is no " + path;
+    else if (!o->active_in_hierarchy())
+        why = path + " is inactive";
+    return o && o->active_in_hierarchy() ? o : nullptr;
+}
+
+// How near a walk comes to an object: a metre from what is solid of it
+// (its side, for a car), or from its middle when nothing is.
+float walk_radius(const uw::GameObject& o) {
+    const uw::Vec3 middle = o.transform().position();
+    float reach = 0;
+    for (const uw::Collider* c : o.get_components_in_children<uw::Collider>()) {
+        if (c->is_trigger || !c->is_active_and_enabled()) continue;
+        const uw::geom::Aabb b = c->bounds();
+        reach = std::max({reach, std::fabs(b.min.x - middle.x), std::fabs(b.max.x - middle.x),
+                          std::fabs(b.min.z - middle.z), std::fabs(b.max.z - middle.z)});
+    }
+    return 1 + reach;
+}
+
+}  // namespace
+
+std::string Runner::skill(const Step& s) {
+    uw::Scene* scene = engine_->active_scene();
+    if (!scene) return "no active scene";
+    std::string why;
+    // Where a walk or a drive goes: the object's place, or the point.
+    uw::Vec3 point{s.value.vec[0], 0, s.value.vec[1]};
+    uw::GameObject* goal = nullptr;
+    if (!s.name.empty() && s.kind != StepKind::GetOut && s.kind != StepKind::Next) {
+        goal = on_show(*scene, s.name, why);
+        if (!goal) return why;
+        point = goal->transform().position();
+    }
+    std::unique_ptr<autoplay::Skill> skill;
+    switch (s.kind) {
+        case StepKind::WalkTo: {
+            auto walk = std::make_unique<autoplay::WalkTo>(point, goal ? walk_radius(*goal) : 1.0f);
+            if (goal) walk->called(s.name);
+            skill = std::move(walk);
+            break;
+        }
+        case StepKind::Shoot:
+            skill = std::make_unique<autoplay::Shoot>(*goal);
+            break;
+        case StepKind::Clear:
+            skill = std::make_unique<autoplay::Clear>(*goal);
+            break;
+        case StepKind::DriveTo: {
+            uw::GameObject* vehicle = autoplay::ridden_vehicle(*scene);
+            if (!vehicle) return "the player is at no vehicle's wheel";
+            std::unique_ptr<autoplay::DriveTo> drive;
+            if (auto* car = vehicle->get_component<uw::CarController>())
+                drive = std::make_unique<autoplay::DriveTo>(*car, point);
+            else
+                drive = std::make_unique<autoplay::DriveTo>(
+                    *vehicle->get_component<uw::MotorbikeController>(), point);
+            if (goal) drive->called(s.name);
+            skill = std::move(drive);
+            break;
+        }
+        case StepKind::GetIn:
+            skill = std::make_unique<autoplay::GetIn>(*goal);
+            break;
+        case StepKind::GetOut:
+            skill = std::make_unique<autoplay::GetOut>();
+            break;
+        case StepKind::Next:
+            skill = std::make_unique<autoplay::ReadStory>();
+            break;
+        default:
+            return "not a skill";
+    }
+    autoplay::Bot bot(*engine_);
+    if (autoplay::run(bot, *skill, s.within) == autoplay::Progress::Done) return {};
+    return skill->what() + ": " + skill->why();
 }
 
 std::string Runner::set(const Step& s) {

@@ -180,6 +180,21 @@ private:
     void mark(Step& s) const;
     void dump(Step& s) const;
     void expect(Step& s) const;
+    // ---- the player's skills
+    void walk(Step& s) const;
+    void shoot(Step& s) const;
+    void get(Step& s) const;
+    void next(Step& s) const;
+    // The object a skill is about, word `i`: a path, never the `within`
+    // that would follow it.
+    std::string path(size_t i, const std::string& what) const {
+        if (!has(i) || w_[i].text.empty() || bare(i, "within")) throw Bad{what};
+        return w_[i].text;
+    }
+    // The object or the point on the ground (x, z) a skill goes to, word `i`.
+    void goal(Step& s, size_t i, const std::string& what) const;
+    // The optional `within S` from word `i`, else `fallback`.
+    void bound(Step& s, size_t i, double fallback) const;
 
     // ---- conditions
     Condition condition(size_t from, size_t to, const char* step) const;
@@ -233,6 +248,12 @@ Step LineParser::parse(bool started) const {
         {"call", When::Running, &LineParser::call},
         {"dump", When::Running, &LineParser::dump},
         {"expect", When::Running, &LineParser::expect},
+        {"walk", When::Running, &LineParser::walk},
+        {"drive", When::Running, &LineParser::walk},
+        {"shoot", When::Running, &LineParser::shoot},
+        {"clear", When::Running, &LineParser::shoot},
+        {"get", When::Running, &LineParser::get},
+        {"next", When::Running, &LineParser::next},
     };
     const Word& head = w_[0];
     const StepForm* form = nullptr;
@@ -451,6 +472,64 @@ void LineParser::dump(Step& s) const {
 void LineParser::expect(Step& s) const {
     s.kind = StepKind::Expect;
     s.cond = condition(1, w_.size(), "expect");
+}
+
+// ---------------------------------------------------------------- the player's skills
+
+void LineParser::walk(Step& s) const {
+    const bool walking = bare(0, "walk");
+    const std::string head = walking ? "walk" : "drive";
+    s.kind = walking ? StepKind::WalkTo : StepKind::DriveTo;
+    if (!bare(1, "to")) throw Bad{head + " needs 'to PATH|(x, z) [within S]'"};
+    goal(s, 2, head + " to");
+    bound(s, 3, walking ? skill_seconds::kWalk : skill_seconds::kDrive);
+}
+
+void LineParser::shoot(Step& s) const {
+    const bool shooting = bare(0, "shoot");
+    s.kind = shooting ? StepKind::Shoot : StepKind::Clear;
+    s.name = path(1, std::string(shooting ? "shoot" : "clear") + " needs an object path");
+    bound(s, 2, shooting ? skill_seconds::kShoot : skill_seconds::kClear);
+}
+
+void LineParser::get(Step& s) const {
+    if (bare(1, "in")) {
+        s.kind = StepKind::GetIn;
+        s.name = path(2, "get in needs an object path");
+        bound(s, 3, skill_seconds::kGetIn);
+    } else if (bare(1, "out")) {
+        s.kind = StepKind::GetOut;
+        bound(s, 2, skill_seconds::kGetOut);
+    } else {
+        throw Bad{"get needs 'in PATH [within S]' or 'out [within S]'"};
+    }
+}
+
+void LineParser::next(Step& s) const {
+    s.kind = StepKind::Next;
+    bound(s, 1, skill_seconds::kNext);
+}
+
+void LineParser::goal(Step& s, size_t i, const std::string& what) const {
+    path(i, what + " needs an object path or a point (x, z)");
+    const Word& w = at(i);
+    if (w.quoted || w.text.front() != '(') {
+        s.name = w.text;
+        return;
+    }
+    const Literal l = parse_literal(w);
+    if (l.kind != Literal::Kind::Vector) throw Bad{"bad point '" + w.text + "': write (x, z)"};
+    if (l.dims != 2) throw Bad{what + " needs a point on the ground (x, z), got '" + w.text + "'"};
+    s.has_value = true;
+    s.value = l;
+}
+
+void LineParser::bound(Step& s, size_t i, double fallback) const {
+    s.within = fallback;
+    if (!has(i)) return;
+    if (!bare(i, "within")) no_more(i);
+    s.within = seconds(i + 1, "within");
+    no_more(i + 2);
 }
 
 // ---------------------------------------------------------------- conditions
@@ -696,6 +775,13 @@ long long frames_of(const Step& s, double frame_time) {
             return static_cast<long long>(s.number);
         case StepKind::Until:
         case StepKind::AimAt:
+        case StepKind::WalkTo:
+        case StepKind::Shoot:
+        case StepKind::Clear:
+        case StepKind::DriveTo:
+        case StepKind::GetIn:
+        case StepKind::GetOut:
+        case StepKind::Next:
             return covering(s.within);
         default:
             return 0;

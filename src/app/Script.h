@@ -27,6 +27,19 @@ inline constexpr double kMaxDistance = 100000;
 inline constexpr size_t kMaxScriptBytes = 4u << 20;
 }  // namespace limits
 
+// The engine time each of the player's skills may take when a script gives
+// it no `within`: a walk across the city, a gunfight, a drive round the
+// city, a story read line by line once it comes on show.
+namespace skill_seconds {
+inline constexpr double kWalk = 120;
+inline constexpr double kShoot = 30;
+inline constexpr double kClear = 180;
+inline constexpr double kDrive = 180;
+inline constexpr double kGetIn = 60;
+inline constexpr double kGetOut = 10;
+inline constexpr double kNext = 60;
+}  // namespace skill_seconds
+
 struct Word {
     std::string text;
     bool quoted = false;
@@ -109,7 +122,15 @@ enum class StepKind {
     Set,
     Mark,
     Dump,
-    Expect
+    Expect,
+    // The player's skills, as the bot plays them.
+    WalkTo,
+    Shoot,
+    Clear,
+    DriveTo,
+    GetIn,
+    GetOut,
+    Next
 };
 
 enum class StoreKind { Int, Float, Text };
@@ -118,15 +139,15 @@ struct Step {
     StepKind kind = StepKind::Mark;
     int line = 0;
     std::string source;  // the line without its comment
-    std::string name;    // platform, key, button, axis, path, type, ref
+    std::string name;    // platform, key, button, axis, path, type, ref; a skill's object
     std::string name2;   // operation
     double number = 0;   // seconds, frames, seed, build index, an axis's value
     double number2 = 0;  // move: the second of its two numbers
     bool has_value = false;
-    Literal value;  // store value, argument, written value
+    Literal value;  // store value, argument, written value; a skill's point (x, z)
     StoreKind store_kind = StoreKind::Int;
     Condition cond;      // until, expect
-    double within = 60;  // until, aim
+    double within = 60;  // until, aim, a skill
 };
 
 struct Script {

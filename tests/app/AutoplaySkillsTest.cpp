@@ -1,7 +1,10 @@
 // The bot's skills on a small street of their own: walking round a block
 // to a point, turning and shooting a target down with the real pistol,
-// driving a car along the lanes round a corner. The bot acts through the
-// stick and the buttons alone; the tests read where things end up.
+// clearing a street of gunmen, driving a car and riding a motorbike along
+// the lanes round a corner; getting in and out of vehicles on the
+// vehicles' own street, and reading a story dialog. The bot acts through
+// the stick, the buttons and touches alone; the tests read where things
+// end up.
 
 #include "app/AutoplaySkills.h"
 
@@ -12,9 +15,12 @@
 
 #include "app/Autoplay.h"
 #include "app/PlayerInput.h"
+#include "content/Content.h"
+#include "content/VehicleStreet.h"
 #include "platform/input/Input.h"
 #include "platform/nav/NavMeshSource.h"
 #include "platform/packages/car/CarController.h"
+#include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/Character.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/packages/onfoot/FollowCamera.h"
@@ -24,10 +30,15 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 #include "platform/view/Camera.h"
+#include "profile/GameManager.h"
+#include "story/myDialogSystem.h"
 #include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -194,6 +205,70 @@ TEST_F(Street, AFarTargetIsWalkedUpToAndAWallInTheWayIsSaid) {
     EXPECT_EQ(blocked.why(), "East stands between the player and Hidden");
 }
 
+GameObject& gunman(Scene& s, GameObject* parent, const std::string& name, Vec3 at, float health = 40) {
+    GameObject& g = s.create_object(name, parent);
+    g.transform().set_position(at);
+    g.add_component<uw::CharacterController>();
+    g.add_component<uw::CharacterHealth>().max_health = health;
+    return g;
+}
+
+TEST_F(Street, ClearingShootsEveryGunmanNearestFirstAndWalksUpToTheHiddenOne) {
+    GameObject* gunmen = nullptr;
+    run([&](Scene& s) {
+        build_street(s);
+        build_player(s, {0, 0, -20});
+        gunmen = &s.create_object("Gunmen");
+        // Behind the east block from where the player stands, the nearest
+        // behind it and the next ahead to the right; one down already.
+        gunman(s, gunmen, "Hidden", {15, 0, 13});
+        gunman(s, gunmen, "Behind", {-3, 0, -25});
+        gunman(s, gunmen, "Ahead", {4, 0, -13});
+        gunman(s, gunmen, "Down", {-4, 0, -16}).get_component<uw::CharacterHealth>()->damage_by(100);
+    });
+    EXPECT_TRUE(autoplay::standing_gunmen(bot, *player).empty()) << "the player is no gunman";
+    // Out of time while it turns to the first, it says how many stand.
+    autoplay::Clear slow(*gunmen);
+    EXPECT_EQ(autoplay::run(bot, slow, 0.1), Progress::Failed);
+    EXPECT_EQ(slow.why(), "out of time after 0.1 s, 3 gunmen still standing");
+    std::vector<std::string> fallen;
+    autoplay::Clear clear(*gunmen);
+    const Progress p = autoplay::run(bot, clear, 60, [&] {
+        for (uw::CharacterHealth* h : gunmen->get_components_in_children<uw::CharacterHealth>()) {
+            const std::string& name = h->game_object().name();
+            if (h->is_dead() && name != "Down" &&
+                std::find(fallen.begin(), fallen.end(), name) == fallen.end())
+                fallen.push_back(name);
+        }
+        return false;
+    });
+    ASSERT_EQ(p, Progress::Done) << clear.why();
+    EXPECT_EQ(fallen, (std::vector<std::string>{"Behind", "Ahead", "Hidden"}));
+    EXPECT_EQ(clear.shots_hit(), 6) << "forty of health at twenty a shot, three times";
+    EXPECT_LT(flat_distance(at(), {15, 0, 13}), 9.0f) << "walked round the block to the hidden one";
+    EXPECT_GT(at().z, 10) << "and shot it from the north";
+    engine.run_frames(1);
+    EXPECT_FALSE(engine.service<uw::Input>().fire_held()) << "the trigger is let go";
+}
+
+TEST_F(Street, ClearingSaysWhichShotFailedAndWhy) {
+    GameObject* gunmen = nullptr;
+    run([&](Scene& s) {
+        build_street(s);
+        build_player(s, {0, 0, -20});
+        // Three bullets, and no more: not enough for the first gunman.
+        player->get_component<uw::Inventory>()->starting_items = {{"Pistol", 1}};
+        player->get_component_in_children<uw::ShootableWeapon>(true)->loaded = 3;
+        gunmen = &s.create_object("Gunmen");
+        gunman(s, gunmen, "Tough", {0, 0, -14}, 100);
+        gunman(s, gunmen, "Other", {3, 0, -10}, 100);
+    });
+    autoplay::Clear clear(*gunmen);
+    EXPECT_EQ(autoplay::run(bot, clear, 30), Progress::Failed);
+    EXPECT_EQ(clear.why(), "shoot Tough: out of bullets");
+    EXPECT_FALSE(gunmen->get_component_in_children<uw::CharacterHealth>()->is_dead());
+}
+
 // Loops round the two blocks, both ways on each street, as the city's
 // streets are; a car stands on the south street facing east.
 class Roads : public Street {
@@ -259,6 +334,172 @@ TEST_F(Roads, NobodyAtTheWheelDrivesNothing) {
     autoplay::DriveTo drive(*controller, {2, 0, 12}, 3);
     EXPECT_EQ(autoplay::run(bot, drive, 5), Progress::Failed);
     EXPECT_EQ(drive.why(), "nobody is at the wheel of Car");
+}
+
+TEST_F(Roads, AMotorbikeIsRiddenAlongTheLanesRoundTheCornerToAPoint) {
+    GameObject* bike = nullptr;
+    run([&](Scene& s) {
+        build_roads(s);
+        car->set_active(false);
+        bike = &s.create_object("Bike");
+        bike->transform().set_position({-20, 0, -17});
+        bike->transform().set_euler_angles({0, 90, 0});
+        auto& body = bike->add_component<uw::Rigidbody>();
+        body.mass = 200;
+        body.use_gravity = false;
+        auto& shell = bike->add_component<uw::BoxCollider>();
+        shell.size = {0.7f, 1.2f, 2.0f};
+        shell.center = {0, 0.65f, 0};
+        bike->add_component<uw::MotorbikeController>();
+    });
+    auto* rider = bike->get_component<uw::MotorbikeController>();
+    autoplay::DriveTo ride(*rider, {2, 0, 12}, 3);
+    EXPECT_EQ(autoplay::run(bot, ride, 5), Progress::Failed) << "nobody rides it yet";
+    EXPECT_EQ(ride.why(), "nobody is at the wheel of Bike");
+
+    rider->set_enabled(true);  // the rider on it
+    EXPECT_EQ(autoplay::ridden_vehicle(*engine.active_scene()), bike);
+    autoplay::DriveTo there(*rider, {2, 0, 12}, 3);
+    float off_the_road = 0;
+    const Progress p = autoplay::run(bot, there, 30, [&] {
+        const Vec3 b = bike->transform().position();
+        if (std::fabs(b.z) < 10) off_the_road = std::max(off_the_road, std::fabs(b.x) - 4);
+        return false;
+    });
+    ASSERT_EQ(p, Progress::Done) << there.why();
+    EXPECT_EQ(there.what(), "ride Bike to (2, 12)");
+    EXPECT_LT(flat_distance(bike->transform().position(), {2, 0, 12}), 3.0f);
+    EXPECT_LT(std::fabs(rider->speed()), 0.3f) << "stopped there";
+    EXPECT_LE(off_the_road, 0) << "it went up the middle street";
+    EXPECT_NEAR(there.route()[1].z, -17, 0.1f) << "on along the eastbound lane of the south street";
+}
+
+// The vehicles' own street: the player at a car's door, a motorbike
+// across the road, the HUD's enter and exit buttons.
+class VehicleButtons : public uw::testing::GameTest {
+public:
+    autoplay::Bot bot{engine};
+
+    VehicleButtons() {
+        engine.set_frame_time(autoplay::kFrameTime);
+        register_content(engine);
+        engine.load_scene(kVehicleStreetScene);
+        engine.run_frames(3);
+        // Down the road from the car, to walk up to it.
+        find("Players/Player1/Character").transform().set_position({-8, 0, 4});
+        engine.run_frames(2);
+    }
+    GameObject& find(const std::string& path) { return *engine.active_scene()->find_path(path); }
+    bool on_foot() { return find("Players/Player1/Character").active_in_hierarchy(); }
+};
+
+TEST_F(VehicleButtons, GettingInAndOutOfACarAndAMotorbike) {
+    GameObject& car = find("Car");
+    GameObject& bike = find("Bike");
+    autoplay::GetOut nowhere;
+    EXPECT_EQ(autoplay::run(bot, nowhere, 2), Progress::Failed);
+    EXPECT_EQ(nowhere.why(), "the player is at no vehicle's wheel");
+
+    autoplay::GetIn into_car(car);
+    ASSERT_EQ(autoplay::run(bot, into_car, 10), Progress::Done) << into_car.why();
+    EXPECT_GT(engine.time(), 1.5) << "walked up to it";
+    EXPECT_TRUE(autoplay::at_wheel(car));
+    EXPECT_TRUE(GameManager::Instance().car);
+    // Straight out again: the car holds the exit button back for its
+    // first second, and the bot taps again until it lets go.
+    const double in_at = engine.time();
+    autoplay::GetOut out_of_car;
+    ASSERT_EQ(autoplay::run(bot, out_of_car, 10), Progress::Done) << out_of_car.why();
+    EXPECT_EQ(out_of_car.what(), "get out of Car");
+    EXPECT_GT(engine.time() - in_at, 1.0);
+    EXPECT_TRUE(on_foot());
+    EXPECT_FALSE(autoplay::at_wheel(car));
+
+    // Round the car (the street has no navigation mesh to find the way)
+    // and up to the motorbike, on foot, and onto it.
+    autoplay::WalkTo round({-1, 0, 4}, 0.5f);
+    ASSERT_EQ(autoplay::run(bot, round, 10), Progress::Done) << round.why();
+    autoplay::GetIn onto_bike(bike);
+    ASSERT_EQ(autoplay::run(bot, onto_bike, 20), Progress::Done) << onto_bike.why();
+    EXPECT_TRUE(GameManager::Instance().bike);
+    EXPECT_EQ(autoplay::ridden_vehicle(*engine.active_scene()), &bike);
+    autoplay::DriveTo ride(*bike.get_component<uw::MotorbikeController>(), {10, 0, 40}, 3);
+    ASSERT_EQ(autoplay::run(bot, ride, 30), Progress::Done) << ride.why();
+    autoplay::GetOut off_bike;
+    ASSERT_EQ(autoplay::run(bot, off_bike, 10), Progress::Done) << off_bike.why();
+    EXPECT_FALSE(GameManager::Instance().bike);
+    EXPECT_TRUE(on_foot());
+    EXPECT_LT(flat_distance(find("Players/Player1/Character").transform().position(), {10, 0, 40}), 5.0f)
+        << "off where it rode to";
+
+    autoplay::GetIn into_ground(find("Ground"));
+    EXPECT_EQ(autoplay::run(bot, into_ground, 2), Progress::Failed);
+    EXPECT_EQ(into_ground.why(), "Ground is neither a car nor a motorbike");
+}
+
+// A story dialog as the game's panels are: its typed line and its Next.
+class Story : public uw::testing::GameTest {
+public:
+    autoplay::Bot bot{engine};
+    myDialogSystem* dialog = nullptr;
+
+    Story() { engine.set_frame_time(autoplay::kFrameTime); }
+
+    void build(const std::string& name) {
+        run([&](Scene& s) {
+            GameObject& canvas = s.create_object("Canvas");
+            canvas.add_component<uw::Canvas>();
+            GameObject& panel = s.create_object(name, &canvas);
+            dialog = &panel.add_component<myDialogSystem>();
+            dialog->DialogText = s.create_object("Text", &panel).add_component<uw::Text>();
+            dialog->dialogStories = {
+                stories{{"Alpha: the car waits.", "Bravo: the boss is in.", "Charlie."}}};
+            s.create_object("Next", &panel)
+                .add_component<uw::Button>()
+                .bind(panel, "myDialogSystem", "btnNext");
+            panel.set_active(false);
+        });
+    }
+    void open() {
+        dialog->game_object().set_active(true);
+        dialog->StoryToShow(0);
+    }
+};
+
+TEST_F(Story, AStoryIsReadLineByLineUntilItsPanelCloses) {
+    build("StoryDialog");
+    autoplay::ReadStory early;
+    EXPECT_EQ(autoplay::run(bot, early, 1), Progress::Failed);
+    EXPECT_EQ(early.why(), "out of time after 1 s, no story dialog came on show");
+
+    open();
+    // Every line starts to show before its Next is touched.
+    std::string seen;
+    autoplay::ReadStory read;
+    ASSERT_EQ(autoplay::run(bot, read, 20,
+                            [&] {
+                                const std::string& line = dialog->DialogText->text;
+                                if (!line.empty() && seen.find(line[0]) == std::string::npos) seen += line[0];
+                                return false;
+                            }),
+              Progress::Done)
+        << read.why();
+    EXPECT_EQ(seen, "ABC");
+    int ended = 0;
+    for (const std::string& line : log_texts()) ended += line.rfind("storylineDialogEnd", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(ended, 1) << "the end of the story went out once";
+    EXPECT_EQ(read.what(), "read the story of StoryDialog");
+    EXPECT_FALSE(dialog->game_object().active_in_hierarchy()) << "done once the panel has closed";
+}
+
+TEST_F(Story, TheDialogThatStopsTheGameIsReadAsWell) {
+    build(myDialogSystem::kPausingPanel);
+    open();
+    engine.run_frames(30);
+    ASSERT_EQ(engine.time_scale(), 0) << "the panel stopped the game";
+    autoplay::ReadStory read;
+    ASSERT_EQ(autoplay::run(bot, read, 20), Progress::Done) << read.why();
+    EXPECT_EQ(engine.time_scale(), 1);
 }
 
 }  // namespace

@@ -127,6 +127,35 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
          "near needs a distance of 0 metres or more, got '-1'"},
         {"expect near Players/Player1/Character (1, 2) 1 more",
          "unexpected 'more' after 'near Players/Player1/Character (1, 2) 1'"},
+        // The player's skills, the way a walkthrough reads.
+        {"walk", "walk needs 'to PATH|(x, z) [within S]'"},
+        {"walk into Levels/Level1/Marker", "walk needs 'to PATH|(x, z) [within S]'"},
+        {"walk to", "walk to needs an object path or a point (x, z)"},
+        {"walk to within 3", "walk to needs an object path or a point (x, z)"},
+        {"walk to (1, x)", "bad point '(1, x)': write (x, z)"},
+        {"walk to (1, 0, 2)", "walk to needs a point on the ground (x, z), got '(1, 0, 2)'"},
+        {"walk to Levels/Level1/Marker fast", "unexpected 'fast' after 'walk to Levels/Level1/Marker'"},
+        {"walk to (1, 2) within", "within needs a number of seconds, got nothing"},
+        {"walk to (1, 2) within soon", "within needs a number of seconds, got 'soon'"},
+        {"walk to (1, 2) within 3 more", "unexpected 'more' after 'walk to (1, 2) within 3'"},
+        {"drive", "drive needs 'to PATH|(x, z) [within S]'"},
+        {"drive to", "drive to needs an object path or a point (x, z)"},
+        {"drive to (1)", "bad point '(1)': write (x, z)"},
+        {"drive to Zones/Drop slowly", "unexpected 'slowly' after 'drive to Zones/Drop'"},
+        {"shoot", "shoot needs an object path"},
+        {"shoot within 3", "shoot needs an object path"},
+        {"shoot Gunman twice", "unexpected 'twice' after 'shoot Gunman'"},
+        {"shoot Gunman within -1", "within needs a number of seconds, got '-1'"},
+        {"clear", "clear needs an object path"},
+        {"clear Levels/Level2 now", "unexpected 'now' after 'clear Levels/Level2'"},
+        {"get", "get needs 'in PATH [within S]' or 'out [within S]'"},
+        {"get on Vehicles/Bike", "get needs 'in PATH [within S]' or 'out [within S]'"},
+        {"get in", "get in needs an object path"},
+        {"get in Vehicles/Car now", "unexpected 'now' after 'get in Vehicles/Car'"},
+        {"get out now", "unexpected 'now' after 'get out'"},
+        {"get out within", "within needs a number of seconds, got nothing"},
+        {"next dialog", "unexpected 'dialog' after 'next'"},
+        {"next within 2 please", "unexpected 'please' after 'next within 2'"},
         // Numbers past their bounds.
         {"wait 1e9", "wait 1e9 is too long: at most 86400 s (a day)"},
         {"wait 86400.5", "wait 86400.5 is too long: at most 86400 s (a day)"},
@@ -143,6 +172,10 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"expect near Players/Player1/Character (1, 2) 1e9", "near 1e9 is too far: at most 100000 m"},
         {"until near Players/Player1/Character (1, 2) within 1e9",
          "within 1e9 is too long: at most 86400 s (a day)"},
+        {"walk to (1, 2) within 1e9", "within 1e9 is too long: at most 86400 s (a day)"},
+        {"drive to Zones/Drop within 86401", "within 86401 is too long: at most 86400 s (a day)"},
+        {"clear Levels/Level2 within 1e9", "within 1e9 is too long: at most 86400 s (a day)"},
+        {"next within 1e9", "within 1e9 is too long: at most 86400 s (a day)"},
     };
     for (const auto& c : cases) {
         const std::string body = c.setup ? c.line + "\nstart 90\n" : "start 90\n" + c.line + "\n";
@@ -154,6 +187,8 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
     }
     const std::string before = script("before", "# no engine yet\nclick Canvas/Menu/Play\nstart 90\n");
     EXPECT_EQ(run("'" + before + "'").err, before + ":2: 'click' needs a 'start' before it\n");
+    const std::string walk_first = script("walk_first", "walk to (1, 2)\nstart 90\n");
+    EXPECT_EQ(run("'" + walk_first + "'").err, walk_first + ":1: 'walk' needs a 'start' before it\n");
     const std::string empty = script("empty", "seed 1\n");
     EXPECT_EQ(run("'" + empty + "'").err, empty + ":1: the script never starts (no 'start N' step)\n");
 }
@@ -174,10 +209,12 @@ TEST_F(RunCommand, EveryNumberAtItsBoundIsAccepted) {
                                     "axis Horizontal -1\n"
                                     "move 1 -1\n"
                                     "expect near Canvas (0, 0) 100000\n"
+                                    "walk to (0, 0) within 86400\n"
+                                    "next within 0\n"
                                     "jump\n");
     const Result r = run("'" + path + "'");
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, path + ":13: unknown step 'jump'\n");
+    EXPECT_EQ(r.err, path + ":15: unknown step 'jump'\n");
 }
 
 TEST_F(RunCommand, AScriptRunsAtMostTwoDaysOfFrames) {
@@ -195,6 +232,19 @@ TEST_F(RunCommand, AScriptRunsAtMostTwoDaysOfFrames) {
               at_60 +
                   ":4: the script would run more than 10368000 frames (two days at 60 frames a second) "
                   "by here; this step alone may run 1\n");
+    // A skill counts at its bound, two minutes of walking when not given.
+    const std::string walking = script("walking",
+                                       "start 90\n"
+                                       "wait 86400\n"
+                                       "frames 5176799\n"
+                                       "walk to (1, 2)\n"
+                                       "next within 0.02\n");
+    const Result w = run("'" + walking + "'");
+    EXPECT_EQ(w.code, 2);
+    EXPECT_EQ(w.err,
+              walking +
+                  ":5: the script would run more than 10368000 frames (two days at 60 frames a second) "
+                  "by here; this step alone may run 2\n");
     // Fine frames make a day of waiting many more of them.
     const std::string fine = script("fine", "frame-time 0.001\nstart 90\nuntil scene 91 within 86400\n");
     const Result f = run("'" + fine + "'");
@@ -361,6 +411,45 @@ TEST_F(RunCommand, TheThumbsTapAndHoldButtonsAndSayWhyTheyCannotAim) {
     for (const char* l : mission_lines) EXPECT_TRUE(has(m.out, l)) << l << "\n" << m.out;
     EXPECT_FALSE(has(m.out, mission + ":6:")) << "turned in the two seconds it had\n" << m.out;
     EXPECT_FALSE(has(m.out, mission + ":7:")) << "already aimed\n" << m.out;
+}
+
+TEST_F(RunCommand, TheSkillsFailWithWhatStoodInTheirWay) {
+    const std::string path = script("skills",
+                                    "set GameManager.CurrentLevel 1\n"
+                                    "start 4\n"
+                                    "until inactive Canvas/Loading within 1\n"
+                                    "click Canvas/WholeInstruction/Mission1/Close\n"
+                                    "walk to Nowhere\n"
+                                    "walk to Levels/Level9/Marker\n"
+                                    "walk to (-115, 35) within 1\n"
+                                    "shoot City/Buildings/Block12 within 1\n"
+                                    "clear Levels/Level1\n"
+                                    "drive to (0, 0)\n"
+                                    "get in Levels/Level1/Marker\n"
+                                    "get out\n"
+                                    "next within 0.5\n"
+                                    "clear Levels/Level2\n");
+    const Result r = run("'" + path + "'");
+    EXPECT_EQ(r.code, 1);
+    const char* lines[] = {
+        "5: there is no Nowhere",
+        "6: Levels/Level9/Marker is inactive",
+        // A second of the way north up the pavement.
+        "7: walk to (-115, 35): out of time after 1 s, 66 m short at (-115",
+        "8: shoot Block12: Block02 stands between the player and Block12",
+        "10: the player is at no vehicle's wheel",
+        "11: get in Marker: Marker is neither a car nor a motorbike",
+        "12: get out: the player is at no vehicle's wheel",
+        "13: read the story: out of time after 0.5 s, no story dialog came on show",
+        "14: Levels/Level2 is inactive",
+    };
+    for (const char* l : lines) EXPECT_TRUE(has(r.out, path + ":" + l)) << l << "\n" << r.out;
+    EXPECT_FALSE(has(r.out, path + ":9:")) << "nobody to shoot in mission 1's content\n" << r.out;
+    EXPECT_TRUE(has(r.out, "0 passed, 9 failed\n")) << r.out;
+    // Each took the time it had, and no more: the walk a second, the read
+    // half a second.
+    EXPECT_TRUE(has(r.out, "[    97     1.617] shoot City/Buildings/Block12 within 1\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "[   134     2.233] clear Levels/Level2\n")) << r.out;
 }
 
 TEST_F(RunCommand, PlatformConditionsSayWhatWasFound) {
