@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,9 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 std::string test_path(const std::string& name) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + test->test_suite_name() + "." + test->name() + "_" + name;
+    // The process too: several checkouts may run the same test at once.
+    return ::testing::TempDir() + test->test_suite_name() + "." + test->name() + "_" +
+           std::to_string(::getpid()) + "_" + name;
 }
 
 }  // namespace uw::testing

@@ -26,8 +26,8 @@ private:
 std::string read_file(const std::string& path);
 // Replaces the file with exactly `bytes`.
 void write_file(const std::string& path, const std::string& bytes);
-// A path in the test temporary directory named after the running test and
-// `name`, so that tests running side by side never share a file.
+// A path in the test temporary directory named after the running test, the
+// process and `name`, so that tests running side by side never share a file.
 std::string test_path(const std::string& name);
 
 }  // namespace uw::testing
