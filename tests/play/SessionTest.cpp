@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/Content.h"
+#include "content/kit/Stage.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/VirtualButton.h"
@@ -336,25 +337,47 @@ TEST_F(SessionTest, NoticesTellWhatThePlatformDid) {
     EXPECT_FALSE(shows("the settings could not be read")) << "a notice shows for a while\n" << screen();
 }
 
-TEST_F(SessionTest, TheVehicleKeyTapsWhicheverVirtualButtonIsOnShow) {
+TEST_F(SessionTest, TheVehicleButtonsShowWithTheirKeyAndTheKeyTapsWhicheverIsOnShow) {
     into_mission();
     uw::Input& input = engine.service<uw::Input>();
     key(U'e');
     run(0.1);
     EXPECT_TRUE(shows("nothing to get into or out of here")) << screen();
 
-    // A motorbike's enter button comes on the HUD, the way the trigger
-    // zones show it.
+    // The HUD's vehicle controls, the way the mission scene has them: the
+    // trigger zones show one door at a time, and riding shows the way off.
     uw::GameObject* hud = engine.active_scene()->find_path("Canvas/HUD");
     ASSERT_NE(hud, nullptr);
-    uw::GameObject& door = element(*engine.active_scene(), hud, "BikeEnter", {500, -200});
-    door.add_component<uw::Button>();
-    door.add_component<uw::VirtualButton>().button = "BEnter";
+    const kit::VehicleHud controls = kit::vehicle_hud(*engine.active_scene(), *hud);
+    controls.car_door->set_active(false);
     run(0.1);
+    EXPECT_TRUE(shows("[E] Ride")) << screen();
+    EXPECT_FALSE(shows("Get in")) << screen();
     key(U'e');
     run(0.1);
     EXPECT_TRUE(input.calls().has("press BEnter"));
     EXPECT_TRUE(input.calls().has("release BEnter"));
+
+    // On the bike: the door buttons go, the way off shows and the key
+    // reaches it.
+    controls.bike_enter->set_active(false);
+    controls.bike_controls->set_active(true);
+    run(0.1);
+    EXPECT_TRUE(shows("[E] Get off")) << screen();
+    EXPECT_FALSE(shows("Ride")) << screen();
+    key(U'e');
+    run(0.1);
+    EXPECT_TRUE(input.calls().has("press BExit"));
+
+    // A virtual button with no touch wired to it is still reached.
+    controls.bike_controls->set_active(false);
+    uw::GameObject& door = element(*engine.active_scene(), hud, "Door", {500, -200});
+    door.add_component<uw::Button>();
+    door.add_component<uw::VirtualButton>().button = "Enter";
+    run(0.1);
+    key(U'e');
+    run(0.1);
+    EXPECT_TRUE(input.calls().has("press Enter"));
 }
 
 TEST_F(SessionTest, AClickPressesTheButtonUnderItAndOnTheMapTurnsThePlayerThere) {
