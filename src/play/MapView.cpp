@@ -51,6 +51,28 @@ void MapPainter::mark(uw::Vec3 world, char32_t glyph, Style s) {
     if (to_cell(world, c, r)) grid_.put(frame_.x + c, frame_.y + r, glyph, s);
 }
 
+void MapPainter::mark_or_edge(uw::Vec3 world, char32_t glyph, Style s) {
+    int c = 0, r = 0;
+    if (to_cell(world, c, r)) {
+        grid_.put(frame_.x + c, frame_.y + r, glyph, s);
+        return;
+    }
+    if (frame_.width < 3 || frame_.height < 3) return;
+    const double mid_c = frame_.width / 2, mid_r = frame_.height / 2;
+    const double dc = world_col(world.x) - centre_kx_, dr = -(world_row(world.z) - centre_kz_);
+    if (!std::isfinite(dc) || !std::isfinite(dr) || (dc == 0 && dr == 0)) return;
+    // Scaled down the line from the middle until it meets the edge.
+    const double room_c = std::min(mid_c, frame_.width - 1 - mid_c),
+                 room_r = std::min(mid_r, frame_.height - 1 - mid_r);
+    double scale = 1;
+    if (std::abs(dc) > room_c) scale = std::min(scale, room_c / std::abs(dc));
+    if (std::abs(dr) > room_r) scale = std::min(scale, room_r / std::abs(dr));
+    const int x = static_cast<int>(std::lround(mid_c + dc * scale)),
+              y = static_cast<int>(std::lround(mid_r + dr * scale));
+    if (x >= 0 && y >= 0 && x < frame_.width && y < frame_.height)
+        grid_.put(frame_.x + x, frame_.y + y, glyph, s);
+}
+
 void MapPainter::mark_ahead(uw::Vec3 world, uw::Vec3 toward, char32_t glyph, Style s) {
     int c = 0, r = 0;
     if (!to_cell(world, c, r)) return;

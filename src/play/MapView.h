@@ -80,6 +80,9 @@ public:
     // The world point at a cell's centre, at the slice height.
     uw::Vec3 to_world(int col, int row) const;
     void mark(uw::Vec3 world, char32_t glyph, Style s);
+    // A mark at `world`, or when that is off the map, on the map's edge on
+    // the way to it from the middle.
+    void mark_or_edge(uw::Vec3 world, char32_t glyph, Style s);
     // A mark one cell from `world` in the direction of `toward` (flat).
     void mark_ahead(uw::Vec3 world, uw::Vec3 toward, char32_t glyph, Style s);
     // The collider's shape as it stands (kept from screen to screen).

@@ -362,7 +362,12 @@ MapKinds mission_map_kinds() {
         if (!item.on_map() || item.icon == "player") return;
         Colour c = Colour::White;
         colour_by_name(item.colour, c);
-        p.mark(item.transform().position(), icon_glyph(item.icon), {c, Colour::Default, kBold, 0});
+        // A goal off the map still shows which way it lies, on the edge.
+        if (item.icon == "goal")
+            p.mark_or_edge(item.transform().position(), icon_glyph(item.icon),
+                           {c, Colour::Default, kBold, 0});
+        else
+            p.mark(item.transform().position(), icon_glyph(item.icon), {c, Colour::Default, kBold, 0});
     });
     kinds.add_effect<uw::ScreenFade>(
         [](MapPainter& p, const uw::ScreenFade& fade) { p.dim(fade.opacity()); });

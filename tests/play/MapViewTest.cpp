@@ -165,6 +165,8 @@ TEST_F(MapViewTest, RoadsVehiclesTheMinimapsIconsAndTheFadeShowAsTheMissionsWill
         auto& goal = at(s, "Goal", {-8, 0, 6}).add_component<uw::MapItem>();
         goal.icon = "goal";
         goal.colour = "green";
+        // A goal far to the east, off the map: it shows on the edge.
+        at(s, "FarGoal", {100, 0, 1}).add_component<uw::MapItem>().icon = "goal";
         hidden = &at(s, "Gunman", {8, 0, 6}).add_component<uw::MapItem>();
         hidden->icon = "enemy";
         hidden->hide();
@@ -175,7 +177,7 @@ TEST_F(MapViewTest, RoadsVehiclesTheMinimapsIconsAndTheFadeShowAsTheMissionsWill
     std::vector<std::string> rows = draw(play::mission_map_kinds());
     EXPECT_EQ(rows[1], "  ◎");                    // the goal's icon; the hidden gunman's is not there
     EXPECT_EQ(rows[3], "      M       C");        // a parked motorbike, a car
-    EXPECT_EQ(rows[4], "·         ↑         ·");  // the player (its own icon left to the arrow)
+    EXPECT_EQ(rows[4], "·         ↑         ◎");  // the player (its own icon left to the arrow), the far goal
     EXPECT_EQ(rows[6], ".....................");  // the road, a dot a metre
     hidden->show();
     EXPECT_EQ(draw(play::mission_map_kinds())[1], "  ◎               E");

@@ -219,6 +219,38 @@ TEST_F(SessionTest, AMissionShowsItsMapAndALabelledHudAndTheBriefingCoversThePau
     EXPECT_FALSE(shows("Auto-aim 5 on")) << "pressed again, auto-aim goes off\n" << screen();
 }
 
+TEST_F(SessionTest, TheHudsNumbersKeepTheirPlacesInTheirRowsWhateverLiesOverThemOnTheTouchScreen) {
+    // Where each of the HUD's labelled numbers shows, in the rows above
+    // the map.
+    const auto places = [&] {
+        std::vector<std::pair<int, int>> at;
+        for (const char* label : {"Mission 1", "Time 00:", "Objectives 1", "Health [", "Pistol ", "Coins $ 0",
+                                  "Auto head-shot 0", "Auto-aim 5", "Auto-reload 100"}) {
+            int x = -1, y = -1;
+            EXPECT_TRUE(grid.find(label, x, y)) << label << "\n" << screen();
+            EXPECT_LT(y, 3) << label << " is in the HUD's rows\n" << screen();
+            at.emplace_back(y, x);
+        }
+        return at;
+    };
+    start(4);
+    run(1);
+    // The briefing covers the middle of the touch screen, where the HUD's
+    // elements sit; the terminal's rows still show every one of them.
+    ASSERT_TRUE(shows("[1] Play")) << screen();
+    const auto under_briefing = places();
+    // Laid out one after another, none over another, in reading order.
+    for (size_t k = 1; k < under_briefing.size(); ++k)
+        EXPECT_LT(under_briefing[k - 1], under_briefing[k]) << k;
+    key(Key::Enter);
+    run(0.2);
+    EXPECT_EQ(places(), under_briefing) << screen();
+    key(Key::Escape);
+    run(0.1);
+    ASSERT_TRUE(shows("Paused")) << screen();
+    EXPECT_EQ(places(), under_briefing) << screen();
+}
+
 TEST_F(SessionTest, MovementAndFireKeysHoldTheirInputsForAMomentAfterEachPress) {
     into_mission();
     const float start_z = player().transform().position().z;
