@@ -376,13 +376,14 @@ MapKinds mission_map_kinds() {
 
 std::vector<std::string> map_legend() {
     return {
-        "↑ you, the way you face (C or M ahead of it: your car or bike)   G a gunman (yellow once hit)",
-        "o someone   x someone down   & a figure of a cutscene   # wall   : zone   $ shop   ! item",
-        "= crate   . road   C car (blue: police)   M motorbike   c traffic   * a shot   + where your shots "
-        "land",
-        "F the finish   , where the gunfight starts   ? a pickup   R your friend   b the bag",
-        "B the boss   g the gangsters   D the drop point   P the parking place   A the cash machine",
-        "V the car of the story   E ◎ • the minimap's icons: a gunman, a goal, something else",
+        "↑ you, the way you face   G a gunman (yellow once hit)   o someone",
+        "C M your car or bike, in your colour, with the arrow ahead of it",
+        "x someone down   & a figure of a cutscene   # wall   : zone   $ shop",
+        "! item   = crate   . road   C car (blue: police)   M motorbike",
+        "c traffic   * a shot   + where your shots land   b the bag",
+        "F the finish   , where the gunfight starts   ? a pickup   R your friend",
+        "B the boss   g the gangsters   D the drop point   P the parking place",
+        "A the cash machine   V the car of the story   E ◎ • the minimap's icons",
     };
 }
 
