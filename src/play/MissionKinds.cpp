@@ -341,8 +341,24 @@ MapKinds mission_map_kinds() {
         const float step = p.frame().metres_per_column;
         const float length = lane.length();
         if (!(length > 0) || !(step > 0)) return;
-        const float points = std::min(length / step, kMaxLanePoints);
-        for (float k = 0; k <= points; ++k) p.mark(lane.position_at(k * step), U'.', kRoad);
+        // Waypoint to waypoint, and only the stretches that cross the map:
+        // a city's roads run far beyond it.
+        const uw::Vec3 low = p.to_world(-2, p.frame().height + 1), high = p.to_world(p.frame().width + 1, -2);
+        std::vector<float> along{0};
+        lane.waypoints_between(0, length, along);
+        along.push_back(length);
+        float points = 0;
+        for (size_t k = 1; k < along.size() && points < kMaxLanePoints; ++k) {
+            const float d0 = along[k - 1], d1 = along[k];
+            if (!(d1 > d0)) continue;
+            const uw::Vec3 a = lane.position_at(d0), b = lane.position_at(d1);
+            if (std::max(a.x, b.x) < low.x || std::min(a.x, b.x) > high.x || std::max(a.z, b.z) < low.z ||
+                std::min(a.z, b.z) > high.z)
+                continue;
+            for (float d = std::ceil(d0 / step) * step; d <= d1 && points < kMaxLanePoints;
+                 d += step, ++points)
+                p.mark(a + (b - a) * ((d - d0) / (d1 - d0)), U'.', kRoad);
+        }
     });
     kinds.add<uw::CarController>(kLayerVehicle, "car", [](MapPainter& p, const uw::CarController& car) {
         p.mark(car.transform().position(), U'C', kVehicle);
