@@ -51,6 +51,28 @@ void MapPainter::mark(uw::Vec3 world, char32_t glyph, Style s) {
     if (to_cell(world, c, r)) grid_.put(frame_.x + c, frame_.y + r, glyph, s);
 }
 
+void MapPainter::mark_or_edge(uw::Vec3 world, char32_t glyph, Style s) {
+    int c = 0, r = 0;
+    if (to_cell(world, c, r)) {
+        grid_.put(frame_.x + c, frame_.y + r, glyph, s);
+        return;
+    }
+    if (frame_.width < 3 || frame_.height < 3) return;
+    const double mid_c = frame_.width / 2, mid_r = frame_.height / 2;
+    const double dc = world_col(world.x) - centre_kx_, dr = -(world_row(world.z) - centre_kz_);
+    if (!std::isfinite(dc) || !std::isfinite(dr) || (dc == 0 && dr == 0)) return;
+    // Scaled down the line from the middle until it meets the edge.
+    const double room_c = std::min(mid_c, frame_.width - 1 - mid_c),
+                 room_r = std::min(mid_r, frame_.height - 1 - mid_r);
+    double scale = 1;
+    if (std::abs(dc) > room_c) scale = std::min(scale, room_c / std::abs(dc));
+    if (std::abs(dr) > room_r) scale = std::min(scale, room_r / std::abs(dr));
+    const int x = static_cast<int>(std::lround(mid_c + dc * scale)),
+              y = static_cast<int>(std::lround(mid_r + dr * scale));
+    if (x >= 0 && y >= 0 && x < frame_.width && y < frame_.height)
+        grid_.put(frame_.x + x, frame_.y + y, glyph, s);
+}
+
 void MapPainter::mark_ahead(uw::Vec3 world, uw::Vec3 toward, char32_t glyph, Style s) {
     int c = 0, r = 0;
     if (!to_cell(world, c, r)) return;
@@ -204,6 +226,17 @@ void MapKinds::add_tag(std::string tag, MapKind kind) {
     by_tag_.emplace_back(std::move(tag), index);
 }
 
+void MapKinds::add_name(std::string name, MapKind kind) {
+    kinds_.push_back(std::move(kind));
+    const int index = static_cast<int>(kinds_.size()) - 1;
+    for (auto& [n, k] : by_name_)
+        if (n == name) {
+            k = index;
+            return;
+        }
+    by_name_.emplace_back(std::move(name), index);
+}
+
 void MapKinds::add_effect(const uw::TypeInfo& type, ObjectDraw draw) {
     effects_.emplace_back(&type, std::move(draw));
 }
@@ -246,6 +279,8 @@ void MapKinds::kinds_of(const uw::GameObject& o, std::vector<Match>& out) const 
     };
     for (const auto& [tag, index] : by_tag_)
         if (o.tag() == tag) consider(index, nullptr);
+    for (const auto& [name, index] : by_name_)
+        if (o.name() == name) consider(index, nullptr);
     // Disabled components count: a parked motorbike's controller is off
     // and it is still a motorbike. Kinds of things that a disabled
     // component takes away (a collider) look for themselves.
@@ -284,6 +319,22 @@ std::vector<MapView::Pending>& MapView::layer(int layer) {
     return it->pending;
 }
 
+void MapView::remember(const MapKind& kind, const uw::Component& c) {
+    refs_scratch_.clear();
+    kind.refs(c, refs_scratch_);
+    for (const uw::GameObject* target : refs_scratch_) {
+        if (!target) continue;
+        bool known = false;
+        for (const Referenced& r : referenced_)
+            if (r.kind == &kind && r.object.get() == target) known = true;
+        // A scene that points at things without end is not drawn without
+        // end: past this many, new ones wait for old ones to go.
+        constexpr size_t kMaxReferenced = 256;
+        if (!known && referenced_.size() < kMaxReferenced)
+            referenced_.push_back({const_cast<uw::GameObject*>(target), &kind});
+    }
+}
+
 void MapView::gather(const uw::GameObject& o) {
     if (!o.active_in_hierarchy()) return;
     for (const auto& c : o.components())
@@ -291,7 +342,21 @@ void MapView::gather(const uw::GameObject& o) {
             shapes_.shape_of(static_cast<const uw::Collider&>(*c));
     scratch_.clear();
     kinds_.kinds_of(o, scratch_);
-    for (const MapKinds::Match& m : scratch_) layer(m.kind->layer).push_back({&o, m});
+    for (const MapKinds::Match& m : scratch_) {
+        const MapKind& k = *m.kind;
+        if (k.refs) {
+            if (m.component) remember(k, *m.component);
+        } else if (k.focus) {
+            uw::Vec3 at{};
+            if (k.layer > focus_layer_ && m.component && m.component->enabled() &&
+                k.focus(o, m.component, at)) {
+                focus_layer_ = k.layer;
+                focus_ = at;
+            }
+        } else {
+            layer(k.layer).push_back({&o, m});
+        }
+    }
     if (!kinds_.effects().empty())
         for (const auto& c : o.components())
             for (const auto& [type, draw] : kinds_.effects())
@@ -300,14 +365,26 @@ void MapView::gather(const uw::GameObject& o) {
     for (const uw::GameObject* child : o.children()) gather(*child);
 }
 
-void MapView::draw(Grid& grid, const MapFrame& frame, const uw::Scene& scene, double game_time) {
+void MapView::gather(const uw::Scene& scene) {
+    for (Layer& l : layers_) l.pending.clear();
+    effects_.clear();
+    focus_layer_ = -1;
+    shapes_.begin();
+    // What was pointed at is forgotten once it is gone from the scene.
+    std::erase_if(referenced_, [&](const Referenced& r) {
+        const uw::GameObject* o = r.object.get();
+        return !o || &o->scene() != &scene;
+    });
+    for (const uw::GameObject* root : scene.roots()) gather(*root);
+    for (const Referenced& r : referenced_)
+        if (const uw::GameObject* o = r.object.get(); o && o->active_in_hierarchy())
+            layer(r.kind->layer).push_back({o, {r.kind, nullptr}});
+}
+
+void MapView::paint(Grid& grid, const MapFrame& frame, double game_time) {
     grid.fill(frame.x, frame.y, frame.width, frame.height, U' ');
     MapPainter painter(grid, frame, game_time, &shapes_);
     draw_ground_grid(painter);
-    for (Layer& l : layers_) l.pending.clear();
-    effects_.clear();
-    shapes_.begin();
-    for (const uw::GameObject* root : scene.roots()) gather(*root);
     for (const Layer& l : layers_)
         for (const Pending& p : l.pending)
             if (p.match.kind->draw) p.match.kind->draw(painter, *p.object, p.match.component);

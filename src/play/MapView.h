@@ -80,6 +80,9 @@ public:
     // The world point at a cell's centre, at the slice height.
     uw::Vec3 to_world(int col, int row) const;
     void mark(uw::Vec3 world, char32_t glyph, Style s);
+    // A mark at `world`, or when that is off the map, on the map's edge on
+    // the way to it from the middle.
+    void mark_or_edge(uw::Vec3 world, char32_t glyph, Style s);
     // A mark one cell from `world` in the direction of `toward` (flat).
     void mark_ahead(uw::Vec3 world, uw::Vec3 toward, char32_t glyph, Style s);
     // The collider's shape as it stands (kept from screen to screen).
@@ -116,12 +119,23 @@ private:
 char32_t heading_arrow(uw::Vec3 forward);
 
 using ObjectDraw = std::function<void(MapPainter&, const uw::GameObject&, const uw::Component*)>;
+// The objects a component points at that the map should show as what they
+// are (a gunman's bag, a story zone's drop point), whatever else they are.
+using ObjectRefs = std::function<void(const uw::Component&, std::vector<const uw::GameObject*>& out)>;
+// Where the map should look instead of at the player (a cutscene playing);
+// false: nowhere in particular.
+using ObjectFocus = std::function<bool(const uw::GameObject&, const uw::Component*, uw::Vec3& at)>;
 
 struct MapKind {
     std::string name;
     int layer = 0;
     bool extra = false;  // drawn besides the object's main kind
     ObjectDraw draw;
+    // A kind of what the object points at, rather than of the object: drawn
+    // on each object `refs` names while that one is active.
+    ObjectRefs refs{};
+    // A kind that moves the map rather than drawing.
+    ObjectFocus focus{};
 };
 
 class MapKinds {
@@ -129,6 +143,8 @@ public:
     // Objects that carry a component of `type` or of a type derived from it.
     void add(const uw::TypeInfo& type, MapKind kind);
     void add_tag(std::string tag, MapKind kind);
+    // Objects of that name (a zone the game knows by its name).
+    void add_name(std::string name, MapKind kind);
     void add_effect(const uw::TypeInfo& type, ObjectDraw draw);
 
     template <class T, class F>
@@ -145,9 +161,40 @@ public:
                                         [d = std::move(draw)](MapPainter& p, const uw::GameObject& o,
                                                               const uw::Component*) { d(p, o); }});
     }
+    template <class F>
+    void add_name(std::string object_name, int layer, std::string name, F draw) {
+        add_name(std::move(object_name), MapKind{std::move(name), layer, false,
+                                                 [d = std::move(draw)](MapPainter& p, const uw::GameObject& o,
+                                                                       const uw::Component*) { d(p, o); }});
+    }
     template <class T, class F>
     void add_effect(F draw) {
         add_effect(T::static_type(), wrap<T>(std::move(draw)));
+    }
+    // What components of `T` point at, drawn by `draw(painter, object)`
+    // while it is active: `refs(component, out)` lists them. Remembered
+    // once seen, so a bag stays on the map after the gunman who revealed
+    // it is gone.
+    template <class T, class R, class F>
+    void add_referenced(int layer, std::string name, R refs, F draw) {
+        MapKind k{std::move(name), layer, true, nullptr, nullptr, nullptr};
+        k.draw = [d = std::move(draw)](MapPainter& p, const uw::GameObject& o, const uw::Component*) {
+            d(p, o);
+        };
+        k.refs = [r = std::move(refs)](const uw::Component& c, std::vector<const uw::GameObject*>& out) {
+            r(static_cast<const T&>(c), out);
+        };
+        add(T::static_type(), std::move(k));
+    }
+    // Where the map looks while an active, enabled component of `T` says
+    // so (`focus(component, at)` true); the highest layer wins.
+    template <class T, class F>
+    void add_focus(int layer, std::string name, F focus) {
+        MapKind k{std::move(name), layer, true, nullptr, nullptr, nullptr};
+        k.focus = [f = std::move(focus)](const uw::GameObject&, const uw::Component* c, uw::Vec3& at) {
+            return f(*static_cast<const T*>(c), at);
+        };
+        add(T::static_type(), std::move(k));
     }
 
     struct Match {
@@ -176,6 +223,7 @@ private:
     // Few tags have kinds: a short list is quicker than hashing every
     // object's tag.
     std::vector<std::pair<std::string, int>> by_tag_;
+    std::vector<std::pair<std::string, int>> by_name_;
     std::vector<std::pair<const uw::TypeInfo*, ObjectDraw>> effects_;
     mutable std::unordered_map<const uw::TypeInfo*, std::vector<int>> resolved_;
     // The last types looked up, straight by their address.
@@ -195,7 +243,20 @@ public:
     MapKinds& kinds() { return kinds_; }
     const MapKinds& kinds() const { return kinds_; }
     // Draws the map of `scene` into the frame's cells of `grid`.
-    void draw(Grid& grid, const MapFrame& frame, const uw::Scene& scene, double game_time);
+    void draw(Grid& grid, const MapFrame& frame, const uw::Scene& scene, double game_time) {
+        gather(scene);
+        paint(grid, frame, game_time);
+    }
+    // The same in two steps: what is on the scene, then the map of it (the
+    // frame may follow `focus()`). The scene must not change between them.
+    void gather(const uw::Scene& scene);
+    void paint(Grid& grid, const MapFrame& frame, double game_time);
+    // Where the last gathered scene asks the map to look, if anywhere.
+    bool focus(uw::Vec3& at) const {
+        if (focus_layer_ < 0) return false;
+        at = focus_;
+        return true;
+    }
     // The shapes of every collider on the last map drawn.
     const ShapeCache& shapes() const { return shapes_; }
 
@@ -210,6 +271,7 @@ private:
         std::vector<Pending> pending;
     };
     void gather(const uw::GameObject& o);
+    void remember(const MapKind& kind, const uw::Component& c);
     void draw_ground_grid(MapPainter& p);
     std::vector<Pending>& layer(int layer);
 
@@ -219,6 +281,15 @@ private:
     size_t last_layer_ = 0;
     std::vector<MapKinds::Match> scratch_;
     std::vector<std::pair<const ObjectDraw*, const uw::Component*>> effects_;
+    // What components pointed at, by the kind that draws it.
+    struct Referenced {
+        uw::Ref<uw::GameObject> object;
+        const MapKind* kind;
+    };
+    std::vector<Referenced> referenced_;
+    std::vector<const uw::GameObject*> refs_scratch_;
+    int focus_layer_ = -1;
+    uw::Vec3 focus_{};
 };
 
 }  // namespace play

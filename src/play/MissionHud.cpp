@@ -11,6 +11,7 @@
 #include "platform/packages/onfoot/Inventory.h"
 #include "platform/packages/onfoot/ShootableWeapon.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 #include "platform/view/Camera.h"
 #include "profile/GameManager.h"
@@ -97,6 +98,11 @@ MissionHud read_mission_hud(const uw::Scene* scene, const MissionHud* last) {
     hud.auto_reload = state.isAutoReload;
     if (const uw::Engine* e = uw::Engine::current_or_null()) hud.time_stopped = e->time_scale() == 0;
     if (const uw::Text* t = m->Timer.get()) hud.hud_panel = top_panel(&t->game_object());
+    for (const TextLabel& l : kTextLabels)
+        if (const uw::Text* t = (m->*l.field).get())
+            if (t->game_object().active_in_hierarchy() && hud.hud_panel &&
+                top_panel(&t->game_object()) == hud.hud_panel.get())
+                hud.numbers.push_back({l.label, t->text, &t->game_object()});
     hud.instruction_panel = m->Instruction_Panel;
     hud.hints_panel = m->HelpingIns;
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/math/Math.h"
@@ -54,6 +55,17 @@ struct MissionHud {
     uw::Vec3 aim_origin{}, aim_direction{};
     uw::Vec3 aim_point{};
     std::string target;
+
+    // The HUD's own numbers, labelled, in the order the HUD row shows them
+    // (the clock, the coins, the aid charges): read from the elements
+    // themselves, so a panel laid over them on the touch screen never
+    // takes them off the terminal's row.
+    struct Number {
+        std::string label;
+        std::string text;
+        uw::Ref<uw::GameObject> object;
+    };
+    std::vector<Number> numbers;
 
     // The panels that belong to the HUD rather than over it: the HUD
     // itself (the panel that holds the clock), the instruction bar, the

@@ -45,6 +45,7 @@ constexpr Style kNotice{Colour::Magenta, Colour::Default, kBold};
 constexpr Style kLabel{Colour::Yellow, Colour::Default, kPlain};
 constexpr Style kOn{Colour::Green, Colour::Default, kBold};
 constexpr Style kAim{Colour::Red, Colour::Default, kBold};
+constexpr Style kKeyed{Colour::Green, Colour::Default, kBold};
 
 std::string number_text(float v) {
     char buf[32];
@@ -470,20 +471,35 @@ void Session::escape_key() {
         click_item(pause);
 }
 
-void Session::vehicle_key() {
+const ScreenItem* Session::vehicle_button() const {
     for (const ScreenItem* item : screen_.buttons()) {
         const uw::GameObject* o = item->object.get();
         if (!o || !item->interactable) continue;
         for (const uw::VirtualButton* v : o->get_components<uw::VirtualButton>())
             for (const char* name : kVirtualButtons)
-                if (v->button == name) {
-                    uw::Input& input = engine_.service<uw::Input>();
-                    input.press(name);
-                    input.release(name);
-                    return;
-                }
+                if (v->button == name) return item;
     }
-    notify("nothing to get into or out of here");
+    return nullptr;
+}
+
+void Session::vehicle_key() {
+    const ScreenItem* item = vehicle_button();
+    if (!item) {
+        notify("nothing to get into or out of here");
+        return;
+    }
+    // A touch on the button, as a finger would, when the touch feeds its
+    // virtual button; otherwise the virtual button straight.
+    if (const uw::Button* b = item->button.get(); b && (binds(*b, "Tap") || binds(*b, "Press"))) {
+        click_item(item);
+        return;
+    }
+    for (const uw::VirtualButton* v : item->object->get_components<uw::VirtualButton>()) {
+        uw::Input& input = engine_.service<uw::Input>();
+        input.press(v->button);
+        input.release(v->button);
+        return;
+    }
 }
 
 void Session::aid_key(std::string_view operation, const char* name) {
@@ -625,12 +641,27 @@ void Session::draw_too_small(Grid& grid) {
 }
 
 void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const ScreenItem*>& bar_buttons) {
-    // The buttons of the HUD, in a row.
+    // The buttons of the HUD, in a row; the vehicle button first, marked
+    // with its key.
+    const ScreenItem* vehicle = vehicle_button();
+    std::vector<const ScreenItem*> order;
+    for (const ScreenItem* item : bar_buttons)
+        if (item == vehicle)
+            order.insert(order.begin(), item);
+        else
+            order.push_back(item);
     int col = 0;
-    for (const ScreenItem* item : bar_buttons) {
+    for (const ScreenItem* item : order) {
         const int number = number_of(item, screen_.buttons());
-        const auto lines = item_lines(*item, number, number == highlight_, width);
+        auto lines = item_lines(*item, number, number == highlight_, width);
         if (lines.empty()) continue;
+        if (item == vehicle) {
+            Style st = kKeyed;
+            if (number == highlight_) st = st.with(kReverse);
+            StyledText keyed = plain("[E] ", st);
+            keyed.append(parse_rich_text(item->text, st, item->rich));
+            lines[0] = keyed;
+        }
         const int len = static_cast<int>(lines[0].size());
         if (col > 0 && col + 2 + len > width) break;
         if (col > 0) col += 2;
@@ -699,17 +730,29 @@ void Session::draw_status(Grid& grid, int width, int rows) {
         }
         return t;
     };
+    const auto aid_on = [&](const std::string& label) {
+        return (label == "Auto-aim" && hud_.auto_aim) || (label == "Auto head-shot" && hud_.auto_head_shot) ||
+               (label == "Auto-reload" && hud_.auto_reload);
+    };
+    const auto number = [&](const MissionHud::Number& n) {
+        StyledText t = plain(n.label, kLabel);
+        t.append(U' ', {});
+        t.append(parse_rich_text(n.text, {}, true));
+        if (aid_on(n.label)) t.append(" on", kOn);
+        return t;
+    };
     std::vector<StyledText> segments;
-    std::vector<const ScreenItem*> used;
+    std::vector<const uw::GameObject*> used;
     segments.push_back(plain("Mission " + std::to_string(hud_.mission), kTitle));
-    if (const ScreenItem* t = labelled("Time")) {
-        segments.push_back(text_of(*t));
-        used.push_back(t);
-    }
+    for (const MissionHud::Number& n : hud_.numbers)
+        if (n.label == "Time") {
+            segments.push_back(number(n));
+            used.push_back(n.object.get());
+        }
     segments.push_back(plain("Objectives " + std::to_string(hud_.objectives)));
     if (const ScreenItem* health = labelled("Health")) {
         segments.push_back(text_of(*health));
-        used.push_back(health);
+        used.push_back(health->object.get());
     } else if (hud_.has_health) {
         StyledText t = plain("Health", kLabel);
         t.append(U' ', {});
@@ -733,14 +776,16 @@ void Session::draw_status(Grid& grid, int width, int rows) {
         if (hud_.reloading) t.append(" reloading", kOn);
         segments.push_back(t);
     }
-    // The rest of the HUD's numbers (coins, the aid charges), in its order.
-    const auto aid_on = [&](const std::string& label) {
-        return (label == "Auto-aim" && hud_.auto_aim) || (label == "Auto head-shot" && hud_.auto_head_shot) ||
-               (label == "Auto-reload" && hud_.auto_reload);
-    };
+    // The rest of the HUD's numbers (coins, the aid charges) in a fixed
+    // order, then anything else the HUD labels.
+    for (const MissionHud::Number& n : hud_.numbers)
+        if (std::find(used.begin(), used.end(), n.object.get()) == used.end()) {
+            segments.push_back(number(n));
+            used.push_back(n.object.get());
+        }
     for (const ScreenItem& item : screen_.items()) {
         if (item.label.empty() || item.panel != hud_.hud_panel) continue;
-        if (std::find(used.begin(), used.end(), &item) != used.end()) continue;
+        if (std::find(used.begin(), used.end(), item.object.get()) != used.end()) continue;
         StyledText t = text_of(item);
         if (aid_on(item.label)) t.append(" on", kOn);
         segments.push_back(t);
@@ -784,8 +829,16 @@ void Session::draw_mission(Grid& grid) {
         map_frame_.centre = f->transform().position();
         map_frame_.slice = map_frame_.centre.y + 1;
     }
+    cutscene_ = false;
     if (const uw::Scene* scene = screen_.scene()) {
-        map_.draw(grid, map_frame_, *scene, engine_.time());
+        map_.gather(*scene);
+        // A cutscene playing: the map looks where it plays.
+        if (uw::Vec3 at{}; map_.focus(at)) {
+            map_frame_.centre = at;
+            map_frame_.slice = at.y + 1;
+            cutscene_ = true;
+        }
+        map_.paint(grid, map_frame_, engine_.time());
         map_shown_ = true;
         // The map's shapes are where things stand now: the crosshair's ray
         // is tested against them.
@@ -801,7 +854,10 @@ void Session::draw_mission(Grid& grid) {
                 painter.mark(hud_.aim_point, U'+', kAim);
         }
     }
-    if (!hud_.followed) grid.text(1, map_frame_.y, "(the player is not on the map)", kHint);
+    if (cutscene_)
+        grid.text(1, map_frame_.y, "(a cutscene)", kHint);
+    else if (!hud_.followed)
+        grid.text(1, map_frame_.y, "(the player is not on the map)", kHint);
     draw_status(grid, w, status_rows);
 
     // What lies over the HUD (a briefing, the pause panel, results, a

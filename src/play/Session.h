@@ -113,6 +113,8 @@ private:
     void click_item(const ScreenItem* item);
     // A button on show bound to `operation`, if any.
     const ScreenItem* button_for(std::string_view operation) const;
+    // The vehicle button on show that the vehicle key reaches, if any.
+    const ScreenItem* vehicle_button() const;
     void vehicle_key();
     void aid_key(std::string_view operation, const char* name);
     void reload_key();
@@ -142,6 +144,7 @@ private:
     std::vector<PlacedButton> placed_;
     MapFrame map_frame_;
     bool map_shown_ = false;
+    bool cutscene_ = false;  // the map follows a cutscene
 
     // A click changed what is on show since the last look: the next key
     // looks again before it acts, so keys typed quicker than the screen

@@ -132,7 +132,8 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     // The consent question, then the loading texts run by themselves to the
     // main menu.
     ASSERT_TRUE(pty.wait_for("May our")) << vt.text();
-    EXPECT_TRUE(vt.contains("[1] Yes")) << vt.text();
+    // A screen may arrive in more than one write: wait for its buttons too.
+    EXPECT_TRUE(pty.wait_for("[1] Yes")) << vt.text();
     pty.type("1");
     ASSERT_TRUE(pty.wait_for("UNDERWORLD", 20)) << vt.text();
     ASSERT_TRUE(pty.wait_for("[1] Play")) << vt.text();
@@ -140,7 +141,7 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     // Play, the first mission, the first vehicle's Play.
     pty.type("1");
     ASSERT_TRUE(pty.wait_for("Choose a mission")) << vt.text();
-    EXPECT_TRUE(vt.contains("Mission 2 (off)")) << "a locked mission shows as such\n" << vt.text();
+    EXPECT_TRUE(pty.wait_for("Mission 2 (off)", 2)) << "a locked mission shows as such\n" << vt.text();
     pty.type("1");
     ASSERT_TRUE(pty.wait_for("Choose your ride")) << vt.text();
     ASSERT_TRUE(pty.wait_for("[4] Play")) << vt.text();
@@ -150,9 +151,9 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     EXPECT_FALSE(vt.contains("Pause")) << "the briefing covers the HUD's pause button\n" << vt.text();
     pty.type("\r");  // Enter clicks the highlighted Play
     ASSERT_TRUE(pty.wait_for("] Pause")) << vt.text();
-    EXPECT_TRUE(vt.contains("Auto head-shot ")) << vt.text();
-    EXPECT_TRUE(vt.contains("Pistol 12/12")) << vt.text();
-    EXPECT_TRUE(vt.contains("↑")) << "the player faces north\n" << vt.text();
+    EXPECT_TRUE(pty.wait_for("Auto head-shot ", 2)) << vt.text();
+    EXPECT_TRUE(pty.wait_for("Pistol 12/12", 2)) << vt.text();
+    EXPECT_TRUE(pty.wait_for("↑", 2)) << "the player faces north\n" << vt.text();
 
     // Walk forward: the ground slides down the map under the player.
     const int before = first_ground_row(vt);
@@ -170,9 +171,9 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     // Esc pauses; the pause panel covers the HUD's button.
     pty.type("\x1b");
     ASSERT_TRUE(pty.wait_for("Paused", 3)) << vt.text();
-    EXPECT_TRUE(vt.contains("Resume")) << vt.text();
+    EXPECT_TRUE(pty.wait_for("Resume", 2)) << vt.text();
     EXPECT_FALSE(vt.contains("] Pause")) << vt.text();
-    EXPECT_TRUE(vt.contains("an advert is shown (interstitial 3)")) << vt.text();
+    EXPECT_TRUE(pty.wait_for("an advert is shown (interstitial 3)", 2)) << vt.text();
 
     // q asks first; y quits, and the saves are there.
     pty.type("q");

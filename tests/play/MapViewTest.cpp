@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "combat/EnemyBehaviour.h"
+#include "content/kit/Stage.h"
+#include "content/kit/Story.h"
 #include "platform/core/Engine.h"
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/fade/ScreenFade.h"
 #include "platform/packages/minimap/MapItem.h"
 #include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
+#include "platform/packages/onfoot/FollowCamera.h"
 #include "platform/packages/onfoot/ItemPickup.h"
 #include "platform/packages/onfoot/Projectile.h"
 #include "platform/packages/traffic/TrafficLane.h"
@@ -19,8 +22,13 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/view/Camera.h"
 #include "play/MapView.h"
 #include "play/MissionKinds.h"
+#include "story/CheckTriggers.h"
+#include "story/FightingScene.h"
+#include "story/ManageCutsene.h"
+#include "story/PoliceScene.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -157,6 +165,8 @@ TEST_F(MapViewTest, RoadsVehiclesTheMinimapsIconsAndTheFadeShowAsTheMissionsWill
         auto& goal = at(s, "Goal", {-8, 0, 6}).add_component<uw::MapItem>();
         goal.icon = "goal";
         goal.colour = "green";
+        // A goal far to the east, off the map: it shows on the edge.
+        at(s, "FarGoal", {100, 0, 1}).add_component<uw::MapItem>().icon = "goal";
         hidden = &at(s, "Gunman", {8, 0, 6}).add_component<uw::MapItem>();
         hidden->icon = "enemy";
         hidden->hide();
@@ -167,7 +177,7 @@ TEST_F(MapViewTest, RoadsVehiclesTheMinimapsIconsAndTheFadeShowAsTheMissionsWill
     std::vector<std::string> rows = draw(play::mission_map_kinds());
     EXPECT_EQ(rows[1], "  ◎");                    // the goal's icon; the hidden gunman's is not there
     EXPECT_EQ(rows[3], "      M       C");        // a parked motorbike, a car
-    EXPECT_EQ(rows[4], "·         ↑         ·");  // the player (its own icon left to the arrow)
+    EXPECT_EQ(rows[4], "·         ↑         ◎");  // the player (its own icon left to the arrow), the far goal
     EXPECT_EQ(rows[6], ".....................");  // the road, a dot a metre
     hidden->show();
     EXPECT_EQ(draw(play::mission_map_kinds())[1], "  ◎               E");
@@ -220,6 +230,190 @@ TEST_F(MapViewTest, ThingsFarAwayOrHugeNeverHangOrSpillTheDrawing) {
     view.draw(grid, frame, *engine.active_scene(), 0);
     EXPECT_EQ(grid.row(0), "status row");
     EXPECT_EQ(grid.row(9), "");
+}
+
+// What the map shows at a world point, and in which colour.
+struct Seen {
+    char32_t glyph = U' ';
+    play::Colour colour = play::Colour::Default;
+};
+
+Seen seen_at(const play::Grid& grid, const play::MapFrame& frame, Vec3 world) {
+    play::Grid scratch;
+    play::MapPainter painter(scratch, frame, 0);
+    int c = 0, r = 0;
+    if (!painter.to_cell(world, c, r)) return {};
+    const play::Cell& cell = grid.at(frame.x + c, frame.y + r);
+    return {cell.ch, cell.style.fg};
+}
+
+bool in_legend(char32_t glyph) {
+    std::string g;
+    play::utf8_append(g, glyph);
+    // Each entry is its glyph and a space, at the start of a line or after
+    // the three spaces between entries.
+    for (const std::string& line : play::map_legend())
+        if (line.rfind(g + " ", 0) == 0 || line.find("   " + g + " ") != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(MapViewTest, StoryZonesPlayerZonesAndWhatTheStoryRevealsEachHaveAGlyphInTheLegend) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        char32_t glyph;
+    };
+    const std::vector<Case> cases = {
+        {"Boss", {-18, 0, 8}, U'B'},
+        {"gangsters", {-14, 0, 8}, U'g'},
+        {"drop", {-10, 0, 8}, U'D'},
+        {"carParked", {-6, 0, 8}, U'P'},
+        {"atm", {-2, 0, 8}, U'A'},
+        {"Vehicle", {2, 0, 8}, U'V'},
+        {"FinishPoint", {6, 0, 8}, U'F'},
+        {"FiringStart", {10, 0, 8}, U','},
+        {"points", {14, 0, 8}, U'?'},
+        {"part1", {18, 0, 8}, U'R'},
+        {"shop", {-18, 0, -8}, U'$'},
+        // What story zones and gunmen point at, with no icon of its own.
+        {"bag", {-10, 0, -8}, U'b'},
+        {"drop point", {-6, 0, -8}, U'D'},
+        {"parking place", {-2, 0, -8}, U'P'},
+    };
+    GameObject* gunman = nullptr;
+    GameObject* bag = nullptr;
+    run([&](Scene& s) {
+        const auto zone = [&](const std::string& name, const std::string& tag, Vec3 p) -> GameObject& {
+            GameObject& o = at(s, name, p, tag);
+            box(o, {1, 1, 1}, true);
+            return o;
+        };
+        for (const char* role : {"Boss", "gangsters", "drop", "carParked", "atm", "Vehicle"})
+            for (const Case& c : cases)
+                if (std::string(c.what) == role) zone(role, role, c.at).add_component<CheckTriggers>();
+        zone("FinishPoint", "FinishPoint", cases[6].at);
+        zone("FiringStart", "FiringStart", cases[7].at);
+        zone("Points1", "points", cases[8].at);
+        zone("part1", {}, cases[9].at);
+        zone("Shop", "shop", cases[10].at);
+        // The bag a flagged gunman leaves, hidden until he falls; the drop
+        // point and the parking place a story zone shows later.
+        bag = &at(s, "DrugsBag", cases[11].at);
+        bag->set_active(false);
+        gunman = &at(s, "Gunman", {10, 0, -8}, "Enemy");
+        gunman->add_component<EnemyBehaviour>().Bagpos = bag;
+        auto& story = zone("Story", {}, {14, 0, -8}).add_component<CheckTriggers>();
+        story.dropPos = &at(s, "DropPos", cases[12].at);
+        story.CarParkingPoint = &at(s, "CarParkingPoint", cases[13].at);
+    });
+    play::Grid grid(41, 13);
+    play::MapView view(play::mission_map_kinds());
+    play::MapFrame frame;
+    frame.width = 41;
+    frame.height = 13;
+    view.draw(grid, frame, *engine.active_scene(), engine.time());
+    EXPECT_EQ(seen_at(grid, frame, cases[11].at).glyph, U' ') << "the bag before it is revealed";
+    bag->set_active(true);
+    // The gunman who revealed it is gone from the map; the bag is not.
+    view.draw(grid, frame, *engine.active_scene(), engine.time());
+    gunman->set_active(false);
+    view.draw(grid, frame, *engine.active_scene(), engine.time());
+    for (const Case& c : cases) {
+        EXPECT_EQ(seen_at(grid, frame, c.at).glyph, c.glyph) << c.what << "\n" << grid.to_text();
+        EXPECT_TRUE(in_legend(c.glyph)) << c.what;
+    }
+}
+
+TEST_F(MapViewTest, TheVehicleThePlayerDrivesOrRidesIsDrawnAsThePlayers) {
+    GameObject* car = nullptr;
+    GameObject* bike = nullptr;
+    run([&](Scene& s) {
+        car = &at(s, "Car", {-6, 0, 0});
+        car->add_component<uw::CarController>();
+        // What carries the player's tag may be the vehicle's own trigger.
+        at(s, "Seat", {0, 0, 0}, "Player").set_parent(car, false);
+        bike = &at(s, "Bike", {6, 0, 0}, "Vehicle");
+        bike->add_component<uw::MotorbikeController>();
+    });
+    play::Grid grid(21, 9);
+    play::MapView view(play::mission_map_kinds());
+    play::MapFrame frame;
+    frame.width = 21;
+    frame.height = 9;
+    view.draw(grid, frame, *engine.active_scene(), engine.time());
+    // The driven car with its heading ahead of it (north), a parked bike.
+    EXPECT_EQ(grid.row(3), "    ↑");
+    EXPECT_EQ(grid.row(4), "·   C     ·     M   ·");
+    EXPECT_EQ(seen_at(grid, frame, {-6, 0, 0}).colour, play::Colour::Yellow);
+    EXPECT_EQ(seen_at(grid, frame, {6, 0, 0}).colour, play::Colour::Cyan);
+    // The player gets out and rides the bike.
+    car->find_child("Seat")->set_tag("Untagged");
+    bike->set_tag("Player");
+    bike->transform().set_euler_angles({0, 90, 0});
+    view.draw(grid, frame, *engine.active_scene(), engine.time());
+    EXPECT_EQ(grid.row(3), "");
+    EXPECT_EQ(grid.row(4), "·   C     ·     M→  ·");
+    EXPECT_EQ(seen_at(grid, frame, {-6, 0, 0}).colour, play::Colour::Cyan);
+    EXPECT_EQ(seen_at(grid, frame, {6, 0, 0}).colour, play::Colour::Yellow);
+}
+
+TEST_F(MapViewTest, ACutsceneDrawsItsFiguresAndTheMapLooksWhereItPlays) {
+    kit::Cutscene chain;
+    GameObject* player_camera = nullptr;
+    run([&](Scene& s) {
+        GameObject& player = at(s, "Player", {0, 0, 0}, "Player");
+        player_camera = &at(s, "Camera", {0, 2.5f, -4.5f}, uw::Camera::kMainCameraTag);
+        player_camera->add_component<uw::Camera>();
+        player_camera->add_component<uw::FollowCamera>().target = player;
+        kit::Stage stage;
+        stage.player_camera = player_camera;
+        kit::CutsceneOptions options;
+        options.at = {100, 0, 0};
+        chain = kit::cutscene_chain(s, nullptr, stage, options);
+    });
+    play::MapView view(play::mission_map_kinds());
+    Vec3 focus{};
+    view.gather(*engine.active_scene());
+    EXPECT_FALSE(view.focus(focus)) << "no cutscene: the map follows the player";
+
+    chain.director->PlayCutscene();
+    engine.run_for(0.5);
+    view.gather(*engine.active_scene());
+    ASSERT_TRUE(view.focus(focus));
+    // The fight's figures stand around its middle, at the chain's place.
+    EXPECT_NEAR(focus.x, 100.25f, 0.5f);
+    play::Grid grid(21, 13);
+    play::MapFrame frame;
+    frame.width = 21;
+    frame.height = 13;
+    frame.centre = focus;
+    view.paint(grid, frame, engine.time());
+    const auto figure = [&](const char* name) {
+        return seen_at(grid, frame, chain.fight->find_child(name)->transform().position()).glyph;
+    };
+    for (const char* name : {"Gangster1", "Gangster2", "Hero", "Friend"})
+        EXPECT_EQ(figure(name), U'&') << name;
+
+    // The chase: its police cars, and the map looks through a camera of the
+    // cutscene's own once it is the main one.
+    engine.run_for(10);
+    ASSERT_TRUE(chain.police->active_in_hierarchy());
+    view.gather(*engine.active_scene());
+    ASSERT_TRUE(view.focus(focus));
+    grid.clear();
+    frame.centre = focus;
+    view.paint(grid, frame, engine.time());
+    const GameObject* police_car = chain.police->find_child("PoliceCar1");
+    EXPECT_EQ(seen_at(grid, frame, police_car->transform().position()).glyph, U'C');
+    EXPECT_EQ(seen_at(grid, frame, police_car->transform().position()).colour, play::Colour::Blue);
+    player_camera->get_component<uw::Camera>()->set_enabled(false);
+    GameObject& crane = at(*engine.active_scene(), "CraneCamera", {50, 10, 0}, uw::Camera::kMainCameraTag);
+    crane.transform().set_euler_angles({90, 0, 0});  // straight down
+    crane.add_component<uw::Camera>();
+    view.gather(*engine.active_scene());
+    ASSERT_TRUE(view.focus(focus));
+    EXPECT_NEAR(focus.x, 50, 0.01f);
+    EXPECT_NEAR(focus.z, 0, 0.01f);
 }
 
 }  // namespace

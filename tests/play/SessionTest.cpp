@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/Content.h"
+#include "content/kit/Stage.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/VirtualButton.h"
@@ -218,6 +219,38 @@ TEST_F(SessionTest, AMissionShowsItsMapAndALabelledHudAndTheBriefingCoversThePau
     EXPECT_FALSE(shows("Auto-aim 5 on")) << "pressed again, auto-aim goes off\n" << screen();
 }
 
+TEST_F(SessionTest, TheHudsNumbersKeepTheirPlacesInTheirRowsWhateverLiesOverThemOnTheTouchScreen) {
+    // Where each of the HUD's labelled numbers shows, in the rows above
+    // the map.
+    const auto places = [&] {
+        std::vector<std::pair<int, int>> at;
+        for (const char* label : {"Mission 1", "Time 00:", "Objectives 1", "Health [", "Pistol ", "Coins $ 0",
+                                  "Auto head-shot 0", "Auto-aim 5", "Auto-reload 100"}) {
+            int x = -1, y = -1;
+            EXPECT_TRUE(grid.find(label, x, y)) << label << "\n" << screen();
+            EXPECT_LT(y, 3) << label << " is in the HUD's rows\n" << screen();
+            at.emplace_back(y, x);
+        }
+        return at;
+    };
+    start(4);
+    run(1);
+    // The briefing covers the middle of the touch screen, where the HUD's
+    // elements sit; the terminal's rows still show every one of them.
+    ASSERT_TRUE(shows("[1] Play")) << screen();
+    const auto under_briefing = places();
+    // Laid out one after another, none over another, in reading order.
+    for (size_t k = 1; k < under_briefing.size(); ++k)
+        EXPECT_LT(under_briefing[k - 1], under_briefing[k]) << k;
+    key(Key::Enter);
+    run(0.2);
+    EXPECT_EQ(places(), under_briefing) << screen();
+    key(Key::Escape);
+    run(0.1);
+    ASSERT_TRUE(shows("Paused")) << screen();
+    EXPECT_EQ(places(), under_briefing) << screen();
+}
+
 TEST_F(SessionTest, MovementAndFireKeysHoldTheirInputsForAMomentAfterEachPress) {
     into_mission();
     const float start_z = player().transform().position().z;
@@ -336,25 +369,47 @@ TEST_F(SessionTest, NoticesTellWhatThePlatformDid) {
     EXPECT_FALSE(shows("the settings could not be read")) << "a notice shows for a while\n" << screen();
 }
 
-TEST_F(SessionTest, TheVehicleKeyTapsWhicheverVirtualButtonIsOnShow) {
+TEST_F(SessionTest, TheVehicleButtonsShowWithTheirKeyAndTheKeyTapsWhicheverIsOnShow) {
     into_mission();
     uw::Input& input = engine.service<uw::Input>();
     key(U'e');
     run(0.1);
     EXPECT_TRUE(shows("nothing to get into or out of here")) << screen();
 
-    // A motorbike's enter button comes on the HUD, the way the trigger
-    // zones show it.
+    // The HUD's vehicle controls, the way the mission scene has them: the
+    // trigger zones show one door at a time, and riding shows the way off.
     uw::GameObject* hud = engine.active_scene()->find_path("Canvas/HUD");
     ASSERT_NE(hud, nullptr);
-    uw::GameObject& door = element(*engine.active_scene(), hud, "BikeEnter", {500, -200});
-    door.add_component<uw::Button>();
-    door.add_component<uw::VirtualButton>().button = "BEnter";
+    const kit::VehicleHud controls = kit::vehicle_hud(*engine.active_scene(), *hud);
+    controls.car_door->set_active(false);
     run(0.1);
+    EXPECT_TRUE(shows("[E] Ride")) << screen();
+    EXPECT_FALSE(shows("Get in")) << screen();
     key(U'e');
     run(0.1);
     EXPECT_TRUE(input.calls().has("press BEnter"));
     EXPECT_TRUE(input.calls().has("release BEnter"));
+
+    // On the bike: the door buttons go, the way off shows and the key
+    // reaches it.
+    controls.bike_enter->set_active(false);
+    controls.bike_controls->set_active(true);
+    run(0.1);
+    EXPECT_TRUE(shows("[E] Get off")) << screen();
+    EXPECT_FALSE(shows("Ride")) << screen();
+    key(U'e');
+    run(0.1);
+    EXPECT_TRUE(input.calls().has("press BExit"));
+
+    // A virtual button with no touch wired to it is still reached.
+    controls.bike_controls->set_active(false);
+    uw::GameObject& door = element(*engine.active_scene(), hud, "Door", {500, -200});
+    door.add_component<uw::Button>();
+    door.add_component<uw::VirtualButton>().button = "Enter";
+    run(0.1);
+    key(U'e');
+    run(0.1);
+    EXPECT_TRUE(input.calls().has("press Enter"));
 }
 
 TEST_F(SessionTest, AClickPressesTheButtonUnderItAndOnTheMapTurnsThePlayerThere) {
