@@ -11,6 +11,7 @@
 // (5, -20).
 
 #include "content/SceneKit.h"
+#include "content/kit/Bindings.h"
 #include "content/kit/Civilians.h"
 #include "content/kit/Gunman.h"
 #include "content/kit/Zones.h"
@@ -35,21 +36,36 @@ Setup mission_5(Context& c) {
     kit::firing_start(c.scene, &c.root, {-3, 0, -35}, {10, 3, 8});
 
     uw::GameObject& guards = kit::object(c.scene, &c.root, "Guards");
-    struct Post {
-        const char* name;
-        kit::Place where;
+    kit::GunmanOptions watch;
+    watch.name = "Guard1";
+    watch.where = {{5, 0, -14}, 180};
+    const kit::Gunman lookout = kit::gunman(c.scene, &guards, c.stage, watch);
+    // The second sits on the steps across the street; once alarmed he keeps
+    // his seat a while, then runs down to cover the corner.
+    kit::GunmanOptions sitter;
+    sitter.name = "Guard2";
+    sitter.where = {{-5, 0, -8}, 180};
+    sitter.waypoints[0] = {{-5, 0, -24}};
+    const kit::Gunman seated = kit::gunman(c.scene, &guards, c.stage, sitter);
+    kit::GunmanOptions door;
+    door.name = "Guard3";
+    door.where = {{5, 0, -2}, 180};
+    kit::gunman(c.scene, &guards, c.stage, door);
+
+    // Halfway along the south street the guards hear the player coming:
+    // the one by the cash machine looks round, the one on the steps sits
+    // on, then runs to the corner.
+    kit::BindingZoneOptions alarm;
+    alarm.name = "Alarm";
+    alarm.at = {-20, 0, -35};
+    alarm.size = {4, 3, 8};
+    alarm.on_enter = {
+        kit::gunman_command(lookout, 4),
+        uw::OperationBinding::of(*seated.root, "TerrorBehaviour1", "SetWaypoints", uw::Value(int32_t{0})),
+        uw::OperationBinding::of(*seated.root, "TerrorBehaviour1", "IdleAction",
+                                 uw::Value(std::string("SitdownLookAround"))),
     };
-    const Post posts[] = {
-        {"Guard1", {{5, 0, -14}, 180}},
-        {"Guard2", {{-5, 0, -8}, 180}},
-        {"Guard3", {{5, 0, -2}, 180}},
-    };
-    for (const Post& p : posts) {
-        kit::GunmanOptions o;
-        o.name = p.name;
-        o.where = p.where;
-        kit::gunman(c.scene, &guards, c.stage, o);
-    }
+    kit::binding_zone(c.scene, &c.root, alarm);
 
     // People on their way along the quarter's west street, clear of the
     // bank's.
