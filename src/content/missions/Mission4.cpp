@@ -6,7 +6,7 @@
 //
 // The player starts on the district's south-west corner (45, 45) and walks
 // north along the street at x = 40, then east along the one at z = 80, to
-// the quay's corner (86, 86). The quay is an open yard with three
+// the quay (100, 87). The quay is an open yard with three
 // containers; the gangsters stand among them.
 
 #include "content/kit/Gunman.h"
@@ -17,8 +17,9 @@ namespace missions {
 
 namespace {
 
-// Where the gang meets the player: on the quay's corner by the street.
-constexpr uw::Vec3 kMeeting{90, 0, 88};
+// Where the gang meets the player: on the quay by the street, clear of
+// the motorbike parked at its corner.
+constexpr uw::Vec3 kMeeting{100, 0, 87};
 // Where the bag lies once the last gangster is down: behind the north
 // container, out of the street's sight.
 constexpr uw::Vec3 kBag{104, 0, 112};
@@ -43,7 +44,7 @@ Setup mission_4(Context& c) {
     // The talk turns into a gunfight at once: the zone where it starts
     // covers the meeting place, so the gangsters engage as they come out.
     // It stays when the meeting place goes, or the music would change back.
-    kit::firing_start(c.scene, &c.root, kMeeting, {10, 3, 10});
+    kit::firing_start(c.scene, &c.root, kMeeting, {10, 3, 8});
 
     // Spread among the containers, facing the street; they engage where
     // they stand.
