@@ -31,6 +31,10 @@ namespace {
 
 using uw::Vec3;
 
+// Metres past a walk's radius within which a player who vanishes has
+// stepped into what it walked to: about a zone's half-width and a stride.
+constexpr float kTakenInAt = 2;
+
 float flat_distance(Vec3 a, Vec3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
@@ -230,7 +234,15 @@ bool WalkTo::plan(const uw::Character& player) {
 
 Progress WalkTo::step(Bot& bot) {
     uw::Character* p = bot.player();
-    if (!p) return fail("the player is not on foot");
+    if (!p) {
+        // A place that takes the player out of the picture as it steps in
+        // (the cash machine) is reached.
+        if (seen_ && flat_distance(at_, point_) <= radius_ + kTakenInAt) {
+            bot.stick({});
+            return Progress::Done;
+        }
+        return fail("the player is not on foot");
+    }
     const Vec3 at = p->transform().position();
     seen_ = true;
     at_ = at;
