@@ -33,7 +33,7 @@ struct LogLine {
 class LogLines {
 public:
     using iterator = std::deque<LogLine>::const_iterator;
-    LogLines(iterator b, iterator e, uint64_t missed) : begin_(b), end_(e), missed_(missed) {}
+    LogLines(const iterator& b, const iterator& e, uint64_t missed) : begin_(b), end_(e), missed_(missed) {}
     iterator begin() const { return begin_; }
     iterator end() const { return end_; }
     size_t size() const { return static_cast<size_t>(end_ - begin_); }
