@@ -286,14 +286,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Opened again, the directory gives the same settings; after a clean
     // first opening it says nothing more.
-    const size_t lines = engine.log().lines().size();
+    const uint64_t lines = engine.log().written();
     store = uw::DiskStore::open(dir, error, options(std::nullopt));
     if (!store) {
         check_nothing_lost();
         return 0;
     }
     check(same(store->entries(), want));
-    if (!crash_at && !blocked) check(engine.log().lines().size() == lines);
+    if (!crash_at && !blocked) check(engine.log().written() == lines);
     store.reset();
     return 0;
 }

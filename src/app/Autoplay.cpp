@@ -116,16 +116,20 @@ private:
     uw::Engine& engine_;
     Bot bot_;
     Options options_;
-    size_t logged_ = 0;
+    uint64_t logged_ = 0;  // the number of the next log line to echo
     // The panels a mission ends on (the revive offer among them), looked up
     // once a mission: the bot looks at them every frame.
     std::vector<uw::Ref<uw::GameObject>> ends_;
 };
 
 void Session::echo_log() {
-    const auto& lines = engine_.log().lines();
-    for (; logged_ < lines.size(); ++logged_)
-        if (options_.verbose) std::fprintf(stderr, "  %s\n", uw::Log::format(lines[logged_]).c_str());
+    const uw::LogLines fresh = engine_.log().since(logged_);
+    logged_ = engine_.log().written();
+    if (!options_.verbose) return;
+    if (fresh.missed() > 0)
+        std::fprintf(stderr, "  (%llu lines no longer kept)\n",
+                     static_cast<unsigned long long>(fresh.missed()));
+    for (const uw::LogLine& l : fresh) std::fprintf(stderr, "  %s\n", uw::Log::format(l).c_str());
 }
 
 bool Session::wait_for(const std::function<bool()>& done, double seconds) {

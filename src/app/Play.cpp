@@ -138,11 +138,26 @@ void draw_lines(uw::Engine& e, LineScreen& ls) {
     }
 }
 
-void print_log(uw::Engine& e, size_t& printed, bool echo) {
-    const auto& lines = e.log().lines();
-    for (; printed < lines.size(); ++printed)
-        if (echo || lines[printed].level == uw::LogLevel::Error)
-            std::fprintf(stdout, "   . %s\n", uw::Log::format(lines[printed]).c_str());
+void print_log(uw::Engine& e, uint64_t& printed, bool echo) {
+    const uw::LogLines fresh = e.log().since(printed);
+    printed = e.log().written();
+    if (echo && fresh.missed() > 0)
+        std::fprintf(stdout, "   . (%llu lines no longer kept)\n",
+                     static_cast<unsigned long long>(fresh.missed()));
+    for (const uw::LogLine& l : fresh)
+        if (echo || l.level == uw::LogLevel::Error)
+            std::fprintf(stdout, "   . %s\n", uw::Log::format(l).c_str());
+}
+
+// Runs the engine for that much real time, printing the log as it goes: a
+// long wait writes more lines than the log keeps, and none of them, the
+// game's errors least of all, may go unshown.
+void run_printing(uw::Engine& e, double seconds, uint64_t& printed, bool echo) {
+    const double end = e.real_time() + seconds - uw::kTimeEpsilon;
+    while (e.real_time() < end) {
+        e.step();
+        print_log(e, printed, echo);
+    }
 }
 
 void print_notices(uw::Engine& e, LineScreen& ls) {
@@ -188,11 +203,10 @@ int play_lines(uw::Engine& engine, const std::string& dir, const PlayOptions& op
                const std::vector<std::string>& notices) {
     const bool interactive = ::isatty(0) != 0;
     LineScreen ls;
-    size_t printed = 0;
+    uint64_t printed = 0;  // the number of the next log line to print
     std::printf("underworld: saves in %s. Type a number to click, h for help.\n", dir.c_str());
     for (const std::string& n : notices) std::printf("!! %s\n", n.c_str());
-    engine.run_for(0.5);
-    print_log(engine, printed, options.verbose);
+    run_printing(engine, 0.5, printed, options.verbose);
     print_notices(engine, ls);
     draw_lines(engine, ls);
     std::string line;
@@ -221,9 +235,9 @@ int play_lines(uw::Engine& engine, const std::string& dir, const PlayOptions& op
             continue;
         }
         if (cmd == "log") {
-            const auto& lines = engine.log().lines();
-            for (size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i)
-                std::printf("   . %s\n", uw::Log::format(lines[i]).c_str());
+            const uw::Log& log = engine.log();
+            for (const uw::LogLine& l : log.since(log.written() > 20 ? log.written() - 20 : 0))
+                std::printf("   . %s\n", uw::Log::format(l).c_str());
             continue;
         }
         double settle = 0.5;
@@ -264,8 +278,7 @@ int play_lines(uw::Engine& engine, const std::string& dir, const PlayOptions& op
                             play::strip_rich_text(item.text, item.rich).c_str(), why.c_str());
             }
         }
-        engine.run_for(settle);
-        print_log(engine, printed, options.verbose);
+        run_printing(engine, settle, printed, options.verbose);
         print_notices(engine, ls);
         if (engine.service<uw::Application>().quit_requested()) {
             std::puts("   the game asked to quit");
@@ -284,7 +297,7 @@ int play_real_time(uw::Engine& engine, Terminal& terminal, const PlayOptions& op
     play::Session session(engine);
     for (const std::string& n : notices) session.notify(n, 10);
     play::Grid grid(clamp_size(terminal.width(), kMaxColumns), clamp_size(terminal.height(), kMaxRows));
-    size_t log_seen = engine.log().lines().size();
+    uint64_t log_seen = engine.log().written();  // the number of the next log line to show
     auto last = Clock::now();
     auto next_draw = last;
     while (!session.wants_quit()) {
@@ -310,10 +323,10 @@ int play_real_time(uw::Engine& engine, Terminal& terminal, const PlayOptions& op
         session.advance(std::chrono::duration<double>(now - last).count());
         last = now;
         // The game's errors, and with --verbose every line it writes.
-        const auto& lines = engine.log().lines();
-        for (; log_seen < lines.size(); ++log_seen)
-            if (options.verbose || lines[log_seen].level == uw::LogLevel::Error)
-                session.notify(uw::Log::format(lines[log_seen]));
+        const uw::LogLines fresh = engine.log().since(log_seen);
+        log_seen = engine.log().written();
+        for (const uw::LogLine& l : fresh)
+            if (options.verbose || l.level == uw::LogLevel::Error) session.notify(uw::Log::format(l));
         if (now >= next_draw) {
             const int w = clamp_size(terminal.width(), kMaxColumns),
                       h = clamp_size(terminal.height(), kMaxRows);

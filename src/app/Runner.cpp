@@ -229,11 +229,12 @@ private:
     RunResult result_;
     std::string temp_dir_;  // made for this run, removed after it
     std::vector<std::string> step_failures_;
-    size_t printed_log_ = 0;
-    std::vector<int> log_line_of_;  // the script line each log line was written during
-    std::set<size_t> matched_errors_;
+    uint64_t printed_log_ = 0;           // the number of the next log line to print
+    std::vector<int> log_line_of_;       // by log line number: the script line it was written during
+    std::set<uint64_t> matched_errors_;  // log line numbers
     struct Mark {
-        size_t log = 0, analytics = 0, ads = 0, app = 0;
+        uint64_t log = 0;
+        size_t analytics = 0, ads = 0, app = 0;
     } mark_;
 };
 
@@ -268,6 +269,7 @@ std::string Runner::make_engine() {
     engine_ = std::make_unique<uw::Engine>(opt);
     engine_->install<uw::SettingsStore>(std::move(store));
     // A script's expectations look back over the whole run.
+    engine_->log().keep_every_line();
     auto ads = std::make_unique<uw::RecordingAdService>(*engine_);
     ads->record_every_call();
     engine_->install<uw::AdService>(std::move(ads));
@@ -290,11 +292,11 @@ void Runner::stamp(const std::string& text) {
 }
 
 void Runner::flush_log(int line) {
-    const auto& lines = engine_->log().lines();
-    for (; printed_log_ < lines.size(); ++printed_log_) {
-        emit("  " + uw::Log::format(lines[printed_log_]) + "\n");
+    for (const uw::LogLine& l : engine_->log().since(printed_log_)) {
+        emit("  " + uw::Log::format(l) + "\n");
         log_line_of_.push_back(line);
     }
+    printed_log_ = engine_->log().written();
 }
 
 void Runner::fail(const Step& s, const std::string& what) {
@@ -325,12 +327,11 @@ RunResult Runner::run() {
     }
     // Errors the runtime logged that no `expect log` accounted for: broken
     // wiring must not pass unnoticed.
-    const auto& lines = engine_->log().lines();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].level != uw::LogLevel::Error || matched_errors_.count(i)) continue;
+    for (const uw::LogLine& l : engine_->log().lines()) {
+        if (l.level != uw::LogLevel::Error || matched_errors_.count(l.seq)) continue;
         const std::string f = script_.file + ":" +
-                              std::to_string(i < log_line_of_.size() ? log_line_of_[i] : 0) +
-                              ": error logged during this step and not expected: " + lines[i].text;
+                              std::to_string(l.seq < log_line_of_.size() ? log_line_of_[l.seq] : 0) +
+                              ": error logged during this step and not expected: " + l.text;
         emit(f + "\n");
         result_.failures.push_back(f);
         ++result_.failed;
@@ -436,7 +437,7 @@ bool Runner::run_step(const Step& s) {
             if (auto err = set(s); !err.empty()) fail(s, err);
             break;
         case StepKind::Mark: {
-            mark_.log = e.log().lines().size();
+            mark_.log = e.log().written();
             if (auto* a = analytics()) mark_.analytics = a->calls().size();
             if (auto* a = ads()) mark_.ads = a->calls().size();
             mark_.app = e.service<uw::Application>().calls().size();
@@ -1031,11 +1032,10 @@ Eval Runner::evaluate_base(const Condition& c, bool positive) {
             return r;
         }
         case CondKind::Log: {
-            const auto& lines = e.log().lines();
-            for (size_t i = mark_.log; i < lines.size(); ++i) {
-                if (lines[i].text != c.subject) continue;
+            for (const uw::LogLine& l : e.log().since(mark_.log)) {
+                if (l.text != c.subject) continue;
                 r.holds = true;
-                if (positive && lines[i].level == uw::LogLevel::Error) matched_errors_.insert(i);
+                if (positive && l.level == uw::LogLevel::Error) matched_errors_.insert(l.seq);
             }
             r.found = r.holds ? "the line" : "no such line";
             return r;

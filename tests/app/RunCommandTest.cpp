@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "support/Files.h"
 #include "support/Program.h"
 
@@ -582,6 +583,33 @@ TEST_F(RunCommand, ARuntimeErrorFailsTheRunUnlessExpected) {
     // `not log` does not count as expecting it.
     const std::string denied = script("denied", "start 90\ncall FixturePanel Break\nexpect not log \"x\"\n");
     EXPECT_EQ(run("'" + denied + "'").code, 1);
+}
+
+TEST_F(RunCommand, ExpectationsLookBackOverTheWholeRunHoweverLongItsLog) {
+    // Far more lines than the game keeps when it is played: a scenario's
+    // expectations and its error check still see every one of them.
+    std::string body =
+        "start 90\n"
+        "call FixturePanel Break\n"
+        "call FixturePanel Say \"first\"\n";
+    for (size_t i = 0; i < uw::Log::kRecentLines + 100; ++i) body += "call FixturePanel Say \"tick\"\n";
+    body +=
+        "expect log \"fixture: first\"\n"
+        "until log \"fixture: ready\" within 1\n"
+        "mark\n"
+        "expect not log \"fixture: first\"\n"
+        "call FixturePanel Say \"last\"\n"
+        "expect log \"fixture: last\"\n";
+    const std::string path = script("long_log", body);
+    const Result r = run("'" + path + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(
+        has(r.out, path + ":2: error logged during this step and not expected: FixturePanel on \"Manager\": "
+                          "missing reference to a GameObject (in Break)\n"))
+        << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    EXPECT_TRUE(has(r.out, "\n3 passed, 1 failed\n"))
+        << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    EXPECT_TRUE(has(r.out, "  [     1     0.017] fixture: first\n")) << "every line is printed";
 }
 
 TEST_F(RunCommand, OutputShowsStepsWithFrameAndTimeAndTheGameLog) {

@@ -9,7 +9,7 @@ Log::~Log() {
 }
 
 void Log::write(LogLevel level, std::string text) {
-    LogLine line{frame_, time_, level, std::move(text)};
+    LogLine line{frame_, time_, level, std::move(text), next_++};
     if (level == LogLevel::Error) ++errors_;
     if (echo_stderr_ || file_) {
         const std::string out = format(line) + "\n";
@@ -17,6 +17,15 @@ void Log::write(LogLevel level, std::string text) {
         if (file_) std::fputs(out.c_str(), file_);
     }
     lines_.push_back(std::move(line));
+    if (!keep_all_ && lines_.size() > kRecentLines) lines_.pop_front();
+}
+
+LogLines Log::since(uint64_t seq) const {
+    // The kept lines are numbered without a gap up to the last written.
+    const uint64_t first = next_ - lines_.size();
+    const uint64_t from = seq < first ? first : seq > next_ ? next_ : seq;
+    const auto skip = static_cast<std::deque<LogLine>::difference_type>(from - first);
+    return {lines_.begin() + skip, lines_.end(), seq < first ? first - seq : 0};
 }
 
 bool Log::contains(std::string_view text) const {
