@@ -266,12 +266,21 @@ Progress WalkTo::step(Bot& bot) {
         if (flat_distance(at, checked_from_) < 0.75f) {
             if (plans_ > 6) return fail("stuck at " + where(at) + " on the way to " + where(point_));
             if (!plan(*p)) return Progress::Failed;
+            // Aside toward where it is going in the end; the other way
+            // when that is straight on, or that way stalled too.
+            const Vec3 on = (corners_.empty() ? point_ : corners_[next_]) - at;
+            const Vec3 goal = point_ - at;
+            const float leans = on.z * goal.x - on.x * goal.z;  // > 0: the goal lies to the right
+            aside_ = std::fabs(leans) > 0.5f && plans_ % 2 == 0 ? (leans > 0 ? 1.0f : -1.0f) : -aside_;
+            aside_until_ = bot.time() + 1.2;
         }
         check_at_ = bot.time() + 1.5;
         checked_from_ = at;
     }
     const Vec3 corner = corners_.empty() ? point_ : corners_[next_];
-    bot.stick(player_input::stick_toward(*p, corner - at));
+    Vec3 way = corner - at;
+    if (bot.time() < aside_until_) way = Vec3{way.z, 0, -way.x} * aside_ + way * 0.3f;
+    bot.stick(player_input::stick_toward(*p, way));
     return Progress::Going;
 }
 

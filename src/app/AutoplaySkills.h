@@ -115,7 +115,8 @@ Progress run(Bot& bot, Skill& skill, double seconds, const std::function<bool()>
 // Walks to within `radius` metres of a point on the ground along a path
 // the navigation mesh finds round whatever stands in the way (a straight
 // line without a mesh), planning again when a path ends short or the walk
-// stalls.
+// stalls. What the mesh does not know (a parked car) it goes round: a
+// walk that stalls steps aside first, to one side and then the other.
 class WalkTo : public Skill {
 public:
     explicit WalkTo(uw::Vec3 point, float radius = 1) : point_(point), radius_(radius) {}
@@ -143,6 +144,8 @@ private:
     int plans_ = 0;
     double check_at_ = 0;
     uw::Vec3 checked_from_{};
+    double aside_until_ = -1;  // game time until which it steps aside
+    float aside_ = 1;          // which way: +1 right, -1 left
 };
 
 // Turns to face a point (or what is solid of an object), with a light

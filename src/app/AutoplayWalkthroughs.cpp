@@ -138,6 +138,36 @@ StepResult drive(Bot& bot, const WalkStep& step, double seconds, const std::func
     return of(run(bot, d, seconds, over), d);
 }
 
+StepResult deliver(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
+    StepResult r;
+    uw::Vec3 to;
+    if (!where_of(bot, step, to, r.why)) return r;
+    uw::CarController* car = car_at_the_wheel(bot);
+    if (!car) {
+        r.why = "the player is at no car's wheel";
+        return r;
+    }
+    // Held fast: near the zone, and not a step further for a few seconds,
+    // throttle or not (a car waiting behind the traffic moves on sooner).
+    const uw::Ref<uw::CarController> held(car);
+    uw::Vec3 was = car->transform().position();
+    double still_since = bot.time();
+    auto stands = [&] {
+        if (!held) return false;
+        const uw::Vec3 at = held->transform().position();
+        if (flat_distance(at, was) > 0.05f) {
+            was = at;
+            still_since = bot.time();
+        }
+        return flat_distance(at, to) <= step.radius && bot.time() - still_since >= 3;
+    };
+    DriveTo d(*car, to, 0.5f);
+    const Progress p = run(bot, d, seconds, [&] { return stands() || (over && over()); });
+    r.done = p == Progress::Done && (stands() || (over && over()));
+    if (!r.done) r.why = d.what() + ": " + (p == Progress::Done ? "it stopped short of the zone" : d.why());
+    return r;
+}
+
 StepResult read_dialog(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
     StepResult r;
     const double end = bot.engine().real_time() + seconds;
@@ -342,6 +372,11 @@ WalkStep drive(const std::string& path, float radius, const std::string& say) {
 WalkStep drive(uw::Vec3 point, float radius, const std::string& say) {
     return at(WalkStep::Kind::Drive, point, radius, say);
 }
+WalkStep deliver(const std::string& zone, float radius, const std::string& say) {
+    WalkStep s = make(WalkStep::Kind::Deliver, zone, say);
+    s.radius = radius;
+    return s;
+}
 WalkStep ride(const std::string& path, float radius, const std::string& say) {
     WalkStep s = make(WalkStep::Kind::Ride, path, say);
     s.radius = radius;
@@ -398,6 +433,8 @@ StepResult play_step(Bot& bot, const WalkStep& step, double seconds, const std::
             return take_car(bot, step, seconds, over);
         case WalkStep::Kind::Drive:
             return drive(bot, step, seconds, over);
+        case WalkStep::Kind::Deliver:
+            return deliver(bot, step, seconds, over);
         case WalkStep::Kind::ReadDialog:
             return read_dialog(bot, step, seconds, over);
         case WalkStep::Kind::Tap: {

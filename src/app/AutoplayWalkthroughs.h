@@ -27,6 +27,7 @@ struct WalkStep {
         TakeBike,     // walk up to the motorbike `target` and get on (its enter button)
         GetOut,       // get out of the car or off the motorbike (its exit button)
         Drive,        // drive the car the player sits in to `target` (or `point`)
+        Deliver,      // drive it into the zone `target` until the zone holds it fast there
         Ride,         // ride the motorbike the player sits on to `target` (or `point`)
         ReadDialog,   // touch `target` (the dialog's Next) for as long as it is on show
         Tap,          // tap the virtual button `target`
@@ -59,6 +60,9 @@ WalkStep take_bike(const std::string& path, const std::string& say);
 WalkStep get_out(const std::string& say);
 WalkStep drive(const std::string& path, float radius, const std::string& say);
 WalkStep drive(uw::Vec3 point, float radius, const std::string& say);
+// A finish point stops the car that reaches it for good: this drives on
+// until the car stands still within `radius` of the zone's middle.
+WalkStep deliver(const std::string& zone, float radius, const std::string& say);
 WalkStep ride(const std::string& path, float radius, const std::string& say);
 WalkStep ride(uw::Vec3 point, float radius, const std::string& say);
 WalkStep read(const std::string& next, const std::string& say);

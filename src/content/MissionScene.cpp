@@ -386,7 +386,7 @@ void build_mission_scene(Scene& s) {
     labelled_button(s, &failed, "Info", "Why?").bind(controller, "LevelManager", "FailedInformation");
     m.LevelFailed = failed;
     const std::array<std::pair<int, const char*>, 4> failure_hints = {{
-        {3, "The drop point takes a car: walking there does not count."},
+        {3, "The buyers come out once the car is at the drop: get out ready to fight."},
         {5, "Keep moving at the bank: the crew flanks whoever stands still."},
         {7, "Stay behind cover while the gang reloads."},
         {10, "The boss's guards go first; save your head shots for him."},

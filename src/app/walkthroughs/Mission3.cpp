@@ -1,10 +1,20 @@
-// How the bot plays mission 3 (its content is still to come: it walks to
-// the marker, and the mission goes on).
+// How the bot plays mission 3: take over a car of the road traffic, drive
+// it into the drop point in the market square, get out, walk up to the
+// buyers and shoot them down.
 
 #include "app/AutoplayWalkthroughs.h"
 
 namespace autoplay {
 
-Walkthrough mission_3_walkthrough() { return to_the_marker(3); }
+Walkthrough mission_3_walkthrough() {
+    return {3,
+            {
+                step::take_traffic("take over a car of the traffic"),
+                step::deliver("Levels/Level3/FinishPoint", 8, "drive it into the drop point"),
+                step::get_out("get out of the car"),
+                step::reach(uw::Vec3{14, 0, -99}, 1.5f, "walk up to the buyers"),
+                step::clear("Levels/Level3/Buyers", "shoot the buyers down"),
+            }};
+}
 
 }  // namespace autoplay
