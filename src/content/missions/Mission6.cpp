@@ -26,7 +26,7 @@
 #include "content/kit/Zones.h"
 #include "content/missions/Mission.h"
 #include "platform/anim/Animator.h"
-#include "platform/packages/minimap/MapItem.h"
+#include "platform/physics/Collider.h"
 
 namespace missions {
 
@@ -60,11 +60,17 @@ const std::vector<std::vector<std::string>> kStories = {
     {""},
     {
         "So you came. Good. Marco always said you were the reliable one.",
-        "This bag goes to the drop by the station's north corner. Do not open it.",
+        "This bag goes to the drop at the far end of the forecourt, past the kiosk. Do not open it.",
         "The station guards are on somebody's payroll, and it is not mine.",
         "Get it there and we are square.",
     },
 };
+
+// A zone that only waits for the end of a story: nobody walks into it, so
+// it has no volume in the world (nor on the map).
+void mechanism(CheckTriggers& zone) {
+    for (uw::Collider* c : zone.game_object().get_components<uw::Collider>()) c->set_enabled(false);
+}
 
 }  // namespace
 
@@ -92,7 +98,7 @@ Setup mission_6(Context& c) {
         handover.zone = {{1, 1, 1}, {}, true};
         handover.DrugsBag = &bag;
         handover.DrugsBagPlayer = &carried;
-        kit::story_zone(c.scene, &c.root, c.stage, handover);
+        mechanism(kit::story_zone(c.scene, &c.root, c.stage, handover));
     }
 
     kit::StoryZoneOptions drop;
@@ -107,7 +113,7 @@ Setup mission_6(Context& c) {
     reveal.at = kDrop;
     reveal.zone = {{1, 1, 1}, {}, true};
     reveal.dropPos = &drop_zone.game_object();
-    kit::story_zone(c.scene, &c.root, c.stage, reveal);
+    mechanism(kit::story_zone(c.scene, &c.root, c.stage, reveal));
 
     kit::firing_start(c.scene, &c.root, kFiringStart, {16, 3, 4});
 
