@@ -10,7 +10,7 @@ namespace autoplay {
 Walkthrough mission_7_walkthrough() {
     return {7,
             {
-                step::reach(uw::Vec3{-34, 0, -116}, 0.8f, "pick up the first stash"),
+                step::reach(uw::Vec3{-28, 0, -117}, 0.8f, "pick up the first stash"),
                 step::reach(uw::Vec3{-6, 0, -116}, 0.8f, "pick up the second stash"),
                 step::reach(uw::Vec3{-20, 0, -110}, 0.8f, "pick up the third stash"),
                 step::read("Canvas/RewardMessage/Next", "read what the stash held"),

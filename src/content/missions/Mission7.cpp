@@ -37,7 +37,7 @@ namespace {
 // The park is the open block x -40..0, z -120..-80: a fountain at
 // (-20, -100) between two low hedges at z = -108 and z = -92.
 const std::vector<uw::Vec3> kStash = {
-    {-34, 0, -116},  // the south-west lawn, out of the gang's sight
+    {-28, 0, -117},  // the south-west lawn, out of the gang's sight
     {-6, 0, -116},   // the south-east lawn, out of it too
     {-20, 0, -110},  // south of the hedge, where the middle gun reaches
 };
