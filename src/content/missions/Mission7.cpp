@@ -68,6 +68,12 @@ Setup mission_7(Context& c) {
         // Facing the lawn; they hold their posts.
         o.where = {kGang[n].at, 180};
         o.enemyLevel = 1;
+        // Their guns fire before the gunfight, so they see and reach a
+        // little less far than most: from the posts, only the middle one
+        // covers the last stash, and nobody the way to it.
+        o.sight = 24;
+        o.fire_range = 24;
+        o.damage = 3;
         gunmen[n] = kit::gunman(c.scene, &gang, c.stage, o);
     }
 
