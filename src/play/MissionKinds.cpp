@@ -24,6 +24,7 @@
 #include "platform/packages/onfoot/ItemPickup.h"
 #include "platform/packages/onfoot/Projectile.h"
 #include "platform/packages/onfoot/ShootableWeapon.h"
+#include "platform/packages/onfoot/SimpleTurret.h"
 #include "platform/packages/traffic/TrafficCar.h"
 #include "platform/packages/traffic/TrafficLane.h"
 #include "platform/physics/CharacterController.h"
@@ -162,6 +163,9 @@ MapKinds mission_map_kinds() {
     kinds.add<uw::Collider>(kLayerZone, "collider", [](MapPainter& p, const uw::Collider& c) {
         if (!c.enabled()) return;  // not in the world
         const CachedShape& s = p.shape(c);
+        // A gun's sight is no place to walk into: drawn, the sights of a
+        // few gunmen would cover the zones a mission is played by.
+        if (s.trigger && c.game_object().get_component<uw::SimpleTurret>()) return;
         if (s.trigger)
             p.footprint(s, U':', kZone, true);
         else if (s.loose())

@@ -17,6 +17,7 @@
 #include "platform/packages/onfoot/FollowCamera.h"
 #include "platform/packages/onfoot/ItemPickup.h"
 #include "platform/packages/onfoot/Projectile.h"
+#include "platform/packages/onfoot/SimpleTurret.h"
 #include "platform/packages/traffic/TrafficLane.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
@@ -198,6 +199,12 @@ TEST_F(MapViewTest, GunmenShowUnhurtHitAndDownAndCiviliansApart) {
             health.push_back(&o.add_component<uw::CharacterHealth>());
             o.add_component<EnemyBehaviour>();
         }
+        // A gunman's gun, whose sight reaches over everyone: no zone on the map.
+        GameObject& gun = at(s, "Gun", {-6, 1, 2});
+        gun.add_component<uw::SimpleTurret>();
+        auto& sight = gun.add_component<uw::SphereCollider>();
+        sight.is_trigger = true;
+        sight.radius = 20;
     });
     health[1]->damage_by(10);
     health[2]->damage_by(1000);
@@ -208,6 +215,8 @@ TEST_F(MapViewTest, GunmenShowUnhurtHitAndDownAndCiviliansApart) {
     frame.height = 9;
     view.draw(grid, frame, *engine.active_scene(), engine.time());
     EXPECT_EQ(grid.row(3), "    G   G   x   o");
+    for (int y = 0; y < grid.height(); ++y)
+        EXPECT_EQ(grid.row(y).find(':'), std::string::npos) << "the gun's sight on row " << y;
     EXPECT_EQ(grid.at(4, 3).style.fg, play::Colour::Red) << "unhurt";
     EXPECT_EQ(grid.at(8, 3).style.fg, play::Colour::Yellow) << "hit";
     EXPECT_EQ(grid.at(16, 3).style.fg, play::Colour::Green) << "a civilian";
