@@ -410,6 +410,11 @@ WalkStep wait_hidden(const std::string& path, double at_most, const std::string&
     return s;
 }
 
+WalkStep when(const std::string& path, WalkStep s) {
+    s.only_if = path;
+    return s;
+}
+
 }  // namespace step
 
 const Walkthrough* walkthrough_for(int n) {
@@ -419,6 +424,7 @@ const Walkthrough* walkthrough_for(int n) {
 }
 
 StepResult play_step(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
+    if (!step.only_if.empty() && !bot.showing(step.only_if)) return {true, {}};
     switch (step.kind) {
         case WalkStep::Kind::Reach: {
             StepResult r;
