@@ -217,35 +217,50 @@ StepResult take_bike(Bot& bot, const WalkStep& step, double seconds, const std::
         bot, "BEnter", step.target, [&] { return held && held->is_active_and_enabled(); }, over);
 }
 
+// The nearest car of the road traffic on the road, none when none is.
+const uw::TrafficCar* nearest_traffic(Bot& bot, uw::Vec3 at) {
+    const uw::TrafficCar* nearest = nullptr;
+    for (const uw::TrafficCar* c : bot.scene()->find_all<uw::TrafficCar>())
+        if (c->game_object().active_in_hierarchy() &&
+            (!nearest || flat_distance(c->transform().position(), at) <
+                             flat_distance(nearest->transform().position(), at)))
+            nearest = c;
+    return nearest;
+}
+
 // The road's traffic cars are on the move: walk toward the nearest until
-// its door shows, then take it.
+// its door shows, then take it. A door that shows with no traffic car at
+// hand is a parked car's, and is left alone.
 StepResult take_traffic(Bot& bot, double seconds, const std::function<bool()>& over) {
     StepResult r;
+    constexpr float kAtHand = 4;  // metres
     const double end = bot.engine().real_time() + seconds;
     while (bot.engine().real_time() < end && !(over && over())) {
-        if (bot.showing("Canvas/HUD/CarDoor"))
-            return get_in(
-                bot, "Enter", "the traffic car", [&] { return car_at_the_wheel(bot) != nullptr; }, over);
         uw::Character* p = bot.player();
         if (!p) {
             r.why = "the player is not on foot";
             return r;
         }
         const uw::Vec3 at = p->transform().position();
-        const uw::TrafficCar* nearest = nullptr;
-        for (const uw::TrafficCar* c : bot.scene()->find_all<uw::TrafficCar>())
-            if (c->game_object().active_in_hierarchy() &&
-                (!nearest || flat_distance(c->transform().position(), at) <
-                                 flat_distance(nearest->transform().position(), at)))
-                nearest = c;
+        const uw::TrafficCar* nearest = nearest_traffic(bot, at);
         if (!nearest) {
             bot.stick({});
             bot.frame();
             continue;
         }
+        const auto at_hand = [&] {
+            const uw::Character* walker = bot.player();
+            const uw::TrafficCar* car =
+                walker ? nearest_traffic(bot, walker->transform().position()) : nullptr;
+            return car && bot.showing("Canvas/HUD/CarDoor") &&
+                   flat_distance(car->transform().position(), walker->transform().position()) < kAtHand;
+        };
+        if (at_hand())
+            return get_in(
+                bot, "Enter", "the traffic car", [&] { return car_at_the_wheel(bot) != nullptr; }, over);
         // A few steps at a time: the car moves on.
         WalkTo walk(nearest->transform().position(), 1.5f);
-        run(bot, walk, 0.5, [&] { return bot.showing("Canvas/HUD/CarDoor") || (over && over()); });
+        run(bot, walk, 0.5, [&] { return at_hand() || (over && over()); });
     }
     r.why = "no traffic car came within reach";
     return r;

@@ -19,6 +19,7 @@
 // the square on show and no story, and the player walks straight into the
 // fight.
 
+#include "content/MenuKit.h"
 #include "content/SceneKit.h"
 #include "content/kit/Civilians.h"
 #include "content/kit/Gunman.h"
@@ -26,6 +27,7 @@
 #include "content/kit/Zones.h"
 #include "content/missions/Mission.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 
 namespace missions {
 
@@ -35,11 +37,21 @@ using uw::Vec3;
 
 // Up the west street from the start, on its pavement.
 constexpr Vec3 kFriend{-115, 0, -14};
-// The player comes along the south pavement of the street z = 0 toward
-// the crossing with x = -80; the gunmen stand on its far corners.
-constexpr Vec3 kFiringStart{-98, 0, -5};
+// The player comes along the street z = 0 toward the crossing with
+// x = -80, on either pavement or the road: the firing start spans them
+// all. The gunmen stand on the crossing's far corners.
+constexpr Vec3 kFiringStart{-98, 0, 0};
+constexpr Vec3 kFiringStartSize{6, 3, 14};
 constexpr Vec3 kGunman1{-75, 0, -5};
 constexpr Vec3 kGunman2{-75, 0, 5};
+
+// A line along the bottom of the screen while a scene of the story plays:
+// the scenes' figures are only seen as what they do.
+void caption(Context& c, uw::GameObject& scene, const std::string& line) {
+    uw::GameObject& screen = kit::object(c.scene, &scene, "Caption");
+    screen.add_component<uw::Canvas>();
+    kit::place(kit::text(c.scene, &screen, "Text", line).game_object(), {0, -300}, {1000, 60});
+}
 
 void street_life(Context& c, uw::GameObject& street) {
     // On the pavements of the north-west block, away from the fight.
@@ -73,6 +85,9 @@ Setup mission_1(Context& c) {
         "Go see Marco first: he is waiting up the street.",
     };
     const kit::Cutscene chain = kit::cutscene_chain(s, &c.root, c.stage, story);
+    caption(c, *chain.fight, "Two years ago, in the Old Town: a deal with the crew goes wrong.");
+    caption(c, *chain.police, "The police were waiting for us. Somebody talked.");
+    caption(c, *chain.arrest, "Marco got away. You did not.");
     uw::GameObject& meet = kit::object(s, &c.root, "MeetFriend");
     uw::GameObject& square = kit::object(s, &c.root, "Square", {}, {}, false);
     // Part of meeting the friend: once he has paid, a replay goes straight
@@ -82,7 +97,7 @@ Setup mission_1(Context& c) {
     c.play.bind(opening, "GameObject", "SetActive", uw::Value(true));
     kit::friend_zone(s, &meet, c.stage, kFriend, &meet, &square);
 
-    kit::firing_start(s, &square, kFiringStart);
+    kit::firing_start(s, &square, kFiringStart, kFiringStartSize);
     kit::GunmanOptions first;
     first.name = "Gunman1";
     first.where = {kGunman1, 270};  // facing back up the street
