@@ -227,7 +227,7 @@ TEST_F(SessionTest, TheHudsNumbersKeepTheirPlacesInTheirRowsWhateverLiesOverThem
     // the map.
     const auto places = [&] {
         std::vector<std::pair<int, int>> at;
-        for (const char* label : {"Mission 1", "Time 00:", "Objectives 1", "Health [", "Pistol ", "Coins $ 0",
+        for (const char* label : {"Mission 1", "Time 00:", "Objectives 2", "Health [", "Pistol ", "Coins $ 0",
                                   "Auto head-shot 0", "Auto-aim 5", "Auto-reload 100"}) {
             int x = -1, y = -1;
             EXPECT_TRUE(grid.find(label, x, y)) << label << "\n" << screen();
