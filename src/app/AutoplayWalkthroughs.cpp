@@ -54,25 +54,7 @@ StepResult of(Progress p, const Skill& skill) {
     return r;
 }
 
-// The gunmen still standing under `root`: everything with a health that
-// is not the player's, nearest to the player first.
-std::vector<uw::GameObject*> standing(Bot& bot, uw::GameObject& root) {
-    std::vector<uw::GameObject*> out;
-    uw::Character* player = bot.player();
-    for (uw::CharacterHealth* h : root.get_components_in_children<uw::CharacterHealth>()) {
-        if (h->is_dead() || (player && &h->game_object() == &player->game_object())) continue;
-        out.push_back(&h->game_object());
-    }
-    if (player) {
-        const uw::Vec3 at = player->transform().position();
-        std::stable_sort(out.begin(), out.end(), [&](uw::GameObject* a, uw::GameObject* b) {
-            return flat_distance(a->transform().position(), at) <
-                   flat_distance(b->transform().position(), at);
-        });
-    }
-    return out;
-}
-
+// The player's skills that stand for a step by themselves.
 StepResult clear(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
     StepResult r;
     uw::GameObject* root = bot.find(step.target);
@@ -80,49 +62,19 @@ StepResult clear(Bot& bot, const WalkStep& step, double seconds, const std::func
         r.why = "there is no " + step.target + " to clear";
         return r;
     }
-    const double end = bot.engine().real_time() + seconds;
-    for (;;) {
-        if (over && over()) break;
-        const auto left = standing(bot, *root);
-        if (left.empty()) break;
-        Shoot shoot(*left.front());
-        const Progress p = run(bot, shoot, std::max(0.1, end - bot.engine().real_time()), over);
-        if (p == Progress::Failed) {
-            // Out of sight from here: walk up to it and try again.
-            WalkTo closer(left.front()->transform().position(), 4);
-            if (run(bot, closer, std::max(0.1, end - bot.engine().real_time()), over) != Progress::Done ||
-                run(bot, shoot, std::max(0.1, end - bot.engine().real_time()), over) == Progress::Failed)
-                return of(Progress::Failed, shoot);
-        }
-        if (bot.engine().real_time() >= end) {
-            r.why = step.say + ": out of time";
-            return r;
-        }
-    }
-    r.done = true;
-    return r;
+    Clear c(*root);
+    return of(run(bot, c, seconds, over), c);
 }
 
-StepResult take_car(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
+StepResult get_in(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
     StepResult r;
-    uw::GameObject* car = bot.find(step.target);
-    auto* controller = car ? car->get_component<uw::CarController>() : nullptr;
-    if (!controller) {
-        r.why = "there is no car " + step.target;
+    uw::GameObject* vehicle = bot.find(step.target);
+    if (!vehicle) {
+        r.why = "there is no " + step.target;
         return r;
     }
-    WalkTo walk(car->transform().position(), 3);
-    if (const Progress p = run(bot, walk, seconds, over); p != Progress::Done) return of(p, walk);
-    // The car's enter button shows once the player stands by it.
-    TapButton enter("Enter");
-    run(bot, enter, 1, over);
-    const uw::Ref<uw::CarController> held(controller);
-    const double end = bot.engine().real_time() + 5;
-    while (held && !held->player_control() && bot.engine().real_time() < end && !(over && over()))
-        bot.frame();
-    r.done = held && held->player_control();
-    if (!r.done) r.why = "could not get into " + step.target;
-    return r;
+    GetIn in(*vehicle);
+    return of(run(bot, in, seconds, over), in);
 }
 
 StepResult drive(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
@@ -192,80 +144,67 @@ bool frames_until(Bot& bot, const std::function<bool()>& done, double seconds,
 }
 
 // The enter button the player stands by, tapped, and the vehicle taken.
-StepResult get_in(Bot& bot, const std::string& button, const std::string& what,
-                  const std::function<bool()>& seated, const std::function<bool()>& over) {
+StepResult tap_in(Bot& bot, const std::function<bool()>& seated, const std::function<bool()>& over) {
     StepResult r;
-    TapButton enter(button);
+    TapButton enter("Enter");
     run(bot, enter, 1, over);
     r.done = frames_until(bot, seated, 5, over);
-    if (!r.done) r.why = "could not get into " + what;
+    if (!r.done) r.why = "could not get into the traffic car";
     return r;
 }
 
-StepResult take_bike(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
-    StepResult r;
-    uw::GameObject* bike = bot.find(step.target);
-    auto* controller = bike ? bike->get_component<uw::MotorbikeController>() : nullptr;
-    if (!controller) {
-        r.why = "there is no motorbike " + step.target;
-        return r;
-    }
-    WalkTo walk(bike->transform().position(), 2);
-    if (const Progress p = run(bot, walk, seconds, over); p != Progress::Done) return of(p, walk);
-    const uw::Ref<uw::MotorbikeController> held(controller);
-    return get_in(
-        bot, "BEnter", step.target, [&] { return held && held->is_active_and_enabled(); }, over);
+// The nearest car of the road traffic on the road, none when none is.
+const uw::TrafficCar* nearest_traffic(Bot& bot, uw::Vec3 at) {
+    const uw::TrafficCar* nearest = nullptr;
+    for (const uw::TrafficCar* c : bot.scene()->find_all<uw::TrafficCar>())
+        if (c->game_object().active_in_hierarchy() &&
+            (!nearest || flat_distance(c->transform().position(), at) <
+                             flat_distance(nearest->transform().position(), at)))
+            nearest = c;
+    return nearest;
 }
 
 // The road's traffic cars are on the move: walk toward the nearest until
-// its door shows, then take it.
+// its door shows, then take it. A door that shows with no traffic car at
+// hand is a parked car's, and is left alone.
 StepResult take_traffic(Bot& bot, double seconds, const std::function<bool()>& over) {
     StepResult r;
+    constexpr float kAtHand = 4;  // metres
     const double end = bot.engine().real_time() + seconds;
     while (bot.engine().real_time() < end && !(over && over())) {
-        if (bot.showing("Canvas/HUD/CarDoor"))
-            return get_in(
-                bot, "Enter", "the traffic car", [&] { return car_at_the_wheel(bot) != nullptr; }, over);
         uw::Character* p = bot.player();
         if (!p) {
             r.why = "the player is not on foot";
             return r;
         }
         const uw::Vec3 at = p->transform().position();
-        const uw::TrafficCar* nearest = nullptr;
-        for (const uw::TrafficCar* c : bot.scene()->find_all<uw::TrafficCar>())
-            if (c->game_object().active_in_hierarchy() &&
-                (!nearest || flat_distance(c->transform().position(), at) <
-                                 flat_distance(nearest->transform().position(), at)))
-                nearest = c;
+        const uw::TrafficCar* nearest = nearest_traffic(bot, at);
         if (!nearest) {
             bot.stick({});
             bot.frame();
             continue;
         }
+        const auto at_hand = [&] {
+            const uw::Character* walker = bot.player();
+            const uw::TrafficCar* car =
+                walker ? nearest_traffic(bot, walker->transform().position()) : nullptr;
+            return car && bot.showing("Canvas/HUD/CarDoor") &&
+                   flat_distance(car->transform().position(), walker->transform().position()) < kAtHand;
+        };
+        if (at_hand())
+            return tap_in(
+                bot, [&] { return car_at_the_wheel(bot) != nullptr; }, over);
         // A few steps at a time: the car moves on.
         WalkTo walk(nearest->transform().position(), 1.5f);
-        run(bot, walk, 0.5, [&] { return bot.showing("Canvas/HUD/CarDoor") || (over && over()); });
+        run(bot, walk, 0.5, [&] { return at_hand() || (over && over()); });
     }
     r.why = "no traffic car came within reach";
     return r;
 }
 
-StepResult get_out(Bot& bot, const std::function<bool()>& over) {
-    StepResult r;
-    const bool riding = bike_ridden(bot) != nullptr;
-    if (!riding && !car_at_the_wheel(bot)) {
-        r.why = "the player is in no vehicle";
-        return r;
-    }
-    TapButton exit(riding ? "BExit" : "Exit");
-    run(bot, exit, 1, over);
-    // On foot again once the player's character walks and the HUD's
-    // controls are back.
-    r.done = frames_until(
-        bot, [&] { return bot.player() != nullptr && !car_at_the_wheel(bot) && !bike_ridden(bot); }, 5, over);
-    if (!r.done) r.why = "could not get out";
-    return r;
+StepResult get_out(Bot& bot, double seconds, const std::function<bool()>& over) {
+    GetOut out;
+    return of(run(bot, out, std::min(seconds, 10.0), over), out);
 }
 
 StepResult ride(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
@@ -410,6 +349,11 @@ WalkStep wait_hidden(const std::string& path, double at_most, const std::string&
     return s;
 }
 
+WalkStep when(const std::string& path, WalkStep s) {
+    s.only_if = path;
+    return s;
+}
+
 }  // namespace step
 
 const Walkthrough* walkthrough_for(int n) {
@@ -419,6 +363,7 @@ const Walkthrough* walkthrough_for(int n) {
 }
 
 StepResult play_step(Bot& bot, const WalkStep& step, double seconds, const std::function<bool()>& over) {
+    if (!step.only_if.empty() && !bot.showing(step.only_if)) return {true, {}};
     switch (step.kind) {
         case WalkStep::Kind::Reach: {
             StepResult r;
@@ -430,7 +375,8 @@ StepResult play_step(Bot& bot, const WalkStep& step, double seconds, const std::
         case WalkStep::Kind::Clear:
             return clear(bot, step, seconds, over);
         case WalkStep::Kind::TakeCar:
-            return take_car(bot, step, seconds, over);
+        case WalkStep::Kind::TakeBike:
+            return get_in(bot, step, seconds, over);
         case WalkStep::Kind::Drive:
             return drive(bot, step, seconds, over);
         case WalkStep::Kind::Deliver:
@@ -443,10 +389,8 @@ StepResult play_step(Bot& bot, const WalkStep& step, double seconds, const std::
         }
         case WalkStep::Kind::TakeTraffic:
             return take_traffic(bot, seconds, over);
-        case WalkStep::Kind::TakeBike:
-            return take_bike(bot, step, seconds, over);
         case WalkStep::Kind::GetOut:
-            return get_out(bot, over);
+            return get_out(bot, seconds, over);
         case WalkStep::Kind::Ride:
             return ride(bot, step, seconds, over);
         case WalkStep::Kind::Click:

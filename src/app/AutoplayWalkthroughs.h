@@ -42,6 +42,9 @@ struct WalkStep {
     float radius = 2;    // metres
     double seconds = 0;  // Wait: how long; WaitShown, WaitHidden: at most (0: the mission's time)
     std::string say;     // what the step is, in a few words ("reach the marker")
+    // Taken only while this path is on show (a part of the mission a
+    // replay skips); empty: always.
+    std::string only_if;
 };
 
 struct Walkthrough {
@@ -71,6 +74,8 @@ WalkStep click(const std::string& path, const std::string& say);
 WalkStep wait(double seconds, const std::string& say);
 WalkStep wait_shown(const std::string& path, double at_most, const std::string& say);
 WalkStep wait_hidden(const std::string& path, double at_most, const std::string& say);
+// `s`, taken only while `path` is on show when its turn comes.
+WalkStep when(const std::string& path, WalkStep s);
 }  // namespace step
 
 // One per mission, each in its own file.

@@ -67,7 +67,7 @@ constexpr std::array<const char*, missions::kCount> kDistricts = {
 // The drivable cars carry a child tagged this and their name: a traffic
 // car the player walks up to hands over to the one it names.
 constexpr const char* kTrafficLinkTag = "Drivable";
-constexpr const char* kRewardMessage = "Your old friend kept your share: 1000 coins, and the city's news.";
+constexpr const char* kRewardMessage = "Your cut is in: 1000 coins. Now finish the job.";
 
 const std::vector<std::string> kHints = {
     "Tap the fire button to shoot at the gunman you face.",

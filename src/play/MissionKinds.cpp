@@ -173,6 +173,11 @@ MapKinds mission_map_kinds() {
         else
             p.footprint(s, U'#', kWall);
     });
+    // A gunman's turret follows whoever comes within its sight, a trigger
+    // tens of metres round: nothing a player sees on the street, and drawn
+    // as a zone it would cover the map.
+    kinds.add<uw::SimpleTurret>(kLayerZone + 1, "turret's sight",
+                                [](MapPainter&, const uw::SimpleTurret&) {});
     kinds.add_tag("shop", kLayerZone + 2, "shop zone", [](MapPainter& p, const uw::GameObject& o) {
         bool drawn = false;
         for (const uw::Collider* c : o.get_components<uw::Collider>())

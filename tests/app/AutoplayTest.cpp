@@ -66,9 +66,10 @@ TEST_F(Autoplay, TheSameSeedPrintsTheSameLinesAndTheExitSaysWhetherAllWereWon) {
     const std::regex mission(
         R"(mission 1: (won in \d+\.\d s of game time, \+\d+ coins, \d+ head shots?|(not won|lost) after \d+\.\d s of game time: .+))");
     EXPECT_TRUE(std::regex_match(out[0], mission)) << out[0];
-    const bool won = out[0].rfind("mission 1: won", 0) == 0;
-    EXPECT_EQ(out[1], won ? "1 of 1 missions won" : "0 of 1 missions won");
-    EXPECT_EQ(a.code, won ? 0 : 1);
+    // Mission 1 is won by playing it.
+    EXPECT_EQ(out[0].rfind("mission 1: won", 0), 0u) << out[0];
+    EXPECT_EQ(out[1], "1 of 1 missions won");
+    EXPECT_EQ(a.code, 0);
     const std::regex speed(
         R"(autoplay: \d+\.\d s of game time in \d+\.\d\d s of wall time \(\d+ times real time\); peak resident memory \d+\.\d MiB after the first mission, \d+\.\d MiB at the end\n)");
     EXPECT_TRUE(std::regex_match(a.err, speed)) << a.err;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -125,6 +126,15 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     ASSERT_NE(bin, nullptr) << "UNDERWORLD_BIN is not set";
     const std::string dir = ::testing::TempDir() + "uw_play_terminal";
     std::filesystem::remove_all(dir);
+    // A profile whose friend of the first mission has paid: the mission
+    // opens on the gunfight, without the story so far, which would take
+    // half a minute of the terminal's real time.
+    const std::string setup = ::testing::TempDir() + "uw_play_terminal_setup.scn";
+    std::ofstream(setup) << "start 0\nstore set int isFriendDone 100\n";
+    ASSERT_EQ(
+        std::system(
+            ("'" + std::string(bin) + "' run --data-dir '" + dir + "' '" + setup + "' >/dev/null").c_str()),
+        0);
     Pty pty({bin, "play", "--data-dir", dir}, 100, 30);
     ASSERT_TRUE(pty.started());
     const auto& vt = pty.screen();
@@ -146,7 +156,7 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     ASSERT_TRUE(pty.wait_for("Choose your ride")) << vt.text();
     ASSERT_TRUE(pty.wait_for("[4] Play")) << vt.text();
     pty.type("4");
-    ASSERT_TRUE(pty.wait_for("Walk to the marker")) << vt.text();
+    ASSERT_TRUE(pty.wait_for("See your old friend")) << vt.text();
     ASSERT_TRUE(pty.wait_for("[1] Play")) << "the briefing, once the loading panel is gone\n" << vt.text();
     EXPECT_FALSE(vt.contains("Pause")) << "the briefing covers the HUD's pause button\n" << vt.text();
     pty.type("\r");  // Enter clicks the highlighted Play

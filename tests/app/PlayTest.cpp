@@ -57,8 +57,10 @@ TEST(Play, LinesListOnlyTheButtonsWithinReachLabelTheHudAndTellWhatThePlatformDi
     const std::string dir = ::testing::TempDir() + "uw_play_lines";
     std::filesystem::remove_all(dir);
     // Consent, the main menu's rating panel and its close, More games, then
-    // Play, the first mission, the first vehicle, the briefing's Play.
-    const Played p = play("1\nw 9\n4\n6\n5\n1\n1\nw 3\n4\nw 1\n1\nq\n", dir);
+    // Play, the first mission, the first vehicle, the briefing's Play; the
+    // story so far, its two lines passed with Next, and the briefing's Play
+    // again.
+    const Played p = play("1\nw 9\n4\n6\n5\n1\n1\nw 3\n4\nw 1\n1\nw 25\n1\n1\nw 2\n1\nq\n", dir);
     EXPECT_EQ(p.code, 0) << p.out;
     const std::string rating = after(p.out, "> 4\n");
     EXPECT_NE(rating.find("Enjoying Underworld?"), std::string::npos) << rating;
@@ -70,7 +72,7 @@ TEST(Play, LinesListOnlyTheButtonsWithinReachLabelTheHudAndTellWhatThePlatformDi
         << p.out;
     EXPECT_NE(p.out.find("[2] Mission 2 (not available)"), std::string::npos) << p.out;
     const std::string mission = p.out.substr(p.out.rfind("== Mission (scene 4)"));
-    for (const char* line : {"   Time 00:0", "   Coins $ 0", "   Auto head-shot ", "   Auto-aim ",
+    for (const char* line : {"   Time 00:", "   Coins $ 0", "   Auto head-shot ", "   Auto-aim ",
                              "   Auto-reload ", "   Health [", "] Pause"})
         EXPECT_NE(mission.find(line), std::string::npos) << line << "\n" << mission;
 }

@@ -424,9 +424,9 @@ TEST_F(RunCommand, TheSkillsFailWithWhatStoodInTheirWay) {
                                     "walk to Levels/Level9/Marker\n"
                                     "walk to (-115, 35) within 1\n"
                                     "shoot City/Buildings/Block12 within 1\n"
-                                    "clear Levels/Level1\n"
+                                    "clear Levels/Level1/MeetFriend\n"
                                     "drive to (0, 0)\n"
-                                    "get in Levels/Level1/Marker\n"
+                                    "get in Levels/Level1/MeetFriend/part1\n"
                                     "get out\n"
                                     "next within 0.5\n"
                                     "clear Levels/Level2\n");
@@ -439,13 +439,13 @@ TEST_F(RunCommand, TheSkillsFailWithWhatStoodInTheirWay) {
         "7: walk to (-115, 35): out of time after 1 s, 66 m short at (-115",
         "8: shoot Block12: Block02 stands between the player and Block12",
         "10: the player is at no vehicle's wheel",
-        "11: get in Marker: Marker is neither a car nor a motorbike",
+        "11: get in part1: part1 is neither a car nor a motorbike",
         "12: get out: the player is at no vehicle's wheel",
         "13: read the story: out of time after 0.5 s, no story dialog came on show",
         "14: Levels/Level2 is inactive",
     };
     for (const char* l : lines) EXPECT_TRUE(has(r.out, path + ":" + l)) << l << "\n" << r.out;
-    EXPECT_FALSE(has(r.out, path + ":9:")) << "nobody to shoot in mission 1's content\n" << r.out;
+    EXPECT_FALSE(has(r.out, path + ":9:")) << "nobody to shoot where the friend waits\n" << r.out;
     EXPECT_TRUE(has(r.out, "0 passed, 9 failed\n")) << r.out;
     // Each took the time it had, and no more: the walk a second, the read
     // half a second.

@@ -81,7 +81,10 @@ class SessionTest : public ::testing::Test {
 protected:
     SessionTest() {
         forget_profile_singletons_for_tests();
-        engine.install<uw::SettingsStore>(std::make_unique<uw::MemoryStore>());
+        auto& store = engine.install<uw::SettingsStore>(std::make_unique<uw::MemoryStore>());
+        // A player who has met the friend of the first mission: it opens
+        // on the gunfight, without the story so far.
+        store.set_int("isFriendDone", 100);
         register_content(engine);
     }
     ~SessionTest() override {
@@ -116,7 +119,7 @@ protected:
     void into_mission() {
         start(4);
         run(1);
-        ASSERT_TRUE(shows("Walk to the marker")) << screen();
+        ASSERT_TRUE(shows("See your old friend up the street")) << screen();
         key(Key::Enter);
         run(0.2);
         ASSERT_TRUE(shows("] Pause")) << screen();
@@ -196,13 +199,13 @@ TEST_F(SessionTest, ANumberPastNineTakesTwoDigitsAndOneDigitWaitsOnlyWhenItCould
 TEST_F(SessionTest, AMissionShowsItsMapAndALabelledHudAndTheBriefingCoversThePauseButton) {
     start(4);
     run(1);
-    EXPECT_TRUE(shows("Walk to the marker and meet your contact.")) << screen();
+    EXPECT_TRUE(shows("See your old friend up the street")) << screen();
     EXPECT_TRUE(shows("[1] Play")) << screen();
     EXPECT_FALSE(shows("Pause")) << screen();
     key(Key::Enter);
     run(0.2);
     for (const char* s : {"Mission 1", "Time 00:0", "Coins $ 0", "Auto head-shot 0", "Auto-aim 5",
-                          "Auto-reload 100 on", "Objectives 1", "Health [", "Pistol 12/12", "] Pause"})
+                          "Auto-reload 100 on", "Objectives 2", "Health [", "Pistol 12/12", "] Pause"})
         EXPECT_TRUE(shows(s)) << s << "\n" << screen();
     EXPECT_TRUE(shows("↑")) << screen();
 
@@ -224,7 +227,7 @@ TEST_F(SessionTest, TheHudsNumbersKeepTheirPlacesInTheirRowsWhateverLiesOverThem
     // the map.
     const auto places = [&] {
         std::vector<std::pair<int, int>> at;
-        for (const char* label : {"Mission 1", "Time 00:", "Objectives 1", "Health [", "Pistol ", "Coins $ 0",
+        for (const char* label : {"Mission 1", "Time 00:", "Objectives 2", "Health [", "Pistol ", "Coins $ 0",
                                   "Auto head-shot 0", "Auto-aim 5", "Auto-reload 100"}) {
             int x = -1, y = -1;
             EXPECT_TRUE(grid.find(label, x, y)) << label << "\n" << screen();

@@ -1,9 +1,122 @@
-// Mission 1, in the Old Town (its content is still to come).
+// Mission 1, in the Old Town: back in the city after the arrest. Play on
+// the briefing rolls the story so far (a fight, a police chase, an
+// arrest); then the player's old friend waits up the street with the
+// player's share, and the two gunmen who sold them out hold the crossing
+// in the middle of the Old Town, the square. Both down wins it.
+//
+//   Level1
+//     Cutscene             the chain; its closing story 0 in a panel of its own
+//     MeetFriend           until the friend's zone is done:
+//       Opening            (off) comes on with the briefing's Play: its cue
+//         CutsceneCue      plays the chain half a second later
+//       part1              the friend's zone
+//     Square               (off) once it is done: the gunfight
+//       FiringStart        on the pavement on the way to the crossing
+//       Gunman1, Gunman2   on the crossing's far corners
+//     Street               civilians between their points, a straight walker
+//
+// The friend's zone is done for good: once it is, the mission starts with
+// the square on show and no story, and the player walks straight into the
+// fight.
 
+#include "content/MenuKit.h"
+#include "content/SceneKit.h"
+#include "content/kit/Civilians.h"
+#include "content/kit/Gunman.h"
+#include "content/kit/Story.h"
+#include "content/kit/Zones.h"
 #include "content/missions/Mission.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 
 namespace missions {
 
-Setup mission_1(Context& c) { return placeholder(c, 1, "Walk to the marker and meet your contact."); }
+namespace {
+
+using uw::Vec3;
+
+// Up the west street from the start, on its pavement.
+constexpr Vec3 kFriend{-115, 0, -14};
+// The player comes along the street z = 0 toward the crossing with
+// x = -80, on either pavement or the road: the firing start spans them
+// all. The gunmen stand on the crossing's far corners.
+constexpr Vec3 kFiringStart{-98, 0, 0};
+constexpr Vec3 kFiringStartSize{6, 3, 14};
+constexpr Vec3 kGunman1{-75, 0, -5};
+constexpr Vec3 kGunman2{-75, 0, 5};
+
+// A line along the bottom of the screen while a scene of the story plays:
+// the scenes' figures are only seen as what they do.
+void caption(Context& c, uw::GameObject& scene, const std::string& line) {
+    uw::GameObject& screen = kit::object(c.scene, &scene, "Caption");
+    screen.add_component<uw::Canvas>();
+    kit::place(kit::text(c.scene, &screen, "Text", line).game_object(), {0, -300}, {1000, 60});
+}
+
+void street_life(Context& c, uw::GameObject& street) {
+    // On the pavements of the north-west block, away from the fight.
+    uw::GameObject* a = &kit::civilian_point(c.scene, &street, "PointA", {-115, 0, 12});
+    uw::GameObject* b = &kit::civilian_point(c.scene, &street, "PointB", {-115, 0, 34});
+    uw::GameObject* d = &kit::civilian_point(c.scene, &street, "PointC", {-95, 0, 35});
+    kit::CivilianOptions one;
+    one.name = "Civilian1";
+    one.where = {{-115, 0, 20}, 0};
+    one.points = {a, b, d};
+    kit::civilian(c.scene, &street, c.stage, one);
+    kit::CivilianOptions two = one;
+    two.name = "Civilian2";
+    two.where = {{-105, 0, 35}, 270};
+    kit::civilian(c.scene, &street, c.stage, two);
+    // Along the north pavement, out toward the city's edge and round it.
+    kit::WalkerOptions walker;
+    walker.where = {{-60, 0, 35}, 270};
+    kit::straight_walker(c.scene, &street, walker);
+}
+
+}  // namespace
+
+Setup mission_1(Context& c) {
+    uw::Scene& s = c.scene;
+
+    kit::CutsceneOptions story;
+    story.at = {-100, 0, 20};
+    story.closing_story = {
+        "Two years inside. Marco kept your share, and the crew that sold you out kept the square.",
+        "Go see Marco first: he is waiting up the street.",
+    };
+    const kit::Cutscene chain = kit::cutscene_chain(s, &c.root, c.stage, story);
+    caption(c, *chain.fight, "Two years ago, in the Old Town: a deal with the crew goes wrong.");
+    caption(c, *chain.police, "The police were waiting for us. Somebody talked.");
+    caption(c, *chain.arrest, "Marco got away. You did not.");
+    uw::GameObject& meet = kit::object(s, &c.root, "MeetFriend");
+    uw::GameObject& square = kit::object(s, &c.root, "Square", {}, {}, false);
+    // Part of meeting the friend: once he has paid, a replay goes straight
+    // to the square instead of the story the player has seen.
+    uw::GameObject& opening = kit::object(s, &meet, "Opening", {}, {}, false);
+    kit::cutscene_cue(s, opening, chain, 0.5f);
+    c.play.bind(opening, "GameObject", "SetActive", uw::Value(true));
+    kit::friend_zone(s, &meet, c.stage, kFriend, &meet, &square);
+
+    kit::firing_start(s, &square, kFiringStart, kFiringStartSize);
+    kit::GunmanOptions first;
+    first.name = "Gunman1";
+    first.where = {kGunman1, 270};  // facing back up the street
+    first.enemyLevel = 0;
+    kit::gunman(s, &square, c.stage, first);
+    kit::GunmanOptions second = first;
+    second.name = "Gunman2";
+    second.where = {kGunman2, 270};
+    second.enemyLevel = 1;
+    kit::gunman(s, &square, c.stage, second);
+
+    street_life(c, kit::object(s, &c.root, "Street"));
+
+    Setup out;
+    out.spawn = c.district.start();
+    out.objectives = 2;  // the two gunmen
+    out.title = "Mission 1: Back in Town";
+    out.instruction = "See your old friend up the street, then take the square back from the two gunmen.";
+    return out;
+}
 
 }  // namespace missions
