@@ -153,11 +153,22 @@ StepResult tap_in(Bot& bot, const std::function<bool()>& seated, const std::func
     return r;
 }
 
+using Fleet = std::vector<uw::Ref<uw::TrafficCar>>;
+
+// The road traffic's cars, in their pool or on the road: looked up once a
+// step, since walking up to one asks for the nearest every frame.
+Fleet traffic_fleet(Bot& bot) {
+    Fleet fleet;
+    for (uw::TrafficCar* c : bot.scene()->find_all<uw::TrafficCar>()) fleet.emplace_back(c);
+    return fleet;
+}
+
 // The nearest car of the road traffic on the road, none when none is.
-const uw::TrafficCar* nearest_traffic(Bot& bot, uw::Vec3 at) {
+const uw::TrafficCar* nearest_traffic(const Fleet& fleet, uw::Vec3 at) {
     const uw::TrafficCar* nearest = nullptr;
-    for (const uw::TrafficCar* c : bot.scene()->find_all<uw::TrafficCar>())
-        if (c->game_object().active_in_hierarchy() &&
+    for (const uw::Ref<uw::TrafficCar>& held : fleet)
+        if (const uw::TrafficCar* c = held.get();
+            c && c->game_object().active_in_hierarchy() &&
             (!nearest || flat_distance(c->transform().position(), at) <
                              flat_distance(nearest->transform().position(), at)))
             nearest = c;
@@ -171,6 +182,7 @@ StepResult take_traffic(Bot& bot, double seconds, const std::function<bool()>& o
     StepResult r;
     constexpr float kAtHand = 4;  // metres
     const double end = bot.engine().real_time() + seconds;
+    const Fleet fleet = traffic_fleet(bot);
     while (bot.engine().real_time() < end && !(over && over())) {
         uw::Character* p = bot.player();
         if (!p) {
@@ -178,7 +190,7 @@ StepResult take_traffic(Bot& bot, double seconds, const std::function<bool()>& o
             return r;
         }
         const uw::Vec3 at = p->transform().position();
-        const uw::TrafficCar* nearest = nearest_traffic(bot, at);
+        const uw::TrafficCar* nearest = nearest_traffic(fleet, at);
         if (!nearest) {
             bot.stick({});
             bot.frame();
@@ -187,7 +199,7 @@ StepResult take_traffic(Bot& bot, double seconds, const std::function<bool()>& o
         const auto at_hand = [&] {
             const uw::Character* walker = bot.player();
             const uw::TrafficCar* car =
-                walker ? nearest_traffic(bot, walker->transform().position()) : nullptr;
+                walker ? nearest_traffic(fleet, walker->transform().position()) : nullptr;
             return car && bot.showing("Canvas/HUD/CarDoor") &&
                    flat_distance(car->transform().position(), walker->transform().position()) < kAtHand;
         };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
@@ -13,25 +14,59 @@ namespace uw {
 // ---------------------------------------------------------------- Transform
 
 Vec3 Transform::lossy_scale() const {
-    Vec3 s = local_scale_;
-    for (GameObject* p = owner_.parent(); p; p = p->parent()) s = uw::scale(s, p->transform().local_scale_);
-    return s;
+    if (!pose_kept_) work_out_pose();
+    return world_scale_;
+}
+
+void Transform::forget_pose() {
+    // Nothing below a pose that is not kept is kept either.
+    if (!pose_kept_) return;
+    pose_kept_ = false;
+    for (GameObject* child : owner_.children()) child->transform().forget_pose();
+}
+
+void Transform::work_out_pose() const {
+    if (const GameObject* p = owner_.parent()) {
+        const Transform& up = p->transform();
+        if (!up.pose_kept_) up.work_out_pose();
+        world_position_ =
+            up.world_position_ + up.world_rotation_ * uw::scale(up.world_scale_, local_position_);
+        world_rotation_ = (up.world_rotation_ * local_rotation_).normalized();
+        world_scale_ = uw::scale(local_scale_, up.world_scale_);
+    } else {
+        world_position_ = local_position_;
+        world_rotation_ = local_rotation_;
+        world_scale_ = local_scale_;
+    }
+    pose_kept_ = true;
+}
+
+void Transform::world_pose(Vec3& position, Quat& rotation, Vec3& scale) const {
+    if (!pose_kept_) work_out_pose();
+    position = world_position_;
+    rotation = world_rotation_;
+    scale = world_scale_;
 }
 
 Vec3 Transform::transform_point(Vec3 local) const {
-    return position() + rotation() * uw::scale(lossy_scale(), local);
+    Vec3 p, s;
+    Quat r;
+    world_pose(p, r, s);
+    return p + r * uw::scale(s, local);
 }
 
 Vec3 Transform::inverse_transform_point(Vec3 world) const {
-    const Vec3 s = lossy_scale();
-    const Vec3 v = rotation().inverse() * (world - position());
+    Vec3 p, s;
+    Quat r;
+    world_pose(p, r, s);
+    const Vec3 v = r.inverse() * (world - p);
     auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
     return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
 }
 
 Vec3 Transform::position() const {
-    GameObject* p = owner_.parent();
-    return p ? p->transform().transform_point(local_position_) : local_position_;
+    if (!pose_kept_) work_out_pose();
+    return world_position_;
 }
 
 void Transform::set_position(Vec3 world) {
@@ -41,8 +76,8 @@ void Transform::set_position(Vec3 world) {
 }
 
 Quat Transform::rotation() const {
-    GameObject* p = owner_.parent();
-    return p ? (p->transform().rotation() * local_rotation_).normalized() : local_rotation_;
+    if (!pose_kept_) work_out_pose();
+    return world_rotation_;
 }
 
 void Transform::set_rotation(Quat world) {
@@ -135,6 +170,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
         parent_->children_.push_back(this);
     else
         scene_.adopt_root(this);
+    transform_.forget_pose();
     for (GameObject* a = parent_; a && watched_; a = a->parent_) a->watched_ += watched_;
     if (watched_) tell_watcher();
 

@@ -63,6 +63,8 @@ public:
         changed();
     }
     Vec3 lossy_scale() const;
+    // Position, rotation and scale in the world at once.
+    void world_pose(Vec3& position, Quat& rotation, Vec3& scale) const;
 
     Vec3 forward() const { return rotation() * Vec3::forward(); }
     Vec3 right() const { return rotation() * Vec3::right(); }
@@ -82,11 +84,23 @@ public:
     Vec3 inverse_transform_direction(Vec3 world) const { return rotation().inverse() * world; }
 
 private:
+    friend class GameObject;
     void changed();
+    // The pose in the world is kept from one change to the next: a frame
+    // asks for the positions of the same few moving things many times (every
+    // gunman aims at the player, every collider of a moving car is re-read).
+    // A kept pose stands for its parent's too: a change forgets its own and
+    // every kept one below it, and a pose is worked out from its parent's.
+    void forget_pose();
+    void work_out_pose() const;
     GameObject& owner_;
     Vec3 local_position_{};
     Quat local_rotation_{};
     Vec3 local_scale_{1, 1, 1};
+    mutable Vec3 world_position_{};
+    mutable Quat world_rotation_{};
+    mutable Vec3 world_scale_{1, 1, 1};
+    mutable bool pose_kept_ = false;
 };
 
 class GameObject final : public Object {
@@ -220,6 +234,7 @@ private:
 };
 
 inline void Transform::changed() {
+    if (pose_kept_) forget_pose();
     if (owner_.watched_ != 0) owner_.tell_watcher();
 }
 

@@ -14,7 +14,11 @@
 
 namespace uw {
 
-WorldPose WorldPose::of(const Transform& t) { return {t.position(), t.rotation(), t.lossy_scale()}; }
+WorldPose WorldPose::of(const Transform& t) {
+    WorldPose w;
+    t.world_pose(w.position, w.rotation, w.scale);
+    return w;
+}
 
 UW_DESCRIBE(Collider, Component) {
     d.field("is_trigger", &Collider::is_trigger).field("center", &Collider::center);

@@ -279,8 +279,15 @@ void PhysicsWorld::transform_changed(GameObject& moved) {
 template <class Fn>
 void PhysicsWorld::for_each_collider_below(GameObject& root, Fn&& fn) {
     if (root.transform_watches() == 0) return;
-    for (auto& comp : root.components())
-        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_ >= 0) fn(*c);
+    // The watches of an object count those of everything below it: the
+    // object holds one of its own only when its children's add up to less.
+    // A moving car's or walker's body and limbs mostly hold none, and
+    // casting each of their components costs more than this sum.
+    uint32_t below = 0;
+    for (const GameObject* child : root.children()) below += child->transform_watches();
+    if (below < root.transform_watches())
+        for (auto& comp : root.components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_ >= 0) fn(*c);
     for (GameObject* child : root.children()) for_each_collider_below(*child, fn);
 }
 
