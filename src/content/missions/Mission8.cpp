@@ -6,7 +6,8 @@
 //
 //   Level8
 //     Ambush               round the start
-//       FiringStart        on the corner: the crew opens fire at once
+//       FiringStart        a step up the pavement from the corner: the crew
+//                          opens fire as the player moves off (the bike too)
 //       Crew1..Crew3       across the street, in the market square
 //     Lot
 //       FinishPoint        in the mouth of the three-walled garage
@@ -33,6 +34,9 @@ using uw::Vec3;
 // In the mouth of the lot's garage, which is open to the west: ridden
 // straight in from the street at x = 80.
 constexpr Vec3 kFinish{98, 0, -100};
+// Just clear of where the player stands while reading the briefing (the
+// game runs meanwhile), and across the way to the bike the spawner brings.
+constexpr Vec3 kFiringStartFromStart{0, 0, 5.5f};
 constexpr Vec3 kFiringStartSize{8, 3, 8};
 
 }  // namespace
@@ -42,7 +46,7 @@ Setup mission_8(Context& c) {
     const city::Place start = c.district.start();
 
     uw::GameObject& ambush = kit::object(s, &c.root, "Ambush");
-    kit::firing_start(s, &ambush, start.at, kFiringStartSize);
+    kit::firing_start(s, &ambush, start.at + kFiringStartFromStart, kFiringStartSize);
     constexpr float kEast = 90;  // toward the corner across the street
     const Vec3 crew[] = {{30, 0, -108}, {31, 0, -100}, {27, 0, -113}};
     for (size_t k = 0; k < std::size(crew); ++k) {
