@@ -34,12 +34,16 @@ namespace {
 using uw::Vec3;
 
 // Inside the compound, straight north of the gate (x 17 to 23 in the south
-// wall at z = 86): a car turning in off the street at z = 80 rolls into it.
-constexpr Vec3 kParking{20, 0, 96};
+// wall at z = 86): a car turning in off the street at z = 80 rolls into it,
+// and one on foot has a long way to it under the guards' guns.
+constexpr Vec3 kParking{20, 0, 100};
 constexpr Vec3 kParkingSize{6, 3, 6};
 // On the lot's pavement by the street at x = 80, the car a few steps away.
 constexpr city::Place kStart{{85, 0, -96}, 180};
 constexpr Vec3 kGuards[] = {{12, 0, 92}, {28, 0, 92}, {14, 0, 108}};
+// Twice a street gunman's: the three of them stop a player on foot in the
+// gate within a few seconds, while at the wheel the car takes it all.
+constexpr float kGuardDamage = 8;
 
 }  // namespace
 
@@ -67,6 +71,7 @@ Setup mission_9(Context& c) {
         o.name = "Guard" + std::to_string(k + 1);
         o.where = {kGuards[k], kSouth};
         o.enemyLevel = static_cast<int32_t>(k % 2);
+        o.damage = kGuardDamage;
         kit::gunman(s, &compound, c.stage, o);
     }
 
