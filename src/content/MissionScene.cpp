@@ -37,6 +37,7 @@
 #include "platform/packages/onfoot/ShootableWeapon.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ControlGroup.h"
 #include "platform/view/Camera.h"
@@ -244,8 +245,13 @@ void wire_vehicles(Scene& s, const kit::Stage& stage, const City& city, PlayerFo
     }
     kit::link_traffic(city.fleet, kTrafficLinkTag + std::string("Car"));
     if (kit::require(car, "the vehicle spawners", "the car") &&
-        kit::require(bike, "the vehicle spawners", "the motorbike"))
+        kit::require(bike, "the vehicle spawners", "the motorbike")) {
+        // The spawner brings them in two metres off the road: without
+        // gravity they would hang there, out of the player's reach.
+        for (GameObject* brought : {car, bike})
+            if (auto* body = brought->get_component<uw::Rigidbody>()) body->use_gravity = true;
         vehicle_spawners(s, stage, *car, *bike, followers);
+    }
 }
 
 // Each mission: its root, its briefing with the Play that closes it, its

@@ -396,7 +396,7 @@ TEST_F(RunCommand, TheThumbsTapAndHoldButtonsAndSayWhyTheyCannotAim) {
     const std::string mission = script("aim",
                                        "start 4\n"
                                        "until inactive Canvas/Loading within 1\n"
-                                       "aim at Levels/Level9/Marker\n"
+                                       "aim at Levels/Level9/Compound\n"
                                        "aim at Nowhere\n"
                                        "aim at City/Buildings/Block11 within 0.05\n"
                                        "aim at City/Buildings/Block11\n"
@@ -404,7 +404,7 @@ TEST_F(RunCommand, TheThumbsTapAndHoldButtonsAndSayWhyTheyCannotAim) {
     const Result m = run("'" + mission + "'");
     EXPECT_EQ(m.code, 1);
     const char* mission_lines[] = {
-        ":3: Levels/Level9/Marker is inactive",
+        ":3: Levels/Level9/Compound is inactive",
         ":4: no object 'Nowhere' in the active scene",
         ":5: still not aimed at City/Buildings/Block11 after 0.05 s: 78.44394 degrees off",
         "0 passed, 3 failed",
@@ -421,7 +421,7 @@ TEST_F(RunCommand, TheSkillsFailWithWhatStoodInTheirWay) {
                                     "until inactive Canvas/Loading within 1\n"
                                     "click Canvas/WholeInstruction/Mission1/Close\n"
                                     "walk to Nowhere\n"
-                                    "walk to Levels/Level9/Marker\n"
+                                    "walk to Levels/Level9/Compound\n"
                                     "walk to (-115, 35) within 1\n"
                                     "shoot City/Buildings/Block12 within 1\n"
                                     "clear Levels/Level1/MeetFriend\n"
@@ -434,7 +434,7 @@ TEST_F(RunCommand, TheSkillsFailWithWhatStoodInTheirWay) {
     EXPECT_EQ(r.code, 1);
     const char* lines[] = {
         "5: there is no Nowhere",
-        "6: Levels/Level9/Marker is inactive",
+        "6: Levels/Level9/Compound is inactive",
         // A second of the way north up the pavement.
         "7: walk to (-115, 35): out of time after 1 s, 66 m short at (-115",
         "8: shoot Block12: Block02 stands between the player and Block12",

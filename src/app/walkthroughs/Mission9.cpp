@@ -1,10 +1,17 @@
-// How the bot plays mission 9 (its content is still to come: it walks to
-// the marker, and the mission goes on).
+// How the bot plays mission 9: it walks up to the car in the garage lot,
+// gets in, and drives it across the city into the compound's gate and the
+// parking place behind it, the guards' shots pinging off the car.
 
 #include "app/AutoplayWalkthroughs.h"
 
 namespace autoplay {
 
-Walkthrough mission_9_walkthrough() { return to_the_marker(9); }
+Walkthrough mission_9_walkthrough() {
+    return {9,
+            {
+                step::take_car("Vehicles/Car2", "get into the car"),
+                step::drive("Levels/Level9/Compound/carParked", 2, "drive it into the compound and park"),
+            }};
+}
 
 }  // namespace autoplay
