@@ -17,7 +17,20 @@ Vec3 FollowCamera::wanted_position() const {
     return t.position() + heading * offset;
 }
 
-void FollowCamera::on_frame() {
+void FollowCamera::on_enable() {
+    // One follower however often it is switched off and on; switched off,
+    // it keeps its sequence but stands still.
+    if (!following_.running()) following_ = start_sequence(follow());
+}
+
+Sequence FollowCamera::follow() {
+    for (;;) {
+        co_await end_of_frame();
+        if (is_active_and_enabled()) place();
+    }
+}
+
+void FollowCamera::place() {
     if (!target) return;
     const Vec3 want = wanted_position();
     const float k = smoothing > 0 ? clamp01(smoothing * engine().delta_time()) : 1.0f;

@@ -2,7 +2,9 @@
 // The camera behind the on-foot character: it keeps an offset in the
 // target's heading (behind and above it) and looks at a point above the
 // target's feet. With smoothing it eases toward that place instead of
-// jumping there.
+// jumping there. It moves at the end of each frame, after every frame
+// step: the character reads the stick against the view the player steered
+// by, whichever of the two came on last.
 
 #include "platform/reflect/Describe.h"
 
@@ -18,7 +20,12 @@ public:
 
     // Where the camera belongs now.
     Vec3 wanted_position() const;
-    void on_frame() override;
+    void on_enable() override;
+
+private:
+    Sequence follow();
+    void place();
+    SequenceHandle following_;
 };
 
 }  // namespace uw

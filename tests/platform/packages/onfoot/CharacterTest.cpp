@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -703,6 +704,51 @@ TEST_F(Walking, TheFollowCameraKeepsBehindAndAboveTheCharacter) {
     EXPECT_TRUE(near(cam->transform().position(), {0.5f, 2.5f, 5}, 1e-3f));
     const Vec3 look = (Vec3{5, 1.5f, 5} - cam->transform().position()).normalized();
     EXPECT_TRUE(near(cam->transform().forward(), look, 1e-3f));
+}
+
+// A thumb that steers toward a point as it sees it through the camera,
+// lightly, frame after frame, the way a player lines up a shot. Whichever
+// came on last, the camera or the character (a ride or a respawn turns the
+// character off and on again under a camera that stayed on), the stick is
+// read against the view the player steered by, so the character settles
+// facing the point instead of swinging round it.
+TEST_F(Walking, SteeringLightlyThroughTheFollowCameraSettlesOnThePoint) {
+    for (const bool character_back_last : {false, true}) {
+        SCOPED_TRACE(character_back_last ? "the character came back on after the camera" : "as built");
+        run([&](Scene& s) {
+            build(s);
+            make_ground(s);
+            cam->add_component<FollowCamera>().target = me;
+        });
+        frames(1);
+        if (character_back_last) {
+            me->set_active(false);
+            frames(1);
+            me->set_active(true);
+        }
+        const Vec3 point{6, 0, 9};
+        auto heading_error = [&] {
+            Vec3 to = point - me->transform().position(), ahead = me->transform().forward();
+            to.y = ahead.y = 0;
+            return std::acos(std::clamp(dot(to.normalized(), ahead.normalized()), -1.0f, 1.0f)) * kRadToDeg;
+        };
+        Input& input = engine.service<Input>();
+        float worst_late = 0;
+        for (int frame = 0; frame < 100; ++frame) {
+            Vec3 to = point - me->transform().position(), forward = cam->transform().forward();
+            to.y = forward.y = 0;
+            to = to.normalized() * 0.05f;
+            forward = forward.normalized();
+            const Vec3 right = cross(Vec3::up(), forward);
+            input.set_axis(Input::kHorizontal, dot(to, right));
+            input.set_axis(Input::kVertical, dot(to, forward));
+            frames(1);
+            if (frame >= 50) worst_late = std::max(worst_late, heading_error());
+        }
+        input.set_axis(Input::kHorizontal, 0);
+        input.set_axis(Input::kVertical, 0);
+        EXPECT_LT(worst_late, 1.0f) << "still swinging round the point after a second";
+    }
 }
 
 TEST_F(Walking, ThePlayersShotsGoThroughTheCrosshair) {
