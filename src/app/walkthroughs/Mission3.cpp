@@ -10,7 +10,10 @@ Walkthrough mission_3_walkthrough() {
     return {3,
             {
                 step::take_traffic("take over a car of the traffic"),
-                step::deliver("Levels/Level3/FinishPoint", 8, "drive it into the drop point"),
+                // The car taken over may stand in the drop already, which
+                // then counts it and goes.
+                step::when("Levels/Level3/FinishPoint",
+                           step::deliver("Levels/Level3/FinishPoint", 8, "drive it into the drop point")),
                 step::get_out("get out of the car"),
                 step::reach(uw::Vec3{14, 0, -99}, 1.5f, "walk up to the buyers"),
                 step::clear("Levels/Level3/Buyers", "shoot the buyers down"),
