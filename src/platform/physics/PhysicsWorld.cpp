@@ -287,7 +287,8 @@ void PhysicsWorld::for_each_collider_below(GameObject& root, Fn&& fn) {
     for (const GameObject* child : root.children()) below += child->transform_watches();
     if (below < root.transform_watches())
         for (auto& comp : root.components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_ >= 0) fn(*c);
+            if (comp->type().is_a(Collider::static_type()))
+                if (auto* c = static_cast<Collider*>(comp.get()); c->proxy_ >= 0) fn(*c);
     for (GameObject* child : root.children()) for_each_collider_below(*child, fn);
 }
 
