@@ -544,7 +544,18 @@ void Scheduler::dispatch_all(const std::vector<TimerEntry>& entries) {
 }
 
 void Scheduler::dispatch_all(const TimerQueue::Due& due) {
-    due.for_each([this](const TimerEntry& e) { resume_or_dispatch(e); });
+    // Among many waiting, the due ones' slots and coroutine frames lie
+    // scattered in memory, and fetching them is most of a resume: ask for
+    // the slot some entries ahead, and for the frame of one whose slot came
+    // in meanwhile.
+    const auto slot_ahead = [this](const TimerEntry& e) {
+        if (what_of(e.ref) == kResume && e.ref < slots_.size()) __builtin_prefetch(&slots_[e.ref]);
+    };
+    const auto frame_ahead = [this](const TimerEntry& e) {
+        if (what_of(e.ref) == kResume && e.ref < slots_.size())
+            if (void* frame = slots_[e.ref].h.address()) __builtin_prefetch(frame, 1);
+    };
+    due.for_each([this](const TimerEntry& e) { resume_or_dispatch(e); }, slot_ahead, frame_ahead, 16, 6);
 }
 
 void Scheduler::dispatch(const TimerEntry& e) {

@@ -43,8 +43,11 @@
 // due time, the hold-back test, and an append after the entry filed just
 // before it when it falls in the same bucket, the common case, else after
 // its bucket's last). Nothing is allocated in the steady state and nothing
-// is looked up by name. In time that is about 4 bare resumes; what grows
-// with the number waiting is memory (the bare resumes grow as much).
+// is looked up by name. Among 100,000 waiting the due ones' slots and
+// frames lie scattered, so the slot of the entry 16 ahead and the frame of
+// the one 6 ahead are fetched while this one runs. In time that is about 3
+// bare resumes; what grows with the number waiting is memory (the bare
+// resumes grow as much).
 
 #include <algorithm>
 #include <coroutine>
@@ -122,6 +125,21 @@ public:
         void for_each(Fn&& fn) const {
             for (const Chunk* c : chunks_)
                 for (uint32_t i = c->lo; i < c->hi; ++i) fn(c->e[i]);
+            for (const TimerEntry& e : rest_) fn(e);
+        }
+        // The same, telling `ahead` of the entries `far` and `near` places
+        // further on in their chunk first, so that what they will need can
+        // be fetched from memory while this one runs.
+        template <class Fn, class Far, class Near>
+        void for_each(Fn&& fn, Far&& ahead_far, Near&& ahead_near, uint32_t far, uint32_t near) const {
+            for (const Chunk* c : chunks_) {
+                const uint32_t hi = c->hi;
+                for (uint32_t i = c->lo; i < hi; ++i) {
+                    if (i + far < hi) ahead_far(c->e[i + far]);
+                    if (i + near < hi) ahead_near(c->e[i + near]);
+                    fn(c->e[i]);
+                }
+            }
             for (const TimerEntry& e : rest_) fn(e);
         }
         void copy_to(std::vector<TimerEntry>& out) const {
