@@ -29,6 +29,10 @@
 #include "content/kit/Gunman.h"
 #include "content/kit/Zones.h"
 #include "content/missions/Mission.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "story/TypeWriterEffect.h"
+#include "story/myDialogSystem.h"
 
 namespace missions {
 
@@ -54,10 +58,26 @@ constexpr std::array<Post, 3> kGang = {{
     {"East", {-8, 0, -87}},
 }};
 
+constexpr const char* kStashMessage = "Stash picked up. Keep an eye on the map.";
+
+// The stashes open the message panel the friend's zone of mission 1 opens,
+// whose line tells of the friend's payment: in this mission, as it begins,
+// that line gives way to one of the stash.
+void stash_message(Context& c) {
+    auto* panel = c.stage.message_panel ? c.stage.message_panel->get_component<myDialogSystem>() : nullptr;
+    if (!panel || !panel->DialogText) return;
+    uw::GameObject& reward = panel->DialogText->game_object();
+    uw::GameObject& line = kit::text(c.scene, c.stage.message_panel, "StashText", {}, false).game_object();
+    line.add_component<TypeWriterEffect>().mystring = kStashMessage;
+    c.play.bind(reward, "GameObject", "SetActive", uw::Value(false))
+        .bind(line, "GameObject", "SetActive", uw::Value(true));
+}
+
 }  // namespace
 
 Setup mission_7(Context& c) {
     kit::Pickups stash = kit::points(c.scene, &c.root, c.stage, kStash);
+    stash_message(c);
     kit::firing_start(c.scene, stash.stages.back(), kFiringStart, {10, 3, 4});
 
     uw::GameObject& gang = kit::object(c.scene, &c.root, "Gang");
