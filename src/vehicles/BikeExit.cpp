@@ -2,13 +2,12 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
-#include "platform/packages/minimap/MapItem.h"
 #include "platform/packages/motorbike/MotorbikeCamera.h"
 #include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/physics/Collider.h"
-#include "platform/ui/ControlGroup.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
+#include "vehicles/Handover.h"
 
 UW_DESCRIBE(BikeExit, uw::Component) {
     using B = BikeExit;
@@ -55,23 +54,6 @@ int32_t vehicle_index(size_t count) {
 
 void enable_listener(uw::GameObject& camera, bool on) {
     if (auto* listener = camera.get_component<uw::AudioListener>()) listener->set_enabled(on);
-}
-
-// The traffic keeps around whatever camera the player looks through.
-void carry_traffic(uw::GameObject& spawner, uw::GameObject& camera) {
-    spawner.set_parent(&camera);
-    spawner.transform().set_local_position({});
-}
-
-void show_on_foot_controls(uw::GameObject& controls, bool shown) {
-    uw::ControlGroup* group = controls.get_component<uw::ControlGroup>();
-    if (!group) uw::throw_missing_reference("ControlGroup");
-    group->set_alpha(shown ? 1.0f : 0.0f);
-    group->interactable = shown;
-}
-
-void show_map_item(uw::GameObject& vehicle, bool shown) {
-    if (uw::MapItem* item = vehicle.get_component_in_children<uw::MapItem>(true)) item->shown = shown;
 }
 
 }  // namespace
@@ -136,13 +118,13 @@ uw::Sequence BikeExit::In() {
     BikeRider->set_active(true);
     controller().set_enabled(true);
     BikeCamera->set_active(true);  // it picks what to follow as it comes on
-    carry_traffic(*TrafficSpawn, *BikeCamera);
+    handover::carry_traffic(*TrafficSpawn, *BikeCamera);
     VehcileControls->set_active(true);
-    show_on_foot_controls(*HumanControls, false);
+    handover::show_on_foot_controls(*HumanControls, false);
     PlayerCamera->set_active(false);
     game.bike = true;
     map->set_target(Vehicle);
-    show_map_item(game_object(), false);
+    handover::show_map_item(game_object(), false);
     seated_ = player;
     seated_from_ = player->parent();
     player->set_parent(&game_object());
@@ -158,17 +140,17 @@ uw::Sequence BikeExit::Out() {
     co_await uw::wait_seconds(kSettle);
     GameManager& game = GameManager::Instance();
     PlayerCamera->set_active(true);
-    carry_traffic(*TrafficSpawn, *PlayerCamera);
+    handover::carry_traffic(*TrafficSpawn, *PlayerCamera);
     controller().set_enabled(false);
     game_object().set_tag("Vehicle");
     VehcileControls->set_active(false);
-    show_on_foot_controls(*HumanControls, true);
+    handover::show_on_foot_controls(*HumanControls, true);
     game.bike = false;
     if (uw::GameObject* on_foot = player_in_play()) {
         map->set_target(on_foot);
         on_foot->set_tag("Player");
     }
-    show_map_item(game_object(), true);
+    handover::show_map_item(game_object(), true);
     // The player rode along on the bike and steps off where it got on,
     // back under the object it belonged to.
     player->set_parent(seated_ == player ? seated_from_.get() : nullptr);

@@ -6,9 +6,11 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/packages/fade/ScreenFade.h"
+#include "platform/packages/minimap/MapItem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/ControlGroup.h"
 #include "profile/GameManager.h"
 
 namespace handover {
@@ -88,6 +90,22 @@ void run_over(const uw::Collision& contact) {
     if (!civilian || civilian->isDead) return;
     civilian->isDead = true;
     civilian->isOnce = true;
+}
+
+void carry_traffic(uw::GameObject& spawner, uw::GameObject& camera) {
+    spawner.set_parent(&camera);
+    spawner.transform().set_local_position({});
+}
+
+void show_on_foot_controls(uw::GameObject& controls, bool shown) {
+    uw::ControlGroup* group = controls.get_component<uw::ControlGroup>();
+    if (!group) uw::throw_missing_reference("ControlGroup");
+    group->set_alpha(shown ? 1.0f : 0.0f);
+    group->interactable = shown;
+}
+
+void show_map_item(uw::GameObject& vehicle, bool shown) {
+    if (uw::MapItem* item = vehicle.get_component_in_children<uw::MapItem>(true)) item->shown = shown;
 }
 
 }  // namespace handover

@@ -66,6 +66,14 @@ private:
 // missions 2 and 3 while a car is driven (their story goes on from there).
 void reach_finish(uw::GameObject& mover);
 
+// The pieces both hand-overs switch, a car's and a motorbike's.
+// The traffic keeps around whatever camera the player looks through.
+void carry_traffic(uw::GameObject& spawner, uw::GameObject& camera);
+// The on-foot touch controls faded in and taking touches, or out and not.
+void show_on_foot_controls(uw::GameObject& controls, bool shown);
+// The vehicle's minimap icon, shown or not.
+void show_map_item(uw::GameObject& vehicle, bool shown);
+
 // A vehicle striking a civilian's "Collider" (three levels below the
 // civilian) kills it; the civilian's other colliders are only bumped, and
 // a civilian already dead is not killed again.

@@ -7,12 +7,11 @@
 #include "platform/packages/car/CarCameraManager.h"
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/car/CarDashboard.h"
-#include "platform/packages/minimap/MapItem.h"
 #include "platform/physics/Collider.h"
-#include "platform/ui/ControlGroup.h"
 #include "platform/view/Camera.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
+#include "vehicles/Handover.h"
 
 UW_DESCRIBE(VehicleExit, uw::Component) {
     using V = VehicleExit;
@@ -56,23 +55,6 @@ constexpr double kStepOut = 0.5;     // seconds between standing up and the pane
 template <class T>
 void enable_on(uw::GameObject& o, bool on) {
     if (T* c = o.get_component<T>()) c->set_enabled(on);
-}
-
-// The traffic keeps around whatever camera the player looks through.
-void carry_traffic(uw::GameObject& spawner, uw::GameObject& camera) {
-    spawner.set_parent(&camera);
-    spawner.transform().set_local_position({});
-}
-
-void show_on_foot_controls(uw::GameObject& controls, bool shown) {
-    uw::ControlGroup* group = controls.get_component<uw::ControlGroup>();
-    if (!group) uw::throw_missing_reference("ControlGroup");
-    group->set_alpha(shown ? 1.0f : 0.0f);
-    group->interactable = shown;
-}
-
-void show_map_item(uw::GameObject& vehicle, bool shown) {
-    if (uw::MapItem* item = vehicle.get_component_in_children<uw::MapItem>(true)) item->shown = shown;
 }
 
 }  // namespace
@@ -146,9 +128,9 @@ uw::Sequence VehicleExit::In() {
     GameManager& game = GameManager::Instance();
     uw::GameObject& camera = *carCamera;
     MainCamera->set_active(true);
-    carry_traffic(*TrafficSpawn, *MainCamera);
+    handover::carry_traffic(*TrafficSpawn, *MainCamera);
     VehcileControls->set_active(true);
-    show_on_foot_controls(*HumanControls, false);
+    handover::show_on_foot_controls(*HumanControls, false);
     if (Objective && SpriteObject) SpriteObject->set_active(false);
     PlayerCamera->set_active(false);
     game.car = true;
@@ -159,7 +141,7 @@ uw::Sequence VehicleExit::In() {
         views->change_view();
     }
     map->set_target(Vehicle);
-    show_map_item(game_object(), false);
+    handover::show_map_item(game_object(), false);
     seated_ = player;
     seated_from_ = player->parent();
     player->set_parent(&game_object());
@@ -178,17 +160,17 @@ uw::Sequence VehicleExit::Out() {
     co_await uw::wait_seconds(kSettle);
     GameManager& game = GameManager::Instance();
     PlayerCamera->set_active(true);
-    carry_traffic(*TrafficSpawn, *PlayerCamera);
+    handover::carry_traffic(*TrafficSpawn, *PlayerCamera);
     game_object().set_tag("Vehicle");
     VehcileControls->set_active(false);
-    show_on_foot_controls(*HumanControls, true);
+    handover::show_on_foot_controls(*HumanControls, true);
     if (Objective && SpriteObject) SpriteObject->set_active(true);
     game.car = false;
     if (uw::GameObject* on_foot = player_in_play()) {
         map->set_target(on_foot);
         on_foot->set_tag("Player");
     }
-    show_map_item(game_object(), true);
+    handover::show_map_item(game_object(), true);
     // The player rode along inside the car and steps out where it got in,
     // back under the object it belonged to.
     player->set_parent(seated_ == player ? seated_from_.get() : nullptr);
