@@ -19,17 +19,15 @@ namespace {
 
 float flat_distance(uw::Vec3 a, uw::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-// The vehicle the player sits in: none while on foot.
+// The car the player sits in, or the motorbike it rides: none while on foot.
 uw::CarController* car_at_the_wheel(Bot& bot) {
-    for (uw::CarController* c : bot.scene()->find_all<uw::CarController>())
-        if (c->player_control() && c->is_active_and_enabled()) return c;
-    return nullptr;
+    uw::GameObject* vehicle = ridden_vehicle(*bot.scene());
+    return vehicle ? vehicle->get_component<uw::CarController>() : nullptr;
 }
 
 uw::MotorbikeController* bike_ridden(Bot& bot) {
-    for (uw::MotorbikeController* b : bot.scene()->find_all<uw::MotorbikeController>())
-        if (b->is_active_and_enabled()) return b;
-    return nullptr;
+    uw::GameObject* vehicle = ridden_vehicle(*bot.scene());
+    return vehicle ? vehicle->get_component<uw::MotorbikeController>() : nullptr;
 }
 
 // Where the step is about: its object's middle, or its point.
