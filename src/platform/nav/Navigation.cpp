@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/nav/Crowd.h"
 #include "platform/nav/NavMeshSource.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
@@ -295,10 +296,25 @@ void Navigation::on_scene_loaded(Scene& scene) {
 void Navigation::on_scene_unloading(Scene& scene) {
     if (scene_ != &scene) return;
     scene_ = nullptr;
+    forget_crowd();
     mesh_.reset();
 }
 
+// The agents of the scene that goes take their crowd with them.
+void Navigation::forget_crowd() {
+    crowd_.reset();
+    ++crowd_serial_;
+}
+
+Crowd* Navigation::crowd() {
+    Mesh* m = mesh();
+    if (!m) return nullptr;
+    if (!crowd_) crowd_ = std::make_unique<Crowd>(*m->nav, *m->query, m->filter);
+    return crowd_.get();
+}
+
 void Navigation::prepare(Scene& scene) {
+    forget_crowd();
     scene_ = &scene;
     const Geometry g = gather(scene, settings.agent_max_slope);
     const uint64_t fp = fingerprint(g, settings);
@@ -341,6 +357,24 @@ bool Navigation::sample_position(Vec3 point, Vec3& on_mesh) {
     if (dtStatusFailed(m->query->findNearestPoly(p, ext, &m->filter, &ref, nearest)) || !ref) return false;
     on_mesh = {nearest[0], nearest[1], nearest[2]};
     return true;
+}
+
+bool Navigation::in_line(Vec3 from, Vec3 to) {
+    Mesh* m = mesh();
+    if (!m) return false;
+    const float ext[3] = {settings.search_extents.x, settings.search_extents.y, settings.search_extents.z};
+    const float f[3] = {from.x, from.y, from.z};
+    const float t[3] = {to.x, to.y, to.z};
+    dtPolyRef start = 0;
+    float sp[3];
+    if (dtStatusFailed(m->query->findNearestPoly(f, ext, &m->filter, &start, sp)) || !start) return false;
+    float hit = 0;
+    float normal[3];
+    int visited = 0;
+    const dtStatus s =
+        m->query->raycast(start, sp, t, &m->filter, &hit, normal, m->path.data(), &visited, kMaxPathPolys);
+    // Past the end (FLT_MAX) when nothing stands in the way.
+    return dtStatusSucceed(s) && hit >= 1.0f;
 }
 
 Navigation::PathStatus Navigation::find_path(Vec3 from, Vec3 to, std::vector<Vec3>& corners) {

@@ -25,6 +25,7 @@
 
 namespace uw {
 
+class Crowd;
 class Engine;
 class Scene;
 
@@ -63,6 +64,16 @@ public:
     PathStatus find_path(Vec3 from, Vec3 to, std::vector<Vec3>& corners);
     // The nearest place on the mesh within the search extents.
     bool sample_position(Vec3 point, Vec3& on_mesh);
+    // Whether a walker on the mesh at `from` can go straight to `to`
+    // without meeting the mesh's edge.
+    bool in_line(Vec3 from, Vec3 to);
+
+    // The crowd the running scene's agents walk in (made with the mesh,
+    // gone with it); none without a mesh. The serial changes whenever the
+    // crowd is a new one.
+    Crowd* crowd();
+    Crowd* crowd_if_any() { return crowd_.get(); }
+    uint64_t crowd_serial() const { return crowd_serial_; }
 
     // Whether the running scene has a mesh with something walkable on it
     // (baking it now if the scene's load has not yet).
@@ -83,11 +94,14 @@ private:
     };
     Mesh* mesh();
     void prepare(Scene& scene);
+    void forget_crowd();
 
     Engine& engine_;
     std::map<int, Cached> cache_;  // by build index
     const Scene* scene_ = nullptr;
     std::shared_ptr<Mesh> mesh_;
+    std::unique_ptr<Crowd> crowd_;
+    uint64_t crowd_serial_ = 1;
     int32_t bakes_ = 0;
 };
 

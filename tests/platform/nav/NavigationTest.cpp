@@ -209,6 +209,56 @@ TEST_F(NavigationTest, PutSomewhereElseItPlansAgainFromThere) {
     EXPECT_LT(distance(where(), {0, 0, 10}), 0.05f);
 }
 
+TEST_F(NavigationTest, AgentsWalkingAtEachOtherStepAsideAndBothGetThere) {
+    // Walkers on controllers, head-on along one line and across each
+    // other's way at a crossing: each keeps clear of the others and all
+    // arrive. Without avoidance the head-on pair would push chest to chest
+    // for good.
+    struct Walk {
+        Vec3 from, to;
+    };
+    const struct {
+        const char* what;
+        std::vector<Walk> walks;
+    } cases[] = {
+        // South of the ball, which is no part of the mesh.
+        {"head-on", {{{-12, 0, -16}, {12, 0, -16}}, {{12, 0, -16}, {-12, 0, -16}}}},
+        {"three at a crossing",
+         {{{-4, 0, -12}, {16, 0, -12}}, {{6, 0, -19}, {6, 0, -4}}, {{16, 0, -11}, {-4, 0, -13}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<NavAgent*> walkers;
+        run([&](Scene& s) {
+            yard(s);
+            for (size_t i = 0; i < c.walks.size(); ++i) {
+                NavAgent& a = walker(s, c.walks[i].from, ("Walker" + std::to_string(i)).c_str());
+                a.game_object().add_component<CharacterController>().radius = 0.3f;
+                a.speed = 1.5f;
+                a.radius = 0.4f;
+                walkers.push_back(&a);
+            }
+        });
+        for (size_t i = 0; i < walkers.size(); ++i) ASSERT_TRUE(walkers[i]->set_destination(c.walks[i].to));
+        float closest = 100;
+        for (int frame = 0; frame < 60 * 30; ++frame) {
+            engine.step();
+            for (size_t i = 0; i < walkers.size(); ++i)
+                for (size_t j = i + 1; j < walkers.size(); ++j) {
+                    Vec3 d = walkers[i]->transform().position() - walkers[j]->transform().position();
+                    d.y = 0;
+                    closest = std::min(closest, d.length());
+                }
+        }
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            EXPECT_FALSE(walkers[i]->has_path()) << i;
+            EXPECT_LT(distance(walkers[i]->transform().position(), c.walks[i].to), 0.1f)
+                << i << " at " << to_text(walkers[i]->transform().position());
+        }
+        EXPECT_GE(closest, 0.6f) << "they kept out of each other's way";
+    }
+}
+
 TEST_F(NavigationTest, TheMeshIsBakedOncePerSceneBuildAndAgainWhenTheSceneDiffers) {
     // Baked as the scene loaded, before anyone asked for a path.
     ASSERT_NE(engine.find_service<Navigation>(), nullptr);
