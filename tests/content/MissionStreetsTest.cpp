@@ -16,6 +16,8 @@
 #include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
 #include "platform/nav/NavAgent.h"
+#include "platform/packages/traffic/TrafficCar.h"
+#include "platform/packages/traffic/TrafficLane.h"
 #include "platform/ui/Button.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
@@ -133,6 +135,58 @@ TEST_F(MissionStreets, CiviliansWalkOnAndOnAlongThePavementsAndOverTheCrossings)
                 EXPECT_LT(closest, 2.0f) << "their ways did cross";
             }
         }
+}
+
+TEST_F(MissionStreets, TrafficBrakesForSomeoneInItsLaneAndPassesThoseOnThePavement) {
+    // The street z = 0 in the Bank Quarter: a traffic car sent down its
+    // eastbound lane (z = -2) toward someone standing at x = -80.
+    const struct {
+        const char* who;
+        const char* path;
+        float off;  // metres north of the lane's middle
+        bool in_the_way;
+    } cases[] = {
+        {"a civilian in the middle of the lane", "Levels/Level5/People/Civilian1", 0, true},
+        {"a civilian off the middle, level with the car's side", "Levels/Level5/People/Civilian1", 0.9f,
+         true},
+        {"the player on foot, off the middle the other way", "Players/Player1/Character", -0.8f, true},
+        {"a civilian on the pavement", "Levels/Level5/People/Civilian1", -3.5f, false},
+    };
+    constexpr float kLane = -2, kStands = -80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        start_mission(5, 1);
+        uw::GameObject& person = find(c.path);
+        const Vec3 at{kStands, 0, kLane + c.off};
+        if (auto* agent = person.get_component<uw::NavAgent>()) {
+            agent->stop();
+            agent->warp(at);
+        } else {
+            person.transform().set_position(at);
+        }
+        auto* car = find("City/Traffic/Traffic01").get_component<uw::TrafficCar>();
+        auto* lane = find("City/Roads/EastWest3").get_component<uw::TrafficLane>();
+        ASSERT_NE(car, nullptr);
+        ASSERT_NE(lane, nullptr);
+        car->place(*lane, 30);  // at x = -92, heading east at its cruising speed
+        car->game_object().set_active(true);
+        float slowest = car->cruise_speed;
+        for (int frame = 0; frame < 60 * 6; ++frame) {
+            engine.step();
+            slowest = std::min(slowest, car->speed());
+        }
+        const Vec3 person_now = person.transform().position();
+        EXPECT_LT(uw::distance(person_now, at), 0.05f) << "left where it stood: " << uw::to_text(person_now);
+        const float front = car->transform().position().x + car->size.z / 2;
+        if (c.in_the_way) {
+            EXPECT_FLOAT_EQ(car->speed(), 0);
+            EXPECT_LT(front, kStands - 1) << "stopped short";
+            EXPECT_GT(front, kStands - 5) << "close behind, not far off";
+        } else {
+            EXPECT_FLOAT_EQ(slowest, car->cruise_speed) << "it never braked";
+            EXPECT_GT(front, kStands + 20) << "drove on past";
+        }
+    }
 }
 
 }  // namespace

@@ -171,10 +171,23 @@ void TrafficCar::advance(float metres) {
 }
 
 float TrafficCar::look(float reach) {
-    // From the car's middle, so that something already alongside its nose
-    // is seen too; the car's own colliders are left out.
+    // Down the lane's middle from the car's own middle, so that something
+    // already alongside its nose is seen too (a car cutting in); along both
+    // its sides from its front, so that someone standing in the lane off
+    // its middle is seen, and someone it is already passing is not (it
+    // would wait for them for good, and they for it).
+    const float front = size.z * 0.5f, half_width = std::max(0.0f, size.x * 0.5f);
+    float nearest = cast_along(along_, along_ + front + reach, 0);
+    for (const float side : {half_width, -half_width})
+        nearest = std::min(nearest, front + cast_along(along_ + front, along_ + front + reach, side));
+    return nearest == kClear ? kClear : nearest - front;
+}
+
+// Metres along the way ahead from `from` to the first solid a line cast
+// `side` metres to the right of the lane's middle meets; the car's own
+// colliders are left out.
+float TrafficCar::cast_along(float from, float to, float side) {
     const TrafficLane& l = *lane;
-    const float from = along_, to = along_ + size.z * 0.5f + reach;
     breaks_.clear();
     breaks_.push_back(from);
     const float len = l.length();
@@ -197,8 +210,15 @@ float TrafficCar::look(float reach) {
     Vec3 a = path_point(breaks_.front()) + lift;
     for (size_t i = 1; i < breaks_.size(); ++i) {
         const Vec3 b = path_point(breaks_[i]) + lift;
+        Vec3 off{};
+        if (side != 0) {
+            const Vec3 along = b - a;
+            const Vec3 right{along.z, 0, -along.x};
+            const float across = right.length();
+            if (across > 1e-6f) off = right * (side / across);
+        }
         RaycastHit hit;
-        if (world.linecast(a, b, hit, filter)) return passed + hit.distance - size.z * 0.5f;
+        if (world.linecast(a + off, b + off, hit, filter)) return passed + hit.distance;
         passed += distance(a, b);
         a = b;
     }
