@@ -24,6 +24,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/nav/NavCache.h"
 #include "platform/nav/Navigation.h"
 #include "platform/packages/minimap/MapItem.h"
 #include "platform/packages/minimap/Minimap.h"
@@ -483,7 +484,11 @@ void register_mission_scene(uw::Engine& engine) {
     // quarters of a metre bake its navigation mesh in a tenth of the time
     // and a fifth of the memory of the finest, and keep paths that far
     // from every wall, clear of a walker's shoulders.
-    engine.service<uw::Navigation>().settings.cell_size = 0.75f;
+    auto& navigation = engine.service<uw::Navigation>();
+    navigation.settings.cell_size = 0.75f;
+    // The city's bake is most of a first mission load: kept on disk, it is
+    // paid once on a machine, not at every start.
+    if (const auto dir = uw::navcache::default_dir()) navigation.set_cache_dir(*dir);
     // Scripts name these before a mission has run.
     LevelManager::static_type();
     HelpingInstructions::static_type();

@@ -8,6 +8,8 @@
 // searched on it with Detour. A bake is kept per build index together
 // with a fingerprint of everything it was made from, so loading the same
 // scene again reuses it; a scene whose geometry differs is baked anew.
+// Given a cache folder, bakes are kept on disk under their fingerprints
+// too (NavCache.h), and a later run reads them back instead of baking.
 // Round colliders count as their bounding boxes.
 //
 // The mesh is one tile: on a large area the cells grow so that a side
@@ -16,8 +18,10 @@
 // and the same queries give the same paths.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Service.h"
@@ -79,8 +83,15 @@ public:
     // (baking it now if the scene's load has not yet).
     bool has_mesh();
     int32_t polygon_count();
-    // How many bakes ran (not counting reuses from the cache).
+    // How many bakes ran (not counting reuses from memory or disk), and how
+    // many were read back from disk.
     int32_t bakes() const { return bakes_; }
+    int32_t loads() const { return loads_; }
+
+    // Where bakes are kept between runs (NavCache.h); empty: nowhere, every
+    // run bakes its scenes.
+    void set_cache_dir(std::string dir) { cache_dir_ = std::move(dir); }
+    const std::string& cache_dir() const { return cache_dir_; }
 
     void on_scene_loaded(Scene& scene) override;
     void on_scene_unloading(Scene& scene) override;
@@ -94,6 +105,8 @@ private:
     };
     Mesh* mesh();
     void prepare(Scene& scene);
+    using Baker = std::function<std::vector<unsigned char>(std::string& error)>;
+    std::shared_ptr<Mesh> load_or_bake(uint64_t fp, int build_index, const Baker& bake_now);
     void forget_crowd();
 
     Engine& engine_;
@@ -103,6 +116,8 @@ private:
     std::unique_ptr<Crowd> crowd_;
     uint64_t crowd_serial_ = 1;
     int32_t bakes_ = 0;
+    int32_t loads_ = 0;
+    std::string cache_dir_;
 };
 
 }  // namespace uw
