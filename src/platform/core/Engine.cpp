@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
@@ -39,7 +40,8 @@ Engine::~Engine() {
         dead_scenes_.push_back(std::move(scene_));
     }
     release_graveyard();
-    services_.clear();
+    by_slot_.clear();
+    while (!services_.empty()) services_.pop_back();
     current_ = nullptr;
 }
 
@@ -49,16 +51,23 @@ float Engine::delta_time() const {
 
 void Engine::set_time_scale(float s) { time_scale_ = std::max(0.0f, s); }
 
-void Engine::add_service(std::type_index t, std::unique_ptr<Service> s) {
+size_t Engine::next_service_slot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void Engine::add_service(size_t slot, std::unique_ptr<Service> s) {
     Service* raw = s.get();
-    auto it = services_.find(t);
-    if (it != services_.end()) {
-        std::replace(service_order_.begin(), service_order_.end(), it->second.get(), raw);
-        it->second = std::move(s);
+    if (by_slot_.size() <= slot) by_slot_.resize(slot + 1, nullptr);
+    if (Service* old = by_slot_[slot]) {
+        std::replace(service_order_.begin(), service_order_.end(), old, raw);
+        for (auto& owned : services_)
+            if (owned.get() == old) owned = std::move(s);
     } else {
-        services_.emplace(t, std::move(s));
+        services_.push_back(std::move(s));
         service_order_.push_back(raw);
     }
+    by_slot_[slot] = raw;
     if (scene_ && scene_->running()) raw->on_scene_loaded(*scene_);
 }
 
