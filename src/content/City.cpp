@@ -13,6 +13,7 @@
 #include "platform/packages/fade/ScreenFade.h"
 #include "platform/packages/minimap/MapItem.h"
 #include "platform/packages/motorbike/MotorbikeController.h"
+#include "platform/packages/onfoot/LayerManager.h"
 #include "platform/packages/traffic/TrafficCar.h"
 #include "platform/packages/traffic/TrafficLane.h"
 #include "platform/packages/traffic/TrafficSpawner.h"
@@ -254,6 +255,8 @@ void build_traffic(Scene& s, GameObject& root, City& out) {
 constexpr float kRideHeight = 0.05f;  // metres
 GameObject& vehicle_body(Scene& s, GameObject& parent, const city::Parking& p, Vec3 size, float mass) {
     GameObject& o = kit::object(s, &parent, p.vehicle, p.place.at, "Vehicle");
+    // The player drives it, and then the gunmen's sights look for it.
+    o.set_layer(uw::LayerManager::kPlayerLayer);
     o.transform().set_euler_angles({0, p.place.heading, 0});
     auto& body = o.add_component<uw::Rigidbody>();
     body.mass = mass;

@@ -133,6 +133,8 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     auto& respawner = setup.add_component<uw::Respawner>();
 
     GameObject& character = kit::object(s, &setup, "Character", {}, "Player");
+    // What the gunmen's sights look for, and all they look for.
+    character.set_layer(uw::LayerManager::kPlayerLayer);
     respawner.character = character;
     character.add_component<uw::CharacterController>();
     auto& health = character.add_component<uw::CharacterHealth>();

@@ -19,6 +19,7 @@
 #include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/Character.h"
 #include "platform/packages/onfoot/FollowCamera.h"
+#include "platform/packages/onfoot/LayerManager.h"
 #include "platform/packages/traffic/TrafficSpawner.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
@@ -59,6 +60,7 @@ GameObject& sound(Scene& s, GameObject* parent, const std::string& name, bool on
 // solid shell on a child.
 GameObject& vehicle(Scene& s, const std::string& name, Vec3 at, Vec3 size, const std::string& icon) {
     GameObject& o = kit::object(s, nullptr, name, at, "Vehicle");
+    o.set_layer(uw::LayerManager::kPlayerLayer);
     o.add_component<uw::Rigidbody>().mass = 1000;
     auto& reach = o.add_component<uw::BoxCollider>();
     reach.is_trigger = true;
@@ -105,6 +107,7 @@ void build_vehicle_street(Scene& s) {
     GameObject& players = kit::object(s, nullptr, "Players");
     GameObject& setup = kit::object(s, &players, "Player1");
     GameObject& player = kit::object(s, &setup, "Character", {2.2f, 0, 10}, "Player");
+    player.set_layer(uw::LayerManager::kPlayerLayer);
     player.add_component<uw::CharacterController>();
     player.add_component<uw::Character>().crosshair = crosshair.game_object().get_component<uw::UiRect>();
     player.add_component<uw::MapItem>().icon = "player";

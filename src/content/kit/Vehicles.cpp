@@ -9,6 +9,7 @@
 #include "platform/packages/minimap/MapItem.h"
 #include "platform/packages/motorbike/MotorbikeCamera.h"
 #include "platform/packages/motorbike/MotorbikeController.h"
+#include "platform/packages/onfoot/LayerManager.h"
 #include "platform/packages/traffic/TrafficCar.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -37,6 +38,8 @@ std::vector<uw::Ref<uw::GameObject>> refs(const std::vector<uw::GameObject*>& ob
 uw::GameObject& vehicle_body(uw::Scene& s, uw::GameObject* parent, const std::string& name, Place where,
                              uw::Vec3 size, float mass, bool gravity, const std::string& icon) {
     uw::GameObject& o = placed(s, parent, name, where, "Vehicle");
+    // The player drives it, and then the gunmen's sights look for it.
+    o.set_layer(uw::LayerManager::kPlayerLayer);
     auto& body = o.add_component<uw::Rigidbody>();
     body.mass = mass;
     body.use_gravity = gravity;
