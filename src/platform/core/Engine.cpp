@@ -23,6 +23,16 @@ std::vector<Ref<Component>> component_refs(const GameObject& o) {
     for (auto& c : o.components()) out.emplace_back(c.get());
     return out;
 }
+
+// The object's components as they are now, into `out`. Whatever the calls
+// made on them do, their memory stays until the end of the frame (the
+// destroyed wait in the graveyard): one destroyed meanwhile reads as
+// having no handles. Cheaper than a handle each, which a scene's load and
+// teardown would take for every component several times over.
+void components_now(const GameObject& o, std::vector<Component*>& out) {
+    out.clear();
+    for (auto& c : o.components()) out.push_back(c.get());
+}
 }  // namespace
 
 Engine::Engine(EngineOptions options)
@@ -148,23 +158,26 @@ void Engine::end_objects(const std::vector<GameObject*>& objects) {
         o->destroying_ = true;
         o->active_in_hierarchy_ = false;
     }
-    for (GameObject* o : objects)
-        for (auto& ref : component_refs(*o)) {
-            Component* c = ref.get();
-            if (!c) continue;
+    std::vector<Component*> now;
+    for (GameObject* o : objects) {
+        components_now(*o, now);
+        for (Component* c : now) {
+            if (!c->handles_valid()) continue;
             if (c->live_) make_dead(*c);
             scheduler_.end_owner(c);
         }
-    for (GameObject* o : objects)
-        for (auto& ref : component_refs(*o)) {
-            Component* c = ref.get();
-            if (!c || c->destroyed_) continue;
+    }
+    for (GameObject* o : objects) {
+        components_now(*o, now);
+        for (Component* c : now) {
+            if (!c->handles_valid() || c->destroyed_) continue;
             c->destroyed_ = true;
             if (c->created_) guarded(c, "destroy", [c] { c->on_destroy(); });
             scheduler_.end_owner(c);
             unregister_steps(*c);
             c->invalidate_handles();
         }
+    }
     for (GameObject* o : objects) o->invalidate_handles();
 }
 
@@ -193,19 +206,20 @@ void Engine::activate(const std::vector<GameObject*>& roots) {
             if (c->active_self_ && !c->active_in_hierarchy_) mark(c);
     };
     for (GameObject* r : roots) mark(r);
+    std::vector<Component*> now;
     for (auto& ref : newly) {
         GameObject* o = ref.get();
         if (!o || !o->active_in_hierarchy_) continue;
-        for (auto& cref : component_refs(*o)) {
-            Component* c = cref.get();
-            if (!c || c->destroyed_) continue;
+        components_now(*o, now);
+        for (Component* c : now) {
+            if (!c->handles_valid() || c->destroyed_) continue;
             if (!o->active_in_hierarchy_) break;
             if (!c->created_) {
                 c->created_ = true;
                 guarded(c, "create", [c] { c->on_create(); });
             }
-            c = cref.get();
-            if (c && !c->destroyed_ && c->enabled_ && !c->live_ && o->active_in_hierarchy_) make_live(*c);
+            if (c->handles_valid() && !c->destroyed_ && c->enabled_ && !c->live_ && o->active_in_hierarchy_)
+                make_live(*c);
         }
     }
 }

@@ -71,8 +71,7 @@ Vec3 Transform::position() const {
 
 void Transform::set_position(Vec3 world) {
     GameObject* p = owner_.parent();
-    local_position_ = p ? p->transform().inverse_transform_point(world) : world;
-    changed();
+    set_local_position(p ? p->transform().inverse_transform_point(world) : world);
 }
 
 Quat Transform::rotation() const {
@@ -82,8 +81,7 @@ Quat Transform::rotation() const {
 
 void Transform::set_rotation(Quat world) {
     GameObject* p = owner_.parent();
-    local_rotation_ = (p ? p->transform().rotation().inverse() * world : world).normalized();
-    changed();
+    set_local_rotation(p ? p->transform().rotation().inverse() * world : world);
 }
 
 void Transform::look_at(Vec3 point, Vec3 up) {

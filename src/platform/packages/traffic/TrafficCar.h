@@ -70,6 +70,7 @@ public:
 
 private:
     friend class TrafficSpawner;
+    friend class TrafficNetwork;
     void join();
     void choose_next();
     void advance(float metres);
@@ -89,6 +90,7 @@ private:
     bool parking_ = false;  // a spawner is sending it back to the pool
     bool joined_ = false;   // its authored lane has had its turn
     int32_t look_countdown_ = 0;
+    int32_t network_slot_ = -1;  // its place among the network's cars
     std::vector<float> breaks_;  // scratch of the look ahead
 };
 
