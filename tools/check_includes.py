@@ -38,6 +38,9 @@ ALL_PLATFORM = ALL_ENGINE + pkg(*PACKAGES)
 # What each module may include besides itself, and why. A target written
 # "name:cpp" may be included from the module's .cpp files only, never from
 # its headers, so that the headers still form a tree.
+# The program's rooms under src/app/ (its entry, main.cpp, sits above them).
+APP_ROOMS = ["app/cli", "app/terminal", "app/autoplay", "app/scenario"]
+
 TABLE = {
     # ---- the engine, bottom up
     "platform/math": ([], "at the bottom: vectors, quaternions and geometry need nothing of ours"),
@@ -84,8 +87,15 @@ TABLE.update({
     "frontend": (ALL_PLATFORM + ["profile"], "the menus read and write the profile"),
     "content": (ALL_PLATFORM + GAME, "assembles the scenes from every game folder"),
     "fixtures": (ALL_ENGINE, "the scenario runner's own example scenes: the engine only, no game"),
-    "play": (ALL_PLATFORM + GAME, "the program's side: terminal play draws the game's scenes"),
-    "app": (ALL_PLATFORM + GAME + ["fixtures", "play"], "the program drives the engine with the game's content"),
+    # ---- the program, one room each, under the entry that picks a room
+    "app/cli": ([], "what the command line asks for: plain options, nothing of ours below"),
+    "app/terminal": (ALL_PLATFORM + GAME + ["app/cli"], "play in a terminal: the game's scenes drawn in characters"),
+    "app/autoplay": (ALL_PLATFORM + GAME + ["app/cli"], "the bot plays the game's missions through the player's inputs"),
+    "app/scenario": (
+        ALL_PLATFORM + GAME + ["fixtures", "app/cli", "app/autoplay"],
+        "scenarios drive the game and the runner's fixture scenes, with the bot's skills as the player's",
+    ),
+    "app": (ALL_PLATFORM + GAME + ["fixtures"] + APP_ROOMS, "the program's entry: each command to its room"),
 })
 
 SUPPORT = "tests/support"
@@ -108,11 +118,11 @@ OTHER = {
     # that includes one is checked against everything it brings in.
     SUPPORT: (ALL_PLATFORM + [g for g in GAME if g != "content"], "shared test helpers"),
     "tests/consumer": (ALL_PLATFORM + GAME, "a project of its own, on the installed engine and game"),
-    "bench": (ALL_PLATFORM + GAME + ["play", "app"], "benchmarks of the engine, the game and the program"),
+    "bench": (ALL_PLATFORM + GAME + ["app"] + APP_ROOMS, "benchmarks of the engine, the game and the program"),
     "fuzz": (ALL_ENGINE, "fuzz targets of the engine's loaders"),
 }
 
-TOP_FOLDERS = {"platform", "support", "fixtures", "play", "app"} | set(GAME)
+TOP_FOLDERS = {"platform", "support", "fixtures", "app"} | set(GAME)
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc", ".inl")
 
@@ -126,6 +136,8 @@ def module_of_source(rel):
         if len(parts) >= 3:
             return "platform/" + parts[1]
         return None
+    if parts[0] == "app" and len(parts) >= 3:
+        return "app/" + parts[1]
     if len(parts) >= 2:
         return parts[0]
     return None

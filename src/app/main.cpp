@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/Autoplay.h"
 #include "app/Play.h"
-#include "app/RunCommand.h"
+#include "app/autoplay/Autoplay.h"
+#include "app/scenario/RunCommand.h"
 #include "content/Content.h"
 #include "platform/core/Engine.h"
 

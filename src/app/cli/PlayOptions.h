@@ -1,0 +1,12 @@
+#pragma once
+// What `underworld play`'s command line asks for, whichever screen plays.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct PlayOptions {
+    std::optional<std::string> data_dir;
+    uint64_t seed = 1;
+    bool verbose = false;  // show every diagnostic line, not only errors
+};

@@ -1,0 +1,165 @@
+#include "app/terminal/MissionHud.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mission/LevelManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/packages/onfoot/Character.h"
+#include "platform/packages/onfoot/CharacterHealth.h"
+#include "platform/packages/onfoot/Inventory.h"
+#include "platform/packages/onfoot/ShootableWeapon.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
+#include "platform/view/Camera.h"
+#include "profile/GameManager.h"
+
+namespace terminal {
+
+namespace {
+
+// The mission manager's bare numbers and what they count.
+struct TextLabel {
+    uw::Ref<uw::Text> LevelManager::*field;
+    const char* label;
+};
+constexpr TextLabel kTextLabels[] = {
+    {&LevelManager::Timer, "Time"},
+    {&LevelManager::TotalBucks, "Coins"},
+    {&LevelManager::Headshhot, "Auto head-shot"},
+    {&LevelManager::AutoAim, "Auto-aim"},
+    {&LevelManager::Reload, "Auto-reload"},
+    {&LevelManager::totalrevive, "Revive potions"},
+    {&LevelManager::HealthBonus, "Health bonus"},
+    {&LevelManager::TimeBonus, "Time bonus"},
+    {&LevelManager::HeadShootBonus, "Head-shot bonus"},
+};
+
+const LevelManager* manager_of(const uw::Scene* scene) {
+    if (!scene) return nullptr;
+    const LevelManager* m = LevelManager::Instance.get();
+    if (m && &m->game_object().scene() == scene) return m;
+    return scene->find_first<LevelManager>();
+}
+
+// The direct child of a canvas that holds `o`.
+uw::GameObject* top_panel(uw::GameObject* o) {
+    for (uw::GameObject* p = o; p; p = p->parent())
+        if (p->parent() && p->parent()->get_component<uw::Canvas>()) return p;
+    return nullptr;
+}
+
+uw::GameObject* find_tagged(uw::GameObject& o, std::string_view tag) {
+    if (!o.active_in_hierarchy()) return nullptr;
+    if (o.compare_tag(tag)) return &o;
+    for (uw::GameObject* child : o.children())
+        if (uw::GameObject* found = find_tagged(*child, tag)) return found;
+    return nullptr;
+}
+
+uw::GameObject* find_tagged(const uw::Scene& scene, std::string_view tag) {
+    for (uw::GameObject* root : scene.roots())
+        if (uw::GameObject* found = find_tagged(*root, tag)) return found;
+    return nullptr;
+}
+
+uw::Character* player_character(const LevelManager& m) {
+    uw::GameObject* setup = m.Player_Main.get();
+    if (!setup) return nullptr;
+    for (uw::Character* c : setup->get_components_in_children<uw::Character>(true))
+        if (c->player_controlled) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+Labels mission_labels(const uw::Scene* scene) {
+    Labels labels;
+    const LevelManager* m = manager_of(scene);
+    if (!m) return labels;
+    for (const TextLabel& l : kTextLabels)
+        if (const uw::Text* t = (m->*l.field).get()) labels.add(&t->game_object(), l.label);
+    if (const uw::Slider* s = m->helth.get()) labels.add(&s->game_object(), "Health");
+    return labels;
+}
+
+MissionHud read_mission_hud(const uw::Scene* scene, const MissionHud* last) {
+    MissionHud hud;
+    const LevelManager* m = manager_of(scene);
+    if (!m) return hud;
+    hud.in_mission = true;
+    const GameManager& state = GameManager::Instance();
+    hud.mission = m->Current;
+    hud.objectives = state.Objectives;
+    hud.auto_aim = state.isAutoAim;
+    hud.auto_head_shot = state.isAutoHeadShoot;
+    hud.auto_reload = state.isAutoReload;
+    if (const uw::Engine* e = uw::Engine::current_or_null()) hud.time_stopped = e->time_scale() == 0;
+    if (const uw::Text* t = m->Timer.get()) hud.hud_panel = top_panel(&t->game_object());
+    for (const TextLabel& l : kTextLabels)
+        if (const uw::Text* t = (m->*l.field).get())
+            if (t->game_object().active_in_hierarchy() && hud.hud_panel &&
+                top_panel(&t->game_object()) == hud.hud_panel.get())
+                hud.numbers.push_back({l.label, t->text, &t->game_object()});
+    hud.instruction_panel = m->Instruction_Panel;
+    hud.hints_panel = m->HelpingIns;
+
+    // The map follows whatever carries the player's tag: the character on
+    // foot, the vehicle while it drives.
+    // Whatever carried the tag last time most often still does.
+    constexpr std::string_view kPlayer = "Player";
+    if (last && last->followed && last->followed->active_in_hierarchy() &&
+        last->followed->compare_tag(kPlayer) && &last->followed->scene() == scene)
+        hud.followed = last->followed;
+    else
+        hud.followed = find_tagged(*scene, kPlayer);
+    uw::Character* character = player_character(*m);
+    hud.character = character;
+    if (!hud.followed && character && character->game_object().active_in_hierarchy())
+        hud.followed = &character->game_object();
+    if (!character) return hud;
+
+    if (const auto* h = character->game_object().get_component<uw::CharacterHealth>()) {
+        hud.has_health = true;
+        hud.health = h->health();
+        hud.max_health = h->max_health;
+        hud.shield = h->shield();
+        hud.max_shield = h->max_shield;
+        hud.dead = h->is_dead();
+    }
+    if (const auto* inv = character->game_object().get_component<uw::Inventory>())
+        if (const uw::ShootableWeapon* w = inv->equipped.get()) {
+            hud.weapon = w->item_type;
+            const uw::AmmoCounts counts = inv->ammo_counts(*w);
+            hud.loaded = counts.loaded;
+            hud.spare = counts.spare;
+            hud.clip = w->clip_size;
+            hud.unlimited_clip = w->has_unlimited_clip();
+            hud.reloading = w->is_reloading();
+        }
+
+    if (character->game_object().active_in_hierarchy() &&
+        character->aim_ray(hud.aim_origin, hud.aim_direction))
+        hud.aiming = true;
+    return hud;
+}
+
+void find_target(MissionHud& hud, const RayTest& ray) {
+    hud.target.clear();
+    if (!hud.aiming) return;
+    const uw::Character* c = hud.character.get();
+    constexpr float kReach = 100;
+    const uw::GameObject* hit = nullptr;
+    if (!ray(hud.aim_origin, hud.aim_direction, kReach, c ? &c->game_object() : nullptr, hud.aim_point,
+             hit)) {
+        hud.aim_point = hud.aim_origin + hud.aim_direction.normalized() * kReach;
+        return;
+    }
+    if (hit)
+        if (const auto* h = hit->get_component_in_parent<uw::CharacterHealth>())
+            hud.target = h->game_object().name() + (h->is_dead() ? " (down)" : "");
+}
+
+}  // namespace terminal
