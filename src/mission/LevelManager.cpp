@@ -19,7 +19,6 @@ int32_t LevelManager::gameGrades = 0;
 
 namespace {
 
-constexpr int32_t kLastMission = 10;
 constexpr float kHeadShotBucks = 500;
 
 std::string level_number() { return std::to_string(GameManager::Instance().CurrentLevel); }
@@ -44,6 +43,7 @@ UW_DESCRIBE(LevelManager, uw::Component) {
         .field("Player_Main", &L::Player_Main)
         .field("Levels", &L::Levels)
         .field("Current", &L::Current)
+        .field("LastLevel", &L::LastLevel)
         .field("LevelTime", &L::LevelTime)
         .field("Instruction_Panel", &L::Instruction_Panel)
         .field("Instruction_txt", &L::Instruction_txt)
@@ -299,7 +299,7 @@ uw::Sequence LevelManager::Game_LevelComplete() {
     show_result_adverts();
 }
 
-bool LevelManager::last_mission() const { return GameManager::Instance().CurrentLevel == kLastMission; }
+bool LevelManager::last_mission() const { return GameManager::Instance().CurrentLevel == LastLevel; }
 
 void LevelManager::UpdateLevel() {
     Preferences& profile = Preferences::Instance();
@@ -390,6 +390,8 @@ void LevelManager::FailedInformation() {
             set_active(Level10FailedInfo, true);
             break;
         default:
+            // A mission added since has its hint in its own record.
+            if (const Level_Data* m = current_level(); m && m->FailedInfo) set_active(m->FailedInfo, true);
             break;
     }
 }
@@ -397,7 +399,7 @@ void LevelManager::FailedInformation() {
 // ---------------------------------------------------------------- leaving the scene
 
 void LevelManager::NextLevel() {
-    if (Current != kLastMission) {
+    if (Current != LastLevel) {
         Preferences& profile = Preferences::Instance();
         profile.set_Level(profile.Level() + 1);
         GameManager::Instance().CurrentLevel += 1;

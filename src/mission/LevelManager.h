@@ -35,6 +35,7 @@ public:
     uw::Ref<uw::GameObject> Player_Main;           // the chosen set-up
     std::vector<Level_Data> Levels;                // mission 1 first
     int32_t Current = 0;                           // the mission being played, from 1
+    int32_t LastLevel = 10;                        // the mission that ends on the final panel
     float LevelTime = 0;                           // the mission clock, seconds
     uw::Ref<uw::GameObject> Instruction_Panel;
     uw::Ref<uw::Text> Instruction_txt;

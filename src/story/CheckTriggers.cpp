@@ -1,6 +1,7 @@
 #include "story/CheckTriggers.h"
 
 #include "mission/LevelManager.h"
+#include "mission/MissionRules.h"
 #include "platform/core/Engine.h"
 #include "platform/packages/minimap/MapItem.h"
 #include "platform/reflect/TypeInfo.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int32_t kBossStory = 1;
 constexpr int32_t kGangstersStory = 2;
-constexpr int32_t kGangstersMission = 4;
 constexpr double kGangstersCutsceneTime = 3;  // game seconds
 constexpr double kATMCutsceneTime = 2;        // game seconds
 
@@ -118,7 +118,7 @@ void CheckTriggers::ActiveObject() {
         dropPos->set_active(true);
         game_object().set_active(false);
     }
-    if (GangstersCutscene && GameManager::Instance().CurrentLevel == kGangstersMission) {
+    if (GangstersCutscene && mission_rules::of(GameManager::Instance().CurrentLevel).gangsters_cutscene) {
         GangstersCutscene->set_active(true);
         invoke("EndCutscene", kGangstersCutsceneTime);
     }

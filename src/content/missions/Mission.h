@@ -28,8 +28,6 @@ class Button;
 
 namespace missions {
 
-inline constexpr int kCount = 10;
-
 struct Context {
     int number = 0;  // the mission, from 1
     uw::Scene& scene;
@@ -55,7 +53,7 @@ struct Setup {
     std::string title{};        // the briefing's title; empty: "Mission N"
 };
 
-// The builders, one per file, mission 1 first.
+// The builders, one per file, mission 1 first; Catalogue.h lists them.
 Setup mission_1(Context& c);
 Setup mission_2(Context& c);
 Setup mission_3(Context& c);
@@ -68,10 +66,13 @@ Setup mission_9(Context& c);
 Setup mission_10(Context& c);
 
 using Builder = Setup (*)(Context&);
-// Builder of mission n (1..kCount).
-Builder builder(int n);
 
 // ---- what missions share
+
+// A named place of the mission, "Levels/LevelN/Waypoints/NAME": where its
+// walkthrough (and anyone reading the scene) finds the spots the mission
+// leads through, without copying their coordinates.
+uw::GameObject& waypoint(Context& c, const std::string& name, uw::Vec3 at);
 
 // The mission before its content is authored: the player on its
 // district's south-west corner, a goal marker "Marker" on the far corner.
