@@ -8,7 +8,8 @@
 // starts, how many objectives it takes, where the clock starts and what the
 // instructions say; the scene makes the mission manager's record of it.
 //
-// A mission touches only its own file: anything it adds to what all share
+// A mission touches only its own file and its line of the catalogue
+// (Catalogue.h): anything it adds to what all share
 // (a binding on its briefing's Play, a story panel) goes through what it is
 // handed here.
 
