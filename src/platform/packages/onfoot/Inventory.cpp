@@ -17,7 +17,11 @@ UW_DESCRIBE(InventoryItem, NoBase) {
 UW_DESCRIBE(Inventory, Component) {
     d.field("starting_items", &Inventory::starting_items)
         .field("items", &Inventory::items)
-        .field("equipped", &Inventory::equipped);
+        .field("equipped", &Inventory::equipped)
+        .property<int32_t>("equipped_slot", [](Inventory& i) { return i.equipped_slot(); })
+        .op("NextWeapon", &Inventory::equip_next)
+        .op("PreviousWeapon", &Inventory::equip_previous)
+        .op("EquipSlot", &Inventory::equip_slot);
 }
 
 UW_DESCRIBE(ItemPickup, Component) {
@@ -133,6 +137,42 @@ bool Inventory::equip(std::string_view item_type) {
     equipped = chosen;
     return true;
 }
+
+std::vector<ShootableWeapon*> Inventory::held_weapons() const {
+    std::vector<ShootableWeapon*> held = weapons();
+    std::erase_if(held, [&](const ShootableWeapon* w) { return !w->held_by(*this); });
+    return held;
+}
+
+int32_t Inventory::equipped_slot() const {
+    const ShootableWeapon* in_hand = equipped.get();
+    const std::vector<ShootableWeapon*> held = held_weapons();
+    for (size_t k = 0; k < held.size(); ++k)
+        if (held[k] == in_hand) return static_cast<int32_t>(k);
+    return -1;
+}
+
+bool Inventory::equip_slot(int32_t slot) {
+    const std::vector<ShootableWeapon*> held = held_weapons();
+    if (slot < 0 || static_cast<size_t>(slot) >= held.size()) return false;
+    ShootableWeapon* chosen = held[static_cast<size_t>(slot)];
+    if (chosen == equipped.get()) return false;
+    return equip(chosen->item_type);
+}
+
+bool Inventory::equip_by_step(int32_t step) {
+    const auto count = static_cast<int32_t>(held_weapons().size());
+    if (count < 2 && equipped) return false;
+    if (count == 0) return false;
+    const int32_t now = equipped_slot();
+    // With nothing in hand the change takes up the first weapon (or the
+    // last, going back).
+    const int32_t next = now < 0 ? (step > 0 ? 0 : count - 1) : ((now + step) % count + count) % count;
+    return equip_slot(next);
+}
+
+bool Inventory::equip_next() { return equip_by_step(1); }
+bool Inventory::equip_previous() { return equip_by_step(-1); }
 
 void Inventory::on_create() {
     if (!starting_items.empty()) receive(starting_items);
