@@ -24,6 +24,8 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/input/VirtualButton.h"
 #include "platform/nav/Navigation.h"
 #include "platform/packages/minimap/MapItem.h"
 #include "platform/packages/minimap/Minimap.h"
@@ -109,6 +111,8 @@ uw::ShootableWeapon& weapon(Scene& s, GameObject& character, const std::string& 
     // so what it holds is part of the stock the store keeps.
     w.loaded = 0;
     w.hitscan_damage = gun.damage;
+    w.fire_rate = gun.rate;
+    w.hitscan_range = gun.range;
     return w;
 }
 
@@ -121,6 +125,8 @@ struct Hud {
 // One player set-up: the on-foot character with its weapons, the data
 // that hands the owned weapons out, and the respawner. Its character is
 // what the shared camera and minimap follow when this set-up is in play.
+// It carries the pistol and its vehicle's own gun from the start, that one
+// in hand, and every other gun once it is bought.
 GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& hud) {
     GameObject& setup = kit::object(s, &players, "Player" + std::to_string(vehicle));
     auto& data = setup.add_component<PlayerData>();
@@ -136,6 +142,13 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     auto& inventory = character.add_component<uw::Inventory>();
     const std::string pistol = settings::kStartingPistol.item_type;
     inventory.starting_items = {{pistol, 1}, {pistol + "Bullets", 0}};
+    const settings::ShopItem* own_gun = settings::vehicle_gun(vehicle);
+    if (own_gun) {
+        const std::string type = own_gun->gun.item_type;
+        inventory.starting_items.push_back({type, 1});
+        inventory.starting_items.push_back({type + "Bullets", 0});
+        inventory.starting_weapon = type;
+    }
     auto& walker = character.add_component<uw::Character>();
     walker.crosshair = hud.crosshair;
     walker.canvas = hud.canvas;
@@ -150,6 +163,9 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     for (const settings::ShopItem& item : settings::kShopItems) {
         if (!item.is_gun()) continue;
         reload.guns.push_back(weapon(s, character, item.name, item.gun));
+        // Carried already: handed out again once bought, it would carry
+        // the mission's bullets twice over.
+        if (&item == own_gun) continue;
         const std::string type = item.gun.item_type;
         auto& pickup = kit::object(s, &pickups, item.name).add_component<uw::ItemPickup>();
         pickup.items = {{type, 1}, {type + "Bullets", 0}};
@@ -351,6 +367,11 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     auto_head.Crosshire = auto_aim.Crosshire;
     labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot").bind(canvas, "AutoAimScript", "AutoHeadshoot");
     labelled_button(s, &hud, "AutoAimAid", "Auto Aim").bind(canvas, "AutoHeadAimScript", "AutoAim");
+    // The weapon change: a touch is a press of the next-weapon control,
+    // which the character in play reads, whichever set-up that is.
+    uw::Button& change = labelled_button(s, &hud, "Weapon", "Weapon");
+    change.game_object().add_component<uw::VirtualButton>().button = std::string(uw::Input::kNextWeapon);
+    change.bind(change.game_object(), "VirtualButton", "Tap");
     GameObject& pause = full_screen_panel(s, &canvas, "Pause");
     labelled_button(s, &hud, "Pause", "Pause")
         .bind(controller, "LevelManager", "PauseGame")

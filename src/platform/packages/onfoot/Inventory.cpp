@@ -16,6 +16,7 @@ UW_DESCRIBE(InventoryItem, NoBase) {
 
 UW_DESCRIBE(Inventory, Component) {
     d.field("starting_items", &Inventory::starting_items)
+        .field("starting_weapon", &Inventory::starting_weapon)
         .field("items", &Inventory::items)
         .field("equipped", &Inventory::equipped)
         .property<int32_t>("equipped_slot", [](Inventory& i) { return i.equipped_slot(); })
@@ -83,7 +84,7 @@ void Inventory::receive(const ItemPickup& pickup) { receive(pickup.items); }
 
 // A weapon just come by, or one whose clip ran dry with nothing to reload
 // from, is loaded at once when its bullets arrive; and with nothing in hand
-// the first weapon held is taken up.
+// the starting weapon, or else the first weapon held, is taken up.
 void Inventory::ready_weapons() {
     for (ShootableWeapon* w : weapons()) {
         if (!w->held_by(*this) || w->is_reloading() || w->clip_size < 0 || w->ammo_type.empty()) continue;
@@ -91,12 +92,13 @@ void Inventory::ready_weapons() {
         const int32_t n = std::min(w->clip_size, amount(w->ammo_type));
         if (n > 0 && use(w->ammo_type, n)) w->loaded += n;
     }
-    if (!equipped || !equipped->held_by(*this))
-        for (ShootableWeapon* w : weapons())
-            if (w->held_by(*this)) {
-                equip(w->item_type);
-                break;
-            }
+    if (equipped && equipped->held_by(*this)) return;
+    if (!starting_weapon.empty() && equip(starting_weapon)) return;
+    for (ShootableWeapon* w : weapons())
+        if (w->held_by(*this)) {
+            equip(w->item_type);
+            break;
+        }
 }
 
 bool Inventory::use_ammo(ShootableWeapon& weapon) {

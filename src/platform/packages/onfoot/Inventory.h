@@ -38,7 +38,10 @@ class Inventory : public Component {
     UW_COMPONENT(Inventory)
 public:
     std::vector<InventoryItem> starting_items;  // handed out at creation
-    std::vector<InventoryItem> items;           // held now
+    // The item type of the weapon taken up when nothing is in hand; empty,
+    // or not held: the first weapon held.
+    std::string starting_weapon;
+    std::vector<InventoryItem> items;  // held now
     Ref<ShootableWeapon> equipped;
 
     int32_t amount(std::string_view item_type) const;
