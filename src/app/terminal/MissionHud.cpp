@@ -131,7 +131,10 @@ MissionHud read_mission_hud(const uw::Scene* scene, const MissionHud* last) {
     }
     if (const auto* inv = character->game_object().get_component<uw::Inventory>())
         if (const uw::ShootableWeapon* w = inv->equipped.get()) {
-            hud.weapon = w->item_type;
+            // By the name the player knows it by (the shop's), which is its
+            // object's; the item type is the store's.
+            hud.weapon = w->game_object().name();
+            hud.weapon_reach = w->hitscan_range;
             const uw::AmmoCounts counts = inv->ammo_counts(*w);
             hud.loaded = counts.loaded;
             hud.spare = counts.spare;
@@ -150,11 +153,12 @@ void find_target(MissionHud& hud, const RayTest& ray) {
     hud.target.clear();
     if (!hud.aiming) return;
     const uw::Character* c = hud.character.get();
-    constexpr float kReach = 100;
+    // As far as the weapon in hand carries.
+    const float reach =
+        hud.weapon.empty() || !(hud.weapon_reach > 0) ? 100 : std::min(hud.weapon_reach, 1000.0f);
     const uw::GameObject* hit = nullptr;
-    if (!ray(hud.aim_origin, hud.aim_direction, kReach, c ? &c->game_object() : nullptr, hud.aim_point,
-             hit)) {
-        hud.aim_point = hud.aim_origin + hud.aim_direction.normalized() * kReach;
+    if (!ray(hud.aim_origin, hud.aim_direction, reach, c ? &c->game_object() : nullptr, hud.aim_point, hit)) {
+        hud.aim_point = hud.aim_origin + hud.aim_direction.normalized() * reach;
         return;
     }
     if (hit)

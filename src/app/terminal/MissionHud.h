@@ -40,7 +40,8 @@ struct MissionHud {
     float shield = 0, max_shield = 0;
     bool dead = false;
 
-    std::string weapon;  // the weapon in hand; empty: none
+    std::string weapon;      // the weapon in hand, by its name; empty: none
+    float weapon_reach = 0;  // metres its shots carry
     int loaded = 0, clip = 0, spare = 0;
     bool unlimited_clip = false;
     bool reloading = false;

@@ -88,9 +88,9 @@ std::vector<std::string> key_help() {
         "         a number clicks that button, a mouse click the one under it",
         "Mission  W/Up walk, A D/Left Right turn, S/Down turn around, Space",
         "         fire (aim by turning; a click on the map turns you there),",
-        "         R reload, E get in or out of a car or motorbike, Z auto-aim,",
-        "         X auto head-shot, + - zoom, Enter reads on in a dialog,",
-        "         Esc (the back key) pauses and resumes",
+        "         R reload, C the next weapon, E get in or out of a car or",
+        "         motorbike, Z auto-aim, X auto head-shot, + - zoom, Enter",
+        "         reads on in a dialog, Esc (the back key) pauses and resumes",
         "Driving  W throttle, S brake, A D steer, Space handbrake, E get out",
         "Always   h these keys, q quit (asks first; progress is saved as you go)",
     };
@@ -384,6 +384,9 @@ void Session::key(KeyPress k) {
         case U'e':
             vehicle_key();
             break;
+        case U'c':
+            weapon_key();
+            break;
         case U'z':
             aid_key("AutoAim", "the auto-aim button");
             break;
@@ -482,24 +485,43 @@ const ScreenItem* Session::vehicle_button() const {
     return nullptr;
 }
 
-void Session::vehicle_key() {
-    const ScreenItem* item = vehicle_button();
-    if (!item) {
-        notify("nothing to get into or out of here");
-        return;
+const ScreenItem* Session::feeding(std::string_view virtual_button) const {
+    for (const ScreenItem* item : screen_.buttons()) {
+        const uw::GameObject* o = item->object.get();
+        if (!o || !item->interactable) continue;
+        for (const uw::VirtualButton* v : o->get_components<uw::VirtualButton>())
+            if (v->button == virtual_button) return item;
     }
+    return nullptr;
+}
+
+void Session::touch_virtual(const ScreenItem& item) {
     // A touch on the button, as a finger would, when the touch feeds its
     // virtual button; otherwise the virtual button straight.
-    if (const uw::Button* b = item->button.get(); b && (binds(*b, "Tap") || binds(*b, "Press"))) {
-        click_item(item);
+    if (const uw::Button* b = item.button.get(); b && (binds(*b, "Tap") || binds(*b, "Press"))) {
+        click_item(&item);
         return;
     }
-    for (const uw::VirtualButton* v : item->object->get_components<uw::VirtualButton>()) {
+    for (const uw::VirtualButton* v : item.object->get_components<uw::VirtualButton>()) {
         uw::Input& input = engine_.service<uw::Input>();
         input.press(v->button);
         input.release(v->button);
         return;
     }
+}
+
+void Session::vehicle_key() {
+    if (const ScreenItem* item = vehicle_button())
+        touch_virtual(*item);
+    else
+        notify("nothing to get into or out of here");
+}
+
+void Session::weapon_key() {
+    if (const ScreenItem* item = feeding(uw::Input::kNextWeapon))
+        touch_virtual(*item);
+    else
+        notify("the weapon button is not on the screen");
 }
 
 void Session::aid_key(std::string_view operation, const char* name) {
@@ -686,9 +708,15 @@ void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const 
     }
     if (!line.empty() && room > 0) grid.text(0, y + 1, std::u32string_view(line), kNotice, room);
     if (!banner.empty()) grid.text(width - banner_width, y + 1, banner, kHint);
-    const char* keys = hud_.in_mission
-                           ? "W walk  A/D turn  Space fire  R reload  E in/out  Esc pause  h keys  q quit"
+    const std::string_view mission_keys =
+        "W walk  A/D turn  Space fire  R reload  C weapon  E in/out  Esc pause  h keys  q quit";
+    std::string keys = hud_.in_mission
+                           ? std::string(mission_keys)
                            : "Tab/arrows choose  Enter click  1-9 click  Esc back  h keys  q quit";
+    // A narrow screen takes them one space apart, so that all still show.
+    if (static_cast<int>(keys.size()) > width)
+        for (size_t at = keys.find("  "); at != std::string::npos; at = keys.find("  ", at))
+            keys.erase(at, 1);
     grid.text(0, y + 2, keys, kHint, width);
 }
 

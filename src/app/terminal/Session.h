@@ -115,7 +115,11 @@ private:
     const ScreenItem* button_for(std::string_view operation) const;
     // The vehicle button on show that the vehicle key reaches, if any.
     const ScreenItem* vehicle_button() const;
+    // The button on show that feeds that virtual button, if any.
+    const ScreenItem* feeding(std::string_view virtual_button) const;
+    void touch_virtual(const ScreenItem& item);
     void vehicle_key();
+    void weapon_key();
     void aid_key(std::string_view operation, const char* name);
     void reload_key();
     void enter_key();

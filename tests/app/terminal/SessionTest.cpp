@@ -299,6 +299,33 @@ TEST_F(SessionTest, MovementAndFireKeysHoldTheirInputsForAMomentAfterEachPress) 
     EXPECT_NE(grid.at(x - 1, y).ch, U'*');
 }
 
+TEST_F(SessionTest, TheWeaponKeyTakesUpTheNextGunAndTheHudFollowsIt) {
+    engine.service<uw::SettingsStore>().set_int("Pistol2", 0);  // the AutoMag III, bought
+    into_mission();
+    EXPECT_TRUE(shows("Pistol 12/12 + 488")) << screen();
+    EXPECT_TRUE(shows("] Weapon")) << "the HUD's button\n" << screen();
+    key(U'c');
+    run(0.1);
+    EXPECT_TRUE(shows("AutoMag III 10/10 + 490")) << screen();
+    EXPECT_FALSE(shows("Pistol 12/12")) << screen();
+    key(U' ');
+    run(0.5);  // the trigger let go
+    EXPECT_TRUE(shows("AutoMag III 9/10 + 490")) << screen();
+    key(U'C');
+    run(0.1);
+    EXPECT_TRUE(shows("Pistol 12/12 + 488")) << "back round to the pistol, as it was left\n" << screen();
+
+    // Under the pause panel the HUD's button is out of reach, and so is the key's.
+    key(Key::Escape);
+    run(0.1);
+    key(U'c');
+    run(0.1);
+    EXPECT_TRUE(shows("the weapon button is not on the screen")) << screen();
+    key(Key::Escape);
+    run(0.1);
+    EXPECT_TRUE(shows("Pistol 12/12 + 488")) << screen();
+}
+
 TEST_F(SessionTest, EscPausesAMissionAndResumesIt) {
     into_mission();
     key(Key::Escape);
