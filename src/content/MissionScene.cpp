@@ -1,6 +1,7 @@
 #include "content/MissionScene.h"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "combat/AutoAimScript.h"
@@ -114,6 +115,53 @@ uw::ShootableWeapon& weapon(Scene& s, GameObject& character, const std::string& 
     w.fire_rate = gun.rate;
     w.hitscan_range = gun.range;
     return w;
+}
+
+// A result panel, its title along the top.
+GameObject& result_panel(Scene& s, GameObject& canvas, const std::string& name, const std::string& title) {
+    GameObject& panel = full_screen_panel(s, &canvas, name);
+    kit::place(kit::text(s, &panel, "Title", title).game_object(), {0, 250}, {800, 60});
+    return panel;
+}
+
+// The lines a result panel counts the reward up on, each number beside a
+// label of its own, so that every screen shows the same words.
+struct RewardLines {
+    uw::Text* health = nullptr;
+    uw::Text* time = nullptr;
+    uw::Text* head_shots = nullptr;
+};
+RewardLines reward_lines(Scene& s, GameObject& panel) {
+    const struct {
+        const char* name;
+        const char* label;
+        uw::Text* RewardLines::*text;
+    } kLines[] = {{"HealthBonus", "Health bonus", &RewardLines::health},
+                  {"TimeBonus", "Time bonus", &RewardLines::time},
+                  {"HeadShootBonus", "Head-shot bonus", &RewardLines::head_shots}};
+    RewardLines out;
+    // Apart enough that a screen with few rows to spare still shows them
+    // a row each.
+    float y = 130;
+    for (const auto& line : kLines) {
+        const std::string name = line.name;
+        kit::place(kit::text(s, &panel, name + "Label", line.label).game_object(), {-140, y}, {260, 50});
+        uw::Text& number = kit::text(s, &panel, name, "0");
+        kit::place(number.game_object(), {140, y}, {200, 50});
+        out.*line.text = &number;
+        y -= 100;
+    }
+    return out;
+}
+
+// A result panel's buttons in a row along its bottom.
+void result_buttons(std::initializer_list<uw::Button*> buttons) {
+    constexpr float kApart = 300;
+    float x = -kApart * 0.5f * static_cast<float>(buttons.size() - 1);
+    for (uw::Button* b : buttons) {
+        kit::place(b->game_object(), {x, -230}, {240, 70});
+        x += kApart;
+    }
 }
 
 struct Hud {
@@ -398,23 +446,27 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
 
     // Results: the reward lines count up on the panel the mission ends on,
     // the last mission's own or the others'.
-    GameObject& complete = full_screen_panel(s, &canvas, "LevelComplete");
-    kit::text(s, &complete, "Title", "Mission Complete");
-    m.HealthBonus = kit::text(s, &complete, "HealthBonus", "0");
-    m.TimeBonus = kit::text(s, &complete, "TimeBonus", "0");
-    m.HeadShootBonus = kit::text(s, &complete, "HeadShootBonus", "0");
-    labelled_button(s, &complete, "Next", "Next Mission").bind(controller, "LevelManager", "NextLevel");
-    labelled_button(s, &complete, "Retry", "Replay").bind(controller, "LevelManager", "RetryLevel");
-    labelled_button(s, &complete, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
+    GameObject& complete = result_panel(s, canvas, "LevelComplete", "Mission Complete");
+    const RewardLines lines = reward_lines(s, complete);
+    m.HealthBonus = lines.health;
+    m.TimeBonus = lines.time;
+    m.HeadShootBonus = lines.head_shots;
+    result_buttons(
+        {&labelled_button(s, &complete, "Next", "Next Mission").bind(controller, "LevelManager", "NextLevel"),
+         &labelled_button(s, &complete, "Retry", "Replay").bind(controller, "LevelManager", "RetryLevel"),
+         &labelled_button(s, &complete, "MainMenu", "Main Menu")
+              .bind(controller, "LevelManager", "MainMenu")});
     m.LevelComplete = complete;
 
-    GameObject& final_complete = full_screen_panel(s, &canvas, "FinalComplete");
-    kit::text(s, &final_complete, "Title", "The City Is Yours");
-    m.FinalHealthBonus = kit::text(s, &final_complete, "HealthBonus", "0");
-    m.FinalTimeBonus = kit::text(s, &final_complete, "TimeBonus", "0");
-    m.FinalHeadShootBonus = kit::text(s, &final_complete, "HeadShootBonus", "0");
-    labelled_button(s, &final_complete, "Next", "Continue").bind(controller, "LevelManager", "NextLevel");
-    labelled_button(s, &final_complete, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
+    GameObject& final_complete = result_panel(s, canvas, "FinalComplete", "The City Is Yours");
+    const RewardLines final_lines = reward_lines(s, final_complete);
+    m.FinalHealthBonus = final_lines.health;
+    m.FinalTimeBonus = final_lines.time;
+    m.FinalHeadShootBonus = final_lines.head_shots;
+    result_buttons({&labelled_button(s, &final_complete, "Next", "Continue")
+                         .bind(controller, "LevelManager", "NextLevel"),
+                    &labelled_button(s, &final_complete, "MainMenu", "Main Menu")
+                         .bind(controller, "LevelManager", "MainMenu")});
     m.FinalComplete = final_complete;
 
     GameObject& failed = full_screen_panel(s, &canvas, "LevelFailed");

@@ -32,9 +32,6 @@ constexpr TextLabel kTextLabels[] = {
     {&LevelManager::AutoAim, "Auto-aim"},
     {&LevelManager::Reload, "Auto-reload"},
     {&LevelManager::totalrevive, "Revive potions"},
-    {&LevelManager::HealthBonus, "Health bonus"},
-    {&LevelManager::TimeBonus, "Time bonus"},
-    {&LevelManager::HeadShootBonus, "Head-shot bonus"},
 };
 
 const LevelManager* manager_of(const uw::Scene* scene) {

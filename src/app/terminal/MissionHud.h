@@ -20,8 +20,9 @@ class Character;
 
 namespace terminal {
 
-// The labels of the mission manager's HUD and result texts ("Auto
-// head-shot", "Time bonus"); empty outside a mission.
+// The labels of the mission manager's bare HUD numbers ("Auto
+// head-shot"); empty outside a mission. The result panels label their
+// reward lines themselves.
 Labels mission_labels(const uw::Scene* scene);
 
 struct MissionHud {

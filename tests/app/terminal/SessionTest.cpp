@@ -9,6 +9,7 @@
 #include "app/terminal/Session.h"
 #include "content/Content.h"
 #include "content/kit/Stage.h"
+#include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/VirtualButton.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 #include "profile/GameCurrency.h"
+#include "profile/GameManager.h"
 #include "profile/TestHooks.h"
 #include "support/Probe.h"
 
@@ -324,6 +326,32 @@ TEST_F(SessionTest, TheWeaponKeyTakesUpTheNextGunAndTheHudFollowsIt) {
     key(Key::Escape);
     run(0.1);
     EXPECT_TRUE(shows("Pistol 12/12 + 488")) << screen();
+}
+
+// Both result panels, the mission's and the last mission's, show each
+// reward line by the panel's own label, on the row of its number.
+TEST_F(SessionTest, TheResultPanelsShowTheirOwnLabelsBesideTheirNumbers) {
+    for (const int32_t mission : {1, 10}) {
+        SCOPED_TRACE("mission " + std::to_string(mission));
+        GameManager::Instance().CurrentLevel = mission;
+        engine.set_time_scale(1);  // as the last panel left it stopped
+        start(4);
+        run(1);
+        key(Key::Enter);
+        run(0.2);
+        GameManager::Instance().Objectives = 0;
+        LevelManager::Instance->LevelCheck();
+        run(3);
+        ASSERT_TRUE(shows(mission == 10 ? "The City Is Yours" : "Mission Complete")) << screen();
+        for (const char* label : {"Health bonus", "Time bonus", "Head-shot bonus"}) {
+            int x = 0, y = 0;
+            ASSERT_TRUE(grid.find(label, x, y)) << label << "\n" << screen();
+            std::string row;
+            for (int c = x; c < grid.width(); ++c) row += static_cast<char>(grid.at(c, y).ch);
+            EXPECT_NE(row.find_first_of("0123456789"), std::string::npos) << label << ": " << row << "\n"
+                                                                          << screen();
+        }
+    }
 }
 
 TEST_F(SessionTest, EscPausesAMissionAndResumesIt) {
