@@ -22,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -40,6 +41,9 @@ class TypeInfo;
 }  // namespace uw
 
 namespace terminal {
+
+// What a wall is drawn in; a zone's footprint leaves it standing.
+inline constexpr char32_t kWallGlyph = U'#';
 
 // Drawing order, bottom first.
 inline constexpr int kLayerZone = 10;
@@ -60,8 +64,11 @@ struct MapFrame {
     uw::Vec3 centre{};                        // the world point at the middle
     float metres_per_column = 1;
     // The height walls are cut at: what stands across it is a wall, what
-    // lies below it (the ground, a kerb) is floor.
+    // lies below it (the ground, a kerb) is floor...
     float slice = 1;
+    // ...unless its top stands above this height: a low wall or a hedge
+    // that no walker steps over is a wall too, whole.
+    float wall_from = std::numeric_limits<float>::infinity();
     // A faint dot where the world's grid lines of this spacing cross, so
     // open ground still shows the player moving; 0: none.
     float grid_metres = 10;
@@ -88,8 +95,12 @@ public:
     // The collider's shape as it stands (kept from screen to screen).
     const CachedShape& shape(const uw::Collider& c);
     // Every cell whose centre lies inside the collider's shape, cut at the
-    // slice height (or at its own middle, for a shape wholly above or
-    // below the slice, when `at_own_height`).
+    // slice height (or at its own middle: a shape wholly above or below
+    // the slice, when `at_own_height`; a wall below it that stands taller
+    // than `wall_from`). A shape thinner than a cell that lies between
+    // cells' centres takes the cells nearest its middle, so that a thin
+    // wall shows whole. A zone (`at_own_height`) paints round the walls
+    // inside it, not over them.
     void footprint(const CachedShape& cached, char32_t glyph, Style s, bool at_own_height = false);
     void footprint(const uw::Collider& c, char32_t glyph, Style s, bool at_own_height = false) {
         footprint(shape(c), glyph, s, at_own_height);

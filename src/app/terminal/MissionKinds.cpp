@@ -171,7 +171,7 @@ MapKinds mission_map_kinds() {
         else if (s.loose())
             p.footprint(s, U'=', kBody, true);
         else
-            p.footprint(s, U'#', kWall);
+            p.footprint(s, kWallGlyph, kWall);
     });
     // A gunman's turret follows whoever comes within its sight, a trigger
     // tens of metres round: nothing a player sees on the street, and drawn

@@ -38,6 +38,8 @@ constexpr int kTurnAroundFrames = 15;
 constexpr float kZoomLevels[] = {0.5f, 1, 2, 4};
 
 constexpr const char* kVirtualButtons[] = {"Enter", "BEnter", "Exit", "BExit"};
+// A little above the highest step a walker takes in its stride.
+constexpr float kStepOver = 0.35f;
 
 constexpr Style kTitle{Colour::Default, Colour::Default, kBold};
 constexpr Style kHint{Colour::Default, Colour::Default, kDim};
@@ -856,6 +858,8 @@ void Session::draw_mission(Grid& grid) {
     if (const uw::GameObject* f = hud_.followed.get()) {
         map_frame_.centre = f->transform().position();
         map_frame_.slice = map_frame_.centre.y + 1;
+        // Whatever a walker cannot step up onto stands in its way.
+        map_frame_.wall_from = map_frame_.centre.y + kStepOver;
     }
     cutscene_ = false;
     if (const uw::Scene* scene = screen_.scene()) {
@@ -864,6 +868,7 @@ void Session::draw_mission(Grid& grid) {
         if (uw::Vec3 at{}; map_.focus(at)) {
             map_frame_.centre = at;
             map_frame_.slice = at.y + 1;
+            map_frame_.wall_from = at.y + kStepOver;
             cutscene_ = true;
         }
         map_.paint(grid, map_frame_, engine_.time());

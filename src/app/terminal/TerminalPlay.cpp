@@ -49,7 +49,8 @@ constexpr int kMaxRows = 400;
 
 int clamp_size(int n, int most) { return n < 1 ? 1 : n > most ? most : n; }
 
-constexpr const char* kVirtualButtons[] = {"Enter", "BEnter", "Exit", "BExit", "NextWeapon", "PreviousWeapon"};
+constexpr const char* kVirtualButtons[] = {"Enter", "BEnter",     "Exit",
+                                           "BExit", "NextWeapon", "PreviousWeapon"};
 
 constexpr const char* kHelp =
     "  N            click button N\n"
@@ -253,9 +254,10 @@ int play_lines(uw::Engine& engine, const std::string& dir, const PlayOptions& op
             bool known = false;
             for (const char* v : kVirtualButtons) known = known || name == v;
             if (!known) {
-                std::printf("   tap needs a virtual button: Enter, BEnter, Exit, BExit, NextWeapon or "
-                            "PreviousWeapon%s\n",
-                            name.empty() ? "" : (", not '" + name + "'").c_str());
+                std::printf(
+                    "   tap needs a virtual button: Enter, BEnter, Exit, BExit, NextWeapon or "
+                    "PreviousWeapon%s\n",
+                    name.empty() ? "" : (", not '" + name + "'").c_str());
                 continue;
             }
             engine.service<uw::Input>().press(name);

@@ -354,6 +354,37 @@ TEST_F(SessionTest, TheResultPanelsShowTheirOwnLabelsBesideTheirNumbers) {
     }
 }
 
+// What stands in a walker's way shows on the map, however thin or low:
+// the lean-to of mission 2 (walls 0.3 m thick, between two columns'
+// middles, inside the zone where the gunfight starts) and the park's
+// hedges of mission 7 (a metre high, below the cut of the map).
+TEST_F(SessionTest, ThinAndLowWallsShowOnTheMap) {
+    const struct {
+        int32_t mission;
+        uw::Vec3 at;                             // where the player stands, facing north
+        std::vector<std::pair<int, int>> walls;  // cells from the player's arrow: columns right, rows down
+    } cases[] = {
+        // The lean-to's west and east walls, from 4 m to 11 m south.
+        {2, {111.6f, 0, -22}, {{-2, 3}, {-2, 4}, {-2, 5}, {1, 3}, {1, 4}, {1, 5}}},
+        // The north hedge, 5 m ahead across 10 m; the fountain behind.
+        {7, {-20, 0, -97}, {{-5, -2}, {0, -2}, {5, -2}, {0, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mission " + std::to_string(c.mission));
+        GameManager::Instance().CurrentLevel = c.mission;
+        start(4);
+        run(1);
+        key(Key::Enter);
+        run(0.2);
+        player().transform().set_position(c.at);
+        run(0.3);
+        int x = 0, y = 0;
+        ASSERT_TRUE(grid.find("↑", x, y)) << screen();
+        for (const auto& [dx, dy] : c.walls)
+            EXPECT_EQ(grid.at(x + dx, y + dy).ch, U'#') << dx << ", " << dy << "\n" << screen();
+    }
+}
+
 TEST_F(SessionTest, EscPausesAMissionAndResumesIt) {
     into_mission();
     key(Key::Escape);
