@@ -73,6 +73,38 @@ void MapPainter::mark_or_edge(uw::Vec3 world, char32_t glyph, Style s) {
         grid_.put(frame_.x + x, frame_.y + y, glyph, s);
 }
 
+void MapPainter::mark_clear_of_walls(uw::Vec3 world, char32_t glyph, Style s) {
+    int c = 0, r = 0;
+    if (!to_cell(world, c, r)) return;
+    const auto open = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < frame_.width && y < frame_.height &&
+               grid_.at(frame_.x + x, frame_.y + y).ch != kWallGlyph;
+    };
+    if (!open(c, r)) {
+        // Where the point lies within its cell, in cells from its middle.
+        const double fx = world.x / frame_.metres_per_column - world_col(world.x);
+        const double fz = world.z / (2.0 * frame_.metres_per_column) - world_row(world.z);
+        double nearest = 1e9;
+        int best_c = c, best_r = r;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if ((dx == 0 && dy == 0) || !open(c + dx, r + dy)) continue;
+                // Rows run south, the world's z north; a row is two
+                // columns' worth of metres.
+                const double ex = dx - fx, ez = -dy - fz;
+                const double d = ex * ex + 4 * ez * ez;
+                if (d < nearest) {
+                    nearest = d;
+                    best_c = c + dx;
+                    best_r = r + dy;
+                }
+            }
+        c = best_c;
+        r = best_r;
+    }
+    grid_.put(frame_.x + c, frame_.y + r, glyph, s);
+}
+
 void MapPainter::mark_ahead(uw::Vec3 world, uw::Vec3 toward, char32_t glyph, Style s) {
     int c = 0, r = 0;
     if (!to_cell(world, c, r)) return;

@@ -90,6 +90,10 @@ public:
     // A mark at `world`, or when that is off the map, on the map's edge on
     // the way to it from the middle.
     void mark_or_edge(uw::Vec3 world, char32_t glyph, Style s);
+    // A mark at `world`, or when a wall is drawn in that cell (someone
+    // standing against a building whose edge the cell takes in), in the
+    // neighbouring open cell nearest the point.
+    void mark_clear_of_walls(uw::Vec3 world, char32_t glyph, Style s);
     // A mark one cell from `world` in the direction of `toward` (flat).
     void mark_ahead(uw::Vec3 world, uw::Vec3 toward, char32_t glyph, Style s);
     // The collider's shape as it stands (kept from screen to screen).

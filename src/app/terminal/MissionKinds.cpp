@@ -242,7 +242,7 @@ MapKinds mission_map_kinds() {
             p.mark_ahead(t.position(), t.forward(), heading_arrow(t.forward()), kPlayer);
             return;
         }
-        p.mark(o.transform().position(), heading_arrow(o.transform().forward()), kPlayer);
+        p.mark_clear_of_walls(o.transform().position(), heading_arrow(o.transform().forward()), kPlayer);
     });
     // The story zones by their role; the player's own zones by their tag
     // (the friend's by its name).
