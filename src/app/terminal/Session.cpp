@@ -115,9 +115,10 @@ void Session::advance(double real_seconds) {
     if (!(real_seconds > 0)) return;
     now_ += real_seconds;
     if (!digits_.empty() && now_ >= digits_until_) flush_digits();
-    // The quit question and the keys screen hold the whole program still,
-    // the way a phone holds a game that is not in front.
-    if (mode_ != Mode::Play) {
+    // The quit question, the keys screen and a screen too small to show the
+    // game hold the whole program still, the way a phone holds a game that
+    // is not in front.
+    if (mode_ != Mode::Play || too_small_) {
         pending_time_ = 0;
         return;
     }
@@ -641,7 +642,8 @@ void Session::draw(Grid& grid) {
     placed_.clear();
     map_shown_ = false;
     grid.clear();
-    if (grid.width() < kMinWidth || grid.height() < kMinHeight) {
+    too_small_ = grid.width() < kMinWidth || grid.height() < kMinHeight;
+    if (too_small_) {
         draw_too_small(grid);
         return;
     }
@@ -657,7 +659,8 @@ void Session::draw_too_small(Grid& grid) {
     const std::string need = "underworld needs a terminal of at least " + std::to_string(kMinWidth) + " x " +
                              std::to_string(kMinHeight);
     const std::string have =
-        "(this one is " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()) + "). " +
+        "(this one is " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()) +
+        "); the game holds still until it grows. " +
         (mode_ == Mode::AskQuit ? "Quit underworld? y: quit, any other key: go on" : "q quits");
     const std::vector<StyledText> lines = wrap(plain(need + " " + have, kTitle), std::max(1, grid.width()));
     for (size_t k = 0; k < lines.size() && static_cast<int>(k) < grid.height(); ++k)

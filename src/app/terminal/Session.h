@@ -72,6 +72,8 @@ public:
     bool wants_quit() const { return quit_; }
     bool asking_to_quit() const { return mode_ == Mode::AskQuit; }
     bool showing_help() const { return mode_ == Mode::Help; }
+    // The last screen drawn was too small to show the game: it holds still.
+    bool too_small() const { return too_small_; }
     // The real seconds the session has run.
     double now() const { return now_; }
 
@@ -155,6 +157,7 @@ private:
     // is drawn act on what they will find.
     bool stale_ = false;
     Mode mode_ = Mode::Play;
+    bool too_small_ = false;
     bool quit_ = false;
     double now_ = 0;
     double pending_time_ = 0;

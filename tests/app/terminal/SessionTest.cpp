@@ -569,15 +569,22 @@ TEST_F(SessionTest, ADialogTypesOnScreenAndEnterReadsOn) {
     EXPECT_EQ(typer->lines_read, 1) << "Enter is Next in a dialog";
 }
 
-TEST_F(SessionTest, ATerminalTooSmallSaysWhatItNeedsUntilItGrows) {
-    start(1);
+TEST_F(SessionTest, ATerminalTooSmallSaysWhatItNeedsAndTheGameHoldsStillUntilItGrows) {
+    into_mission();
     grid.resize(60, 20);
     run(0.1);
     EXPECT_TRUE(shows("at least 80 x 24")) << screen();
     EXPECT_TRUE(shows("60 x 20")) << screen();
+    EXPECT_TRUE(session->too_small());
+    const uint64_t frames = engine.frame();
+    const double clock = engine.time();
+    run(1);
+    EXPECT_EQ(engine.frame(), frames) << "held still, as for the keys screen";
+    EXPECT_EQ(engine.time(), clock);
     grid.resize(120, 40);
-    run(0.1);
-    EXPECT_TRUE(shows("[1] Play")) << screen();
+    run(0.5);
+    EXPECT_TRUE(shows("] Pause")) << screen();
+    EXPECT_GT(engine.frame(), frames + 20) << "going again";
 }
 
 }  // namespace
