@@ -6,6 +6,9 @@
 #include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/packages/car/CarController.h"
+#include "platform/packages/car/CarDashboard.h"
+#include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/Character.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/packages/onfoot/Inventory.h"
@@ -62,6 +65,39 @@ uw::GameObject* find_tagged(const uw::Scene& scene, std::string_view tag) {
     return nullptr;
 }
 
+std::string whole_kmh(float metres_a_second) {
+    const float kmh = std::fabs(metres_a_second) * 3.6f;
+    return std::to_string(std::isfinite(kmh) ? std::lround(std::min(kmh, 1e6f)) : 0L);
+}
+
+// The vehicle the player drives or rides, by the object its tag is on.
+void read_driving(const uw::Scene& scene, MissionHud& hud) {
+    const uw::GameObject* o = hud.followed.get();
+    if (!o) return;
+    if (const auto* car = o->get_component_in_parent<uw::CarController>();
+        car && car->player_control() && car->is_active_and_enabled()) {
+        hud.at_wheel = true;
+        const uw::CarDashboard* dash = uw::CarDashboard::find(scene);
+        const uw::Text* speed = dash ? dash->speed_text.get() : nullptr;
+        const uw::Text* gear = dash ? dash->gear_text.get() : nullptr;
+        if (speed && gear && dash->game_object().active_in_hierarchy()) {
+            hud.speed = speed->text;
+            hud.gear = gear->text;
+            hud.speed_text = const_cast<uw::GameObject*>(&speed->game_object());
+            hud.gear_text = const_cast<uw::GameObject*>(&gear->game_object());
+        } else {
+            hud.speed = whole_kmh(car->speed());
+            hud.gear = car->gear();
+        }
+        return;
+    }
+    if (const auto* bike = o->get_component_in_parent<uw::MotorbikeController>();
+        bike && bike->is_active_and_enabled()) {
+        hud.at_wheel = true;
+        hud.speed = whole_kmh(bike->speed());
+    }
+}
+
 uw::Character* player_character(const LevelManager& m) {
     uw::GameObject* setup = m.Player_Main.get();
     if (!setup) return nullptr;
@@ -79,6 +115,10 @@ Labels mission_labels(const uw::Scene* scene) {
     for (const TextLabel& l : kTextLabels)
         if (const uw::Text* t = (m->*l.field).get()) labels.add(&t->game_object(), l.label);
     if (const uw::Slider* s = m->helth.get()) labels.add(&s->game_object(), "Health");
+    if (const uw::CarDashboard* dash = uw::CarDashboard::find(*scene)) {
+        if (const uw::Text* t = dash->speed_text.get()) labels.add(&t->game_object(), "Speed");
+        if (const uw::Text* t = dash->gear_text.get()) labels.add(&t->game_object(), "Gear");
+    }
     return labels;
 }
 
@@ -116,6 +156,7 @@ MissionHud read_mission_hud(const uw::Scene* scene, const MissionHud* last) {
     hud.character = character;
     if (!hud.followed && character && character->game_object().active_in_hierarchy())
         hud.followed = &character->game_object();
+    read_driving(*scene, hud);
     if (!character) return hud;
 
     if (const auto* h = character->game_object().get_component<uw::CharacterHealth>()) {

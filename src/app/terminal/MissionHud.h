@@ -51,6 +51,13 @@ struct MissionHud {
     bool auto_head_shot = false;
     bool auto_reload = false;
 
+    // At the wheel of a car or on a motorbike: its speed in km/h and its
+    // gear (none for a motorbike), as the car's dashboard shows them (its
+    // texts, which are then the scene's own), else read off the vehicle.
+    bool at_wheel = false;
+    std::string speed, gear;
+    uw::Ref<uw::GameObject> speed_text, gear_text;
+
     // The crosshair's ray; where it meets the world, and the character it
     // is on, once `find_target` has looked.
     bool aiming = false;

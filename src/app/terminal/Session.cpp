@@ -800,6 +800,18 @@ void Session::draw_status(Grid& grid, int width, int rows) {
         t.append(" " + number_text(hud_.shield), {});
         segments.push_back(t);
     }
+    if (hud_.at_wheel) {
+        StyledText t = plain("Speed", kLabel);
+        t.append(" " + hud_.speed + " km/h", {});
+        if (!hud_.gear.empty()) {
+            t.append("  ", {});
+            t.append("Gear", kLabel);
+            t.append(" " + hud_.gear, {});
+        }
+        segments.push_back(t);
+        used.push_back(hud_.speed_text.get());
+        used.push_back(hud_.gear_text.get());
+    }
     if (!hud_.weapon.empty()) {
         StyledText t = plain(hud_.weapon, kLabel);
         t.append(hud_.unlimited_clip ? " " + std::to_string(hud_.spare)

@@ -98,6 +98,7 @@ void print_mission_status(const terminal::MissionHud& hud, bool health_bar_shown
                                       std::to_string(hud.spare);
         if (hud.reloading) s += " (reloading)";
     }
+    if (hud.at_wheel) s += "   Speed " + hud.speed + " km/h" + (hud.gear.empty() ? "" : "  Gear " + hud.gear);
     if (hud.auto_aim) s += "   auto-aim on";
     if (hud.auto_head_shot) s += "   auto head-shot on";
     std::printf("%s\n", s.c_str());
@@ -122,6 +123,8 @@ void draw_lines(uw::Engine& e, LineScreen& ls) {
         print_mission_status(hud, health_bar);
     }
     for (const terminal::ScreenItem& item : ls.screen.items()) {
+        // The dashboard's texts are in the status line already.
+        if (item.object && (item.object == hud.speed_text || item.object == hud.gear_text)) continue;
         const std::string label = item.label.empty() ? std::string() : item.label + " ";
         if (item.kind == terminal::ItemKind::Text) {
             print_lines(label + terminal::strip_rich_text(item.text, item.rich), "   ");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/autoplay/Skills.h"
 #include "app/terminal/Session.h"
 #include "content/Content.h"
 #include "content/kit/Stage.h"
@@ -382,6 +383,46 @@ TEST_F(SessionTest, ThinAndLowWallsShowOnTheMap) {
         ASSERT_TRUE(grid.find("↑", x, y)) << screen();
         for (const auto& [dx, dy] : c.walls)
             EXPECT_EQ(grid.at(x + dx, y + dy).ch, U'#') << dx << ", " << dy << "\n" << screen();
+    }
+}
+
+// At the wheel the status row reads the car's speed and gear, labelled,
+// and on the motorbike its speed: none of it left as bare numbers in the
+// instruction bar.
+TEST_F(SessionTest, TheCarsAndTheMotorbikesSpeedShowLabelled) {
+    autoplay::Bot bot(engine);
+    for (const char* vehicle : {"Bike", "Car"}) {
+        SCOPED_TRACE(vehicle);
+        into_mission();
+        // Facing south, so that what the spawner brings to the player's
+        // right stands on the street, not in the block.
+        key(U's');
+        run(0.6);
+        uw::Scene& scene = *engine.active_scene();
+        ASSERT_EQ(scene.find_path(std::string("Canvas/HUD/HumanControls/SpawnButtons1/") + vehicle + "Spawn")
+                      ->get_component<uw::Button>()
+                      ->click(),
+                  "");
+        autoplay::GetIn get_in(*scene.find_path(std::string("Vehicles/") + vehicle));
+        ASSERT_EQ(autoplay::run(bot, get_in, 30), autoplay::Progress::Done) << get_in.why();
+        bot.stick({0, 1});
+        engine.run_for(1.5);
+        bot.let_go();
+        run(0.1);
+        int x = 0, y = 0;
+        ASSERT_TRUE(grid.find("Speed ", x, y)) << screen();
+        EXPECT_LT(y, 3) << "in the HUD's rows\n" << screen();
+        const std::string row = grid.row(y);
+        EXPECT_NE(row.find(" km/h"), std::string::npos) << row;
+        EXPECT_EQ(row.find("Gear ") != std::string::npos, std::string(vehicle) == "Car") << row;
+        EXPECT_GT(std::stoi(row.substr(row.find("Speed ") + 6)), 5) << row;
+        const std::string bar = grid.row(grid.height() - 4);
+        EXPECT_EQ(bar.find_first_of("0123456789"), std::string::npos) << "the instruction bar: " << bar;
+
+        autoplay::GetOut get_out;
+        ASSERT_EQ(autoplay::run(bot, get_out, 10), autoplay::Progress::Done) << get_out.why();
+        run(0.5);
+        EXPECT_FALSE(shows("Speed ")) << screen();
     }
 }
 
