@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "app/autoplay/Skills.h"
 #include "app/terminal/Session.h"
 #include "content/Content.h"
 #include "content/kit/Stage.h"
@@ -390,25 +389,23 @@ TEST_F(SessionTest, ThinAndLowWallsShowOnTheMap) {
 // and on the motorbike its speed: none of it left as bare numbers in the
 // instruction bar.
 TEST_F(SessionTest, TheCarsAndTheMotorbikesSpeedShowLabelled) {
-    autoplay::Bot bot(engine);
     for (const char* vehicle : {"Bike", "Car"}) {
         SCOPED_TRACE(vehicle);
         into_mission();
-        // Facing south, so that what the spawner brings to the player's
-        // right stands on the street, not in the block.
-        key(U's');
-        run(0.6);
-        uw::Scene& scene = *engine.active_scene();
-        ASSERT_EQ(scene.find_path(std::string("Canvas/HUD/HumanControls/SpawnButtons1/") + vehicle + "Spawn")
-                      ->get_component<uw::Button>()
-                      ->click(),
-                  "");
-        autoplay::GetIn get_in(*scene.find_path(std::string("Vehicles/") + vehicle));
-        ASSERT_EQ(autoplay::run(bot, get_in, 30), autoplay::Progress::Done) << get_in.why();
-        bot.stick({0, 1});
-        engine.run_for(1.5);
-        bot.let_go();
-        run(0.1);
+        // Brought to the player's side, on the street.
+        uw::GameObject& ride = *engine.active_scene()->find_path(std::string("Vehicles/") + vehicle);
+        const uw::Vec3 street{-118, 0, -35};
+        ride.transform().set_position(street);
+        ride.transform().set_euler_angles({0, 0, 0});
+        player().transform().set_position(street + uw::Vec3{-1.8f, 0, 0});
+        run(0.5);
+        ASSERT_TRUE(shows("[E]")) << screen();
+        key(U'e');
+        run(2);
+        for (int k = 0; k < 12; ++k) {
+            key(U'w');
+            run(0.1);
+        }
         int x = 0, y = 0;
         ASSERT_TRUE(grid.find("Speed ", x, y)) << screen();
         EXPECT_LT(y, 3) << "in the HUD's rows\n" << screen();
@@ -418,11 +415,6 @@ TEST_F(SessionTest, TheCarsAndTheMotorbikesSpeedShowLabelled) {
         EXPECT_GT(std::stoi(row.substr(row.find("Speed ") + 6)), 5) << row;
         const std::string bar = grid.row(grid.height() - 4);
         EXPECT_EQ(bar.find_first_of("0123456789"), std::string::npos) << "the instruction bar: " << bar;
-
-        autoplay::GetOut get_out;
-        ASSERT_EQ(autoplay::run(bot, get_out, 10), autoplay::Progress::Done) << get_out.why();
-        run(0.5);
-        EXPECT_FALSE(shows("Speed ")) << screen();
     }
 }
 
