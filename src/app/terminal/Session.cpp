@@ -411,7 +411,7 @@ void Session::key(KeyPress k) {
 void Session::digit(int d) {
     digits_ += static_cast<char>('0' + d);
     const int n = std::stoi(digits_);
-    const int count = static_cast<int>(screen_.buttons().size());
+    const int count = screen_.highest_number();
     // Wait for a second digit only when there could be one.
     if (digits_.size() >= 2 || n * 10 > count || n == 0) {
         flush_digits();
@@ -428,12 +428,10 @@ void Session::flush_digits() {
 }
 
 void Session::click_number(int n) {
-    const auto& buttons = screen_.buttons();
-    if (n < 1 || n > static_cast<int>(buttons.size())) {
+    if (const ScreenItem* b = screen_.numbered(n))
+        click_item(b);
+    else
         notify("there is no button " + std::to_string(n) + " on the screen");
-        return;
-    }
-    click_item(buttons[static_cast<size_t>(n - 1)]);
 }
 
 void Session::click_item(const ScreenItem* item) {
@@ -631,10 +629,8 @@ void Session::look() {
     if (notices_.quit_asked()) quit_ = true;
     // The highlight stays on its button while the button stays on show.
     highlight_ = 0;
-    const auto& buttons = screen_.buttons();
-    for (size_t k = 0; k < buttons.size(); ++k)
-        if (highlight_key_ != 0 && handle_key(buttons[k]->object.get()) == highlight_key_)
-            highlight_ = static_cast<int>(k) + 1;
+    for (const ScreenItem* b : screen_.buttons())
+        if (highlight_key_ != 0 && handle_key(b->object.get()) == highlight_key_) highlight_ = b->number;
 }
 
 void Session::draw(Grid& grid) {
@@ -667,18 +663,12 @@ void Session::draw_too_small(Grid& grid) {
         terminal::draw(grid, 0, static_cast<int>(k), lines[k]);
 }
 
-void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const ScreenItem*>& bar_buttons) {
-    // The buttons of the HUD, in a row; the vehicle button first, marked
-    // with its key.
+std::vector<Session::FooterButton> Session::footer_buttons(const std::vector<const ScreenItem*>& bar_buttons,
+                                                           int width) const {
+    // The vehicle button first, marked with its key.
     const ScreenItem* vehicle = vehicle_button();
-    std::vector<const ScreenItem*> order;
-    for (const ScreenItem* item : bar_buttons)
-        if (item == vehicle)
-            order.insert(order.begin(), item);
-        else
-            order.push_back(item);
-    int col = 0;
-    for (const ScreenItem* item : order) {
+    std::vector<FooterButton> out;
+    for (const ScreenItem* item : bar_buttons) {
         const int number = number_of(item, screen_.buttons());
         auto lines = item_lines(*item, number, number == highlight_, width);
         if (lines.empty()) continue;
@@ -687,15 +677,43 @@ void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const 
             if (number == highlight_) st = st.with(kReverse);
             StyledText keyed = plain("[E] ", st);
             keyed.append(parse_rich_text(item->text, st, item->rich));
-            lines[0] = keyed;
+            out.insert(out.begin(), {item, number, keyed});
+        } else {
+            out.push_back({item, number, lines[0]});
         }
-        const int len = static_cast<int>(lines[0].size());
-        if (col > 0 && col + 2 + len > width) break;
+    }
+    return out;
+}
+
+int Session::footer_rows(const std::vector<const ScreenItem*>& bar_buttons, int width) const {
+    int col = 0, rows = 1;
+    for (const FooterButton& b : footer_buttons(bar_buttons, width)) {
+        const int len = static_cast<int>(b.line.size());
+        if (col > 0 && col + 2 + len > width) {
+            ++rows;
+            col = 0;
+        }
+        col += (col > 0 ? 2 : 0) + len;
+    }
+    return std::min(rows, 2);
+}
+
+void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const ScreenItem*>& bar_buttons,
+                          int rows) {
+    // The buttons of the HUD, in a row, or two when one cannot hold them.
+    int col = 0, row = 0;
+    for (const FooterButton& b : footer_buttons(bar_buttons, width)) {
+        const int len = static_cast<int>(b.line.size());
+        if (col > 0 && col + 2 + len > width) {
+            if (++row >= rows) break;
+            col = 0;
+        }
         if (col > 0) col += 2;
-        terminal::draw(grid, col, y, lines[0]);
-        placed_.push_back({item, number, col, y, len});
+        terminal::draw(grid, col, y + row, b.line);
+        placed_.push_back({b.item, b.number, col, y + row, len});
         col += len;
     }
+    y += rows - 1;
     // What the platform did, newest last, and the advert banner.
     std::string banner;
     if (notices_.banner_shown()) banner = "[advert banner]";
@@ -732,10 +750,10 @@ void Session::draw_menu(Grid& grid) {
     std::vector<const ScreenItem*> items;
     for (const ScreenItem& item : screen_.items()) items.push_back(&item);
     if (highlight_ == 0)
-        for (size_t k = 0; k < screen_.buttons().size(); ++k)
-            if (screen_.buttons()[k]->interactable) {
-                highlight_ = static_cast<int>(k) + 1;
-                highlight_key_ = handle_key(screen_.buttons()[k]->object.get());
+        for (const ScreenItem* b : screen_.buttons())
+            if (b->interactable) {
+                highlight_ = b->number;
+                highlight_key_ = handle_key(b->object.get());
                 break;
             }
     layout_.draw(grid, Region{1, 1, w - 2, h - 4}, screen_.canvas(), items, screen_.buttons(), highlight_);
@@ -868,7 +886,9 @@ void Session::draw_mission(Grid& grid) {
     const int status_rows = w < 110 ? 3 : 2;
     map_frame_.y = status_rows;
     map_frame_.width = w;
-    map_frame_.height = h - status_rows - 4;
+    // The HUD's buttons take a second row when one cannot hold them all.
+    const int button_rows = footer_rows(hud_buttons, w);
+    map_frame_.height = h - status_rows - 3 - button_rows;
     map_frame_.metres_per_column = kZoomLevels[zoom_];
     if (const uw::GameObject* f = hud_.followed.get()) {
         map_frame_.centre = f->transform().position();
@@ -937,14 +957,14 @@ void Session::draw_mission(Grid& grid) {
 
     // The instruction bar and the hints, then the HUD's buttons, notices
     // and keys.
-    const int text_row = h - 4;
+    const int text_row = h - 3 - button_rows;
     int col = 0;
     for (const StyledText& line : lines) {
         if (col > 0) col += 3;
         if (col >= w) break;
         col += terminal::draw(grid, col, text_row, line, w - col);
     }
-    draw_footer(grid, h - 3, w, hud_buttons);
+    draw_footer(grid, h - 2 - button_rows, w, hud_buttons, button_rows);
 }
 
 void Session::draw_help(Grid& grid) {

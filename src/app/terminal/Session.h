@@ -135,7 +135,16 @@ private:
     void draw_menu(Grid& grid);
     void draw_mission(Grid& grid);
     void draw_status(Grid& grid, int width, int rows);
-    void draw_footer(Grid& grid, int y, int width, const std::vector<const ScreenItem*>& bar_buttons);
+    struct FooterButton {
+        const ScreenItem* item;
+        int number;
+        StyledText line;
+    };
+    std::vector<FooterButton> footer_buttons(const std::vector<const ScreenItem*>& bar_buttons,
+                                             int width) const;
+    int footer_rows(const std::vector<const ScreenItem*>& bar_buttons, int width) const;
+    void draw_footer(Grid& grid, int y, int width, const std::vector<const ScreenItem*>& bar_buttons,
+                     int rows = 1);
     void draw_help(Grid& grid);
     void draw_quit(Grid& grid);
     void draw_too_small(Grid& grid);

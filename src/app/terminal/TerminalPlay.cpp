@@ -135,12 +135,9 @@ void draw_lines(uw::Engine& e, LineScreen& ls) {
             std::printf("   %s%s %s\n", label.c_str(), bar.c_str(), amount.c_str());
         }
     }
-    const auto& buttons = ls.screen.buttons();
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        const terminal::ScreenItem& b = *buttons[i];
-        std::printf("  [%zu] %s%s\n", i + 1, terminal::strip_rich_text(b.text, b.rich).c_str(),
-                    b.interactable ? "" : " (not available)");
-    }
+    for (const terminal::ScreenItem* b : ls.screen.buttons())
+        std::printf("  [%d] %s%s\n", b->number, terminal::strip_rich_text(b->text, b->rich).c_str(),
+                    b->interactable ? "" : " (not available)");
 }
 
 void print_log(uw::Engine& e, uint64_t& printed, bool echo) {
@@ -271,12 +268,14 @@ int play_lines(uw::Engine& engine, const std::string& dir, const PlayOptions& op
         } else {
             char* end = nullptr;
             const long n = std::strtol(cmd.c_str(), &end, 10);
-            const auto& buttons = ls.screen.buttons();
-            if (*end != 0 || n < 1 || static_cast<size_t>(n) > buttons.size()) {
+            const terminal::ScreenItem* chosen = *end == 0 && n >= 1 && n <= ls.screen.highest_number()
+                                                     ? ls.screen.numbered(static_cast<int>(n))
+                                                     : nullptr;
+            if (!chosen) {
                 std::printf("   no such choice: %s (h for help)\n", cmd.c_str());
                 continue;
             }
-            const terminal::ScreenItem& item = *buttons[static_cast<size_t>(n - 1)];
+            const terminal::ScreenItem& item = *chosen;
             uw::Button* b = item.button.get();
             if (!b) {
                 std::puts("   that button is gone");

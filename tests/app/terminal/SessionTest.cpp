@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "app/terminal/Session.h"
@@ -418,6 +419,47 @@ TEST_F(SessionTest, TheCarsAndTheMotorbikesSpeedShowLabelled) {
     }
 }
 
+// A button keeps its number while it stays in place: the HUD's buttons
+// when the vehicle button comes, and the carousel's missions as the strip
+// slides (each reads as its own number, on show or slid off the edge).
+TEST_F(SessionTest, ButtonNumbersStayPutAsButtonsComeAndTheCarouselSlides) {
+    into_mission();
+    ASSERT_TRUE(shows("[5] Bring the car")) << screen();
+    engine.active_scene()->find_path("Canvas/HUD/CarDoor")->set_active(true);
+    run(0.1);
+    EXPECT_TRUE(shows("[E] Get in")) << screen();
+    for (const char* b : {"[1] Head Shot", "[4] Pause", "[5] Bring the car", "[6] Bring the bike"})
+        EXPECT_TRUE(shows(b)) << b << "\n" << screen();
+
+    engine.service<uw::SettingsStore>().set_int("levelUnlock", 10);
+    start(2);
+    const auto missions_keep_their_numbers = [&] {
+        int seen = 0;
+        const std::regex button(R"(\[(\d+)\] Mission (\d+))");
+        for (int y = 0; y < grid.height(); ++y) {
+            const std::string row = grid.row(y);
+            for (std::sregex_iterator it(row.begin(), row.end(), button), end; it != end; ++it, ++seen)
+                EXPECT_EQ((*it)[1].str(), (*it)[2].str()) << row;
+        }
+        return seen;
+    };
+    EXPECT_GT(missions_keep_their_numbers(), 1) << screen();
+    const terminal::ScreenItem* right = nullptr;
+    for (const terminal::ScreenItem* b : session->screen().buttons())
+        if (b->text == ">") right = b;
+    ASSERT_NE(right, nullptr) << screen();
+    const std::string next = std::to_string(right->number);
+    for (int slide = 0; slide < 8; ++slide) {
+        for (char32_t c : next) key(c);
+        // While it slides, a screen a frame or two apart.
+        for (int k = 0; k < 12; ++k) {
+            run(0.03);
+            EXPECT_GT(missions_keep_their_numbers(), 0) << screen();
+        }
+    }
+    EXPECT_TRUE(shows("] Mission 9")) << screen();
+}
+
 TEST_F(SessionTest, EscPausesAMissionAndResumesIt) {
     into_mission();
     key(Key::Escape);
@@ -476,9 +518,11 @@ TEST_F(SessionTest, NoticesTellWhatThePlatformDid) {
     EXPECT_EQ(GameCurrency::Instance().Currency(), coins + 100);
 
     // Rate us, two stars, submit: typed quicker than the screen is drawn.
+    // Submit comes on show after the stars and Close: it takes the next
+    // number, 7, and Close keeps its 6.
     key(U'4');
     key(U'2');
-    key(U'6');
+    key(U'7');
     run(0.1);
     EXPECT_TRUE(shows(
         "composes a mail to support@underworld.example.com: \"Issues With: Underworld Platform: Android\""))
