@@ -18,6 +18,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/view/Camera.h"
 #include "profile/GameManager.h"
+#include "vehicles/VehicleEnter.h"
 
 namespace terminal {
 
@@ -167,6 +168,9 @@ MissionHud read_mission_hud(const uw::Scene* scene, const MissionHud* last) {
         hud.max_shield = h->max_shield;
         hud.dead = h->is_dead();
     }
+    if (const auto* enter = character->game_object().get_component<VehicleEnter>();
+        enter && character->game_object().active_in_hierarchy())
+        hud.takeover = enter->traffic_car();
     if (const auto* inv = character->game_object().get_component<uw::Inventory>())
         if (const uw::ShootableWeapon* w = inv->equipped.get()) {
             // By the name the player knows it by (the shop's), which is its

@@ -58,6 +58,10 @@ struct MissionHud {
     std::string speed, gear;
     uw::Ref<uw::GameObject> speed_text, gear_text;
 
+    // The traffic car the car door button takes the player into, if it
+    // shows for one (the car it names comes to where that one is).
+    uw::Ref<uw::GameObject> takeover;
+
     // The crosshair's ray; where it meets the world, and the character it
     // is on, once `find_target` has looked.
     bool aiming = false;

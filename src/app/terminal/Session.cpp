@@ -428,7 +428,8 @@ void Session::flush_digits() {
 }
 
 void Session::click_number(int n) {
-    if (const ScreenItem* b = screen_.numbered(n))
+    if (const ScreenItem* b = screen_.numbered(n);
+        b && (hidden_door_ == 0 || handle_key(b->object.get()) != hidden_door_))
         click_item(b);
     else
         notify("there is no button " + std::to_string(n) + " on the screen");
@@ -478,7 +479,7 @@ void Session::escape_key() {
 const ScreenItem* Session::vehicle_button() const {
     for (const ScreenItem* item : screen_.buttons()) {
         const uw::GameObject* o = item->object.get();
-        if (!o || !item->interactable) continue;
+        if (!o || !item->interactable || (hidden_door_ != 0 && handle_key(o) == hidden_door_)) continue;
         for (const uw::VirtualButton* v : o->get_components<uw::VirtualButton>())
             for (const char* name : kVirtualButtons)
                 if (v->button == name) return item;
@@ -486,13 +487,17 @@ const ScreenItem* Session::vehicle_button() const {
     return nullptr;
 }
 
+bool Session::feeds(const ScreenItem& item, std::string_view virtual_button) {
+    const uw::GameObject* o = item.object.get();
+    if (!o) return false;
+    for (const uw::VirtualButton* v : o->get_components<uw::VirtualButton>())
+        if (v->button == virtual_button) return true;
+    return false;
+}
+
 const ScreenItem* Session::feeding(std::string_view virtual_button) const {
-    for (const ScreenItem* item : screen_.buttons()) {
-        const uw::GameObject* o = item->object.get();
-        if (!o || !item->interactable) continue;
-        for (const uw::VirtualButton* v : o->get_components<uw::VirtualButton>())
-            if (v->button == virtual_button) return item;
-    }
+    for (const ScreenItem* item : screen_.buttons())
+        if (item->interactable && feeds(*item, virtual_button)) return item;
     return nullptr;
 }
 
@@ -514,6 +519,8 @@ void Session::touch_virtual(const ScreenItem& item) {
 void Session::vehicle_key() {
     if (const ScreenItem* item = vehicle_button())
         touch_virtual(*item);
+    else if (hidden_door_ != 0)
+        notify("the car you touched has driven out of sight");
     else
         notify("nothing to get into or out of here");
 }
@@ -637,6 +644,7 @@ void Session::draw(Grid& grid) {
     look();
     placed_.clear();
     map_shown_ = false;
+    hidden_door_ = 0;
     grid.clear();
     too_small_ = grid.width() < kMinWidth || grid.height() < kMinHeight;
     if (too_small_) {
@@ -859,6 +867,26 @@ void Session::draw_status(Grid& grid, int width, int rows) {
     flow(grid, 0, 0, width, rows, segments);
 }
 
+// The car door shows for the traffic car the player touched last, wherever
+// it has driven since: its button is on show while that car is on the
+// map, marked there, and not once it is out of sight.
+void Session::hide_door_out_of_sight(std::vector<const ScreenItem*>& hud_buttons) {
+    hidden_door_ = 0;
+    const uw::GameObject* car = hud_.takeover.get();
+    if (!car) return;
+    Grid scratch;
+    int col = 0, row = 0;
+    if (car->active_in_hierarchy() &&
+        MapPainter(scratch, map_frame_, 0).to_cell(car->transform().position(), col, row))
+        return;
+    for (auto it = hud_buttons.begin(); it != hud_buttons.end(); ++it)
+        if (const ScreenItem* item = *it; item->object && feeds(*item, "Enter")) {
+            hidden_door_ = handle_key(item->object.get());
+            hud_buttons.erase(it);
+            return;
+        }
+}
+
 void Session::draw_mission(Grid& grid) {
     const int w = grid.width(), h = grid.height();
 
@@ -886,9 +914,7 @@ void Session::draw_mission(Grid& grid) {
     const int status_rows = w < 110 ? 3 : 2;
     map_frame_.y = status_rows;
     map_frame_.width = w;
-    // The HUD's buttons take a second row when one cannot hold them all.
-    const int button_rows = footer_rows(hud_buttons, w);
-    map_frame_.height = h - status_rows - 3 - button_rows;
+    map_frame_.height = h - status_rows - 4;
     map_frame_.metres_per_column = kZoomLevels[zoom_];
     if (const uw::GameObject* f = hud_.followed.get()) {
         map_frame_.centre = f->transform().position();
@@ -896,6 +922,10 @@ void Session::draw_mission(Grid& grid) {
         // Whatever a walker cannot step up onto stands in its way.
         map_frame_.wall_from = map_frame_.centre.y + kStepOver;
     }
+    hide_door_out_of_sight(hud_buttons);
+    // The HUD's buttons take a second row when one cannot hold them all.
+    const int button_rows = footer_rows(hud_buttons, w);
+    map_frame_.height = h - status_rows - 3 - button_rows;
     cutscene_ = false;
     if (const uw::Scene* scene = screen_.scene()) {
         map_.gather(*scene);

@@ -118,7 +118,9 @@ private:
     // The vehicle button on show that the vehicle key reaches, if any.
     const ScreenItem* vehicle_button() const;
     // The button on show that feeds that virtual button, if any.
+    static bool feeds(const ScreenItem& item, std::string_view virtual_button);
     const ScreenItem* feeding(std::string_view virtual_button) const;
+    void hide_door_out_of_sight(std::vector<const ScreenItem*>& hud_buttons);
     void touch_virtual(const ScreenItem& item);
     void vehicle_key();
     void weapon_key();
@@ -159,6 +161,9 @@ private:
     std::vector<PlacedButton> placed_;
     MapFrame map_frame_;
     bool map_shown_ = false;
+    // The car door button, by its handle's key, while the traffic car it
+    // shows for is out of sight; 0: none hidden.
+    uint64_t hidden_door_ = 0;
     bool cutscene_ = false;  // the map follows a cutscene
 
     // A click changed what is on show since the last look: the next key

@@ -17,7 +17,9 @@
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/onfoot/Character.h"
 #include "platform/packages/onfoot/ShootableWeapon.h"
+#include "platform/packages/traffic/TrafficCar.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/Describe.h"
 #include "platform/store/SettingsStore.h"
@@ -29,6 +31,7 @@
 #include "profile/GameManager.h"
 #include "profile/TestHooks.h"
 #include "support/Probe.h"
+#include "vehicles/VehicleEnter.h"
 
 namespace {
 
@@ -458,6 +461,43 @@ TEST_F(SessionTest, ButtonNumbersStayPutAsButtonsComeAndTheCarouselSlides) {
         }
     }
     EXPECT_TRUE(shows("] Mission 9")) << screen();
+}
+
+// Touching a traffic car shows the car door button for it, wherever the
+// car drives on: the map marks the car it takes, and the button (and its
+// key) are there only while that car is on the map.
+TEST_F(SessionTest, TheCarDoorForATrafficCarShowsOnlyWhileThatCarIsInSight) {
+    into_mission();
+    uw::Scene& scene = *engine.active_scene();
+    const uw::Vec3 me = player().transform().position();
+    uw::TrafficCar* nearest = nullptr;
+    for (uw::TrafficCar* car : scene.find_all<uw::TrafficCar>())
+        if (!nearest ||
+            uw::distance(car->transform().position(), me) < uw::distance(nearest->transform().position(), me))
+            nearest = car;
+    ASSERT_NE(nearest, nullptr);
+    uw::Collider* touched = nullptr;
+    for (uw::Collider* c : nearest->game_object().get_components_in_children<uw::Collider>())
+        if (c->compare_tag("ITSTrafic")) touched = c;
+    ASSERT_NE(touched, nullptr);
+    // The player steps up to it and brushes against it.
+    player().transform().set_position(nearest->transform().position() + uw::Vec3{0, 0, -8});
+    player().game_object().get_component<VehicleEnter>()->on_trigger_enter(*touched);
+    run(0.1);
+    ASSERT_TRUE(shows("[E] Get in")) << screen();
+    int marked = 0;
+    for (int y = 0; y < grid.height(); ++y)
+        for (int x = 0; x < grid.width(); ++x)
+            if (grid.at(x, y).ch == U'c' && grid.at(x, y).style.has(terminal::kReverse)) ++marked;
+    EXPECT_EQ(marked, 1) << "the car it takes\n" << screen();
+
+    player().transform().set_position(me + uw::Vec3{150, 0, 150});
+    run(0.3);
+    EXPECT_FALSE(shows("Get in")) << screen();
+    key(U'e');
+    run(0.1);
+    EXPECT_TRUE(shows("the car you touched has driven out of sight")) << screen();
+    EXPECT_FALSE(engine.service<uw::Input>().calls().has("press Enter"));
 }
 
 TEST_F(SessionTest, EscPausesAMissionAndResumesIt) {
