@@ -105,6 +105,11 @@ public:
     void retriveup();
     void LevelFailedMethod();
 
+    // Lets the game state, a layer below, ask the manager on the object
+    // tagged "GameController" for its level check. Every manager puts it in
+    // when it is made.
+    static void install_level_checker();
+
     void on_create() override;
     void on_start() override;
     void on_frame() override;

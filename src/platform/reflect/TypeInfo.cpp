@@ -36,6 +36,18 @@ bool TypeInfo::is_a(const TypeInfo& other) const {
     return false;
 }
 
+bool TypeInfo::is_named(std::string_view n) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        if (t->name == n) return true;
+    return false;
+}
+
+Component* component_named(const GameObject& go, std::string_view type_name) {
+    for (const auto& c : go.components())
+        if (c->type().is_named(type_name)) return c.get();
+    return nullptr;
+}
+
 std::vector<const FieldInfo*> TypeInfo::all_fields() const {
     std::vector<const TypeInfo*> chain;
     for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);

@@ -15,6 +15,8 @@
 
 namespace uw {
 
+class Component;
+class GameObject;
 class TypeInfo;
 class Sequence;
 
@@ -88,6 +90,8 @@ public:
     const OperationInfo* find_operation(std::string_view n) const;
     const SequenceInfo* find_sequence(std::string_view n) const;
     bool is_a(const TypeInfo& other) const;
+    // Whether this type or one of its bases is called `n`.
+    bool is_named(std::string_view n) const;
     // Every field, the base class's first.
     std::vector<const FieldInfo*> all_fields() const;
 };
@@ -120,6 +124,11 @@ struct Place {
 // component does not have are looked up on its scene object too, so
 // `LevelManager.Timer.active` reaches the object of the text element.
 std::string resolve_path(void* owner, const TypeInfo& type, std::string_view rest, Place& out);
+
+// The first component of `go` whose type, or a base of it, is called
+// `type_name`: how scene data and scripts name a component, whether or not
+// its type has been looked up before. Null when there is none.
+Component* component_named(const GameObject& go, std::string_view type_name);
 
 namespace detail {
 // Converts an object to what a handle of `target` can hold: the object
