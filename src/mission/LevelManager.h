@@ -16,8 +16,8 @@
 
 #include "mission/Level_Data.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Describe.h"
 #include "platform/core/Scene.h"
-#include "platform/reflect/Describe.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 class GameObject;

@@ -3,8 +3,9 @@
 #include <functional>
 #include <limits>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
-#include "platform/reflect/Describe.h"
+#include "platform/reflect/Path.h"
 #include "platform/store/SettingsStore.h"
 #include "support/GameFixture.h"
 

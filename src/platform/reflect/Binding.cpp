@@ -1,7 +1,7 @@
 #include "platform/reflect/Binding.h"
 
 #include "platform/core/Engine.h"
-#include "platform/reflect/TypeInfo.h"
+#include "platform/core/TypeInfo.h"
 
 namespace uw {
 

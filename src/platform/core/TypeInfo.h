@@ -104,27 +104,6 @@ public:
     static std::vector<const TypeInfo*> all();
 };
 
-// A place a value lives in, found by a reference path: a stored value
-// (address and type) or a property of an owner.
-struct Place {
-    void* address = nullptr;
-    const TypeDesc* type = nullptr;
-    void* owner = nullptr;
-    const FieldInfo* property = nullptr;
-    std::string path;  // for messages
-
-    Value get() const;                      // scalars, handles; records and arrays read as none
-    std::string set(const Value& v) const;  // empty or what was wrong
-    // For handles and whole objects: the object the place refers to.
-    Object* object() const;
-};
-
-// Resolves `rest` (".field", "[i]", ".field[i].field" ...) starting at
-// `owner` of type `type`. Returns an empty text or what was wrong. Fields a
-// component does not have are looked up on its scene object too, so
-// `LevelManager.Timer.active` reaches the object of the text element.
-std::string resolve_path(void* owner, const TypeInfo& type, std::string_view rest, Place& out);
-
 // The first component of `go` whose type, or a base of it, is called
 // `type_name`: how scene data and scripts name a component, whether or not
 // its type has been looked up before. Null when there is none.
