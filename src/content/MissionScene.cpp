@@ -413,19 +413,27 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     auto& auto_head = canvas.add_component<AutoHeadAimScript>();
     auto_aim.Crosshire = crosshair.get_component<uw::UiRect>();
     auto_head.Crosshire = auto_aim.Crosshire;
-    labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot").bind(canvas, "AutoAimScript", "AutoHeadshoot");
-    labelled_button(s, &hud, "AutoAimAid", "Auto Aim").bind(canvas, "AutoHeadAimScript", "AutoAim");
-    // The weapon change: a touch is a press of the next-weapon control,
-    // which the character in play reads, whichever set-up that is.
-    uw::Button& change = labelled_button(s, &hud, "Weapon", "Weapon");
-    change.game_object().add_component<uw::VirtualButton>().button = std::string(uw::Input::kNextWeapon);
-    change.bind(change.game_object(), "VirtualButton", "Tap");
+    // The weapon change, beside the aids: a touch is a press of the
+    // next-weapon control, which the character in play reads, whichever
+    // set-up that is.
+    const auto weapon_change = [&]() -> uw::Button& {
+        uw::Button& b = labelled_button(s, &hud, "Weapon", "Weapon");
+        b.game_object().add_component<uw::VirtualButton>().button = std::string(uw::Input::kNextWeapon);
+        return b.bind(b.game_object(), "VirtualButton", "Tap");
+    };
+    for (uw::Button* control :
+         {&labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot")
+               .bind(canvas, "AutoAimScript", "AutoHeadshoot"),
+          &labelled_button(s, &hud, "AutoAimAid", "Auto Aim").bind(canvas, "AutoHeadAimScript", "AutoAim"),
+          &weapon_change()})
+        stage.play_controls.push_back(&control->game_object());
     GameObject& pause = full_screen_panel(s, &canvas, "Pause");
     labelled_button(s, &hud, "Pause", "Pause")
         .bind(controller, "LevelManager", "PauseGame")
         .bind(pause, "GameObject", "SetActive", uw::Value(true));
 
     stage.hud = kit::vehicle_hud(s, hud);
+    stage.play_controls.push_back(stage.hud.human_controls);
     GameObject& map_panel = kit::panel(s, &hud, "Minimap", true, {200, 200});
     stage.minimap_group = &map_panel.add_component<uw::ControlGroup>();
     stage.map = &map_panel.add_component<uw::Minimap>();
