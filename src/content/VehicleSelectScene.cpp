@@ -50,9 +50,11 @@ void build_vehicle_select_scene(uw::Scene& scene) {
         const VehicleSpec& v = kSpecs[n - 1];
         const std::string name = "Vehicle" + std::to_string(n);
         auto& panel = kit::panel(scene, &specs, name, n == 1, {700, 300});
-        kit::text(scene, &panel, "Name", v.name);
-        kit::text(scene, &panel, "Speed", v.speed);
-        kit::text(scene, &panel, "Gun", gun_text(n, v));
+        // In a row above the lock a vehicle not owned shows under, so that
+        // what it is and what it carries read before it is bought.
+        kit::place(kit::text(scene, &panel, "Name", v.name).game_object(), {-260, 140}, {200, 40});
+        kit::place(kit::text(scene, &panel, "Speed", v.speed).game_object(), {0, 140}, {260, 40});
+        kit::place(kit::text(scene, &panel, "Gun", gun_text(n, v)).game_object(), {280, 140}, {300, 40});
         bus.specs.emplace_back(panel);
 
         auto& thumb = kit::wired_button(scene, &strip, name, v.name, manager, "BusSelection",

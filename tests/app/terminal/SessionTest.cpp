@@ -500,6 +500,19 @@ TEST_F(SessionTest, TheCarDoorForATrafficCarShowsOnlyWhileThatCarIsInSight) {
     EXPECT_FALSE(engine.service<uw::Input>().calls().has("press Enter"));
 }
 
+// Vehicle selection shows each vehicle's gun, the one not yet bought
+// too, above its lock.
+TEST_F(SessionTest, VehicleSelectionShowsEachVehiclesGun) {
+    start(3);
+    EXPECT_TRUE(shows("Gun: Pistol")) << screen();
+    key(U'2');
+    run(0.1);
+    EXPECT_TRUE(shows("Gun: StG 44 rifle")) << screen();
+    key(U'3');
+    run(0.1);
+    EXPECT_TRUE(shows("Gun: Remington 870 shotgun")) << screen();
+}
+
 TEST_F(SessionTest, EscPausesAMissionAndResumesIt) {
     into_mission();
     key(Key::Escape);
