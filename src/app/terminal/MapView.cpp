@@ -222,14 +222,10 @@ void MapPainter::footprint(const CachedShape& cached, char32_t glyph, Style s, b
         if (from > to) continue;
         const int x = frame_.x + static_cast<int>(from), r = frame_.y + static_cast<int>(row);
         const int n = static_cast<int>(to - from) + 1;
-        if (!at_own_height) {
+        if (at_own_height)
+            grid_.fill_row_around(x, r, n, glyph, s, kWallGlyph);
+        else
             grid_.fill_row(x, r, n, glyph, s);
-            continue;
-        }
-        for (int k = 0; k < n; ++k)
-            if (x + k < 0 || x + k >= grid_.width() || r < 0 || r >= grid_.height() ||
-                grid_.at(x + k, r).ch != kWallGlyph)
-                grid_.put(x + k, r, glyph, s);
     }
     // A shape smaller than a cell still shows, at its centre.
     if (runs->empty()) mark((box.min + box.max) * 0.5f, glyph, s);

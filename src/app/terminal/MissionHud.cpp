@@ -66,19 +66,29 @@ uw::GameObject* find_tagged(const uw::Scene& scene, std::string_view tag) {
     return nullptr;
 }
 
+// The scene's car dashboard: the one the last read found, while it is
+// there, or else looked for (the whole scene is walked for it).
+uw::CarDashboard* dashboard_of(const uw::Scene& scene, const MissionHud* last) {
+    if (uw::CarDashboard* known = last ? last->dashboard.get() : nullptr;
+        known && &known->game_object().scene() == &scene)
+        return known;
+    return uw::CarDashboard::find(scene);
+}
+
 std::string whole_kmh(float metres_a_second) {
     const float kmh = std::fabs(metres_a_second) * 3.6f;
     return std::to_string(std::isfinite(kmh) ? std::lround(std::min(kmh, 1e6f)) : 0L);
 }
 
 // The vehicle the player drives or rides, by the object its tag is on.
-void read_driving(const uw::Scene& scene, MissionHud& hud) {
+void read_driving(const uw::Scene& scene, MissionHud& hud, const MissionHud* last) {
+    hud.dashboard = dashboard_of(scene, last);
     const uw::GameObject* o = hud.followed.get();
     if (!o) return;
     if (const auto* car = o->get_component_in_parent<uw::CarController>();
         car && car->player_control() && car->is_active_and_enabled()) {
         hud.at_wheel = true;
-        const uw::CarDashboard* dash = uw::CarDashboard::find(scene);
+        const uw::CarDashboard* dash = hud.dashboard.get();
         const uw::Text* speed = dash ? dash->speed_text.get() : nullptr;
         const uw::Text* gear = dash ? dash->gear_text.get() : nullptr;
         if (speed && gear && dash->game_object().active_in_hierarchy()) {
@@ -109,14 +119,14 @@ uw::Character* player_character(const LevelManager& m) {
 
 }  // namespace
 
-Labels mission_labels(const uw::Scene* scene) {
+Labels mission_labels(const uw::Scene* scene, const MissionHud* last) {
     Labels labels;
     const LevelManager* m = manager_of(scene);
     if (!m) return labels;
     for (const TextLabel& l : kTextLabels)
         if (const uw::Text* t = (m->*l.field).get()) labels.add(&t->game_object(), l.label);
     if (const uw::Slider* s = m->helth.get()) labels.add(&s->game_object(), "Health");
-    if (const uw::CarDashboard* dash = uw::CarDashboard::find(*scene)) {
+    if (const uw::CarDashboard* dash = dashboard_of(*scene, last)) {
         if (const uw::Text* t = dash->speed_text.get()) labels.add(&t->game_object(), "Speed");
         if (const uw::Text* t = dash->gear_text.get()) labels.add(&t->game_object(), "Gear");
     }
@@ -157,7 +167,7 @@ MissionHud read_mission_hud(const uw::Scene* scene, const MissionHud* last) {
     hud.character = character;
     if (!hud.followed && character && character->game_object().active_in_hierarchy())
         hud.followed = &character->game_object();
-    read_driving(*scene, hud);
+    read_driving(*scene, hud, last);
     if (!character) return hud;
 
     if (const auto* h = character->game_object().get_component<uw::CharacterHealth>()) {

@@ -13,6 +13,7 @@
 #include "platform/math/Math.h"
 
 namespace uw {
+class CarDashboard;
 class Scene;
 class GameObject;
 class Character;
@@ -23,7 +24,10 @@ namespace terminal {
 // The labels of the mission manager's bare HUD numbers ("Auto
 // head-shot"); empty outside a mission. The result panels label their
 // reward lines themselves.
-Labels mission_labels(const uw::Scene* scene);
+struct MissionHud;
+// `last`, the previous read of the HUD, if any, saves looking the car's
+// dashboard up again.
+Labels mission_labels(const uw::Scene* scene, const MissionHud* last = nullptr);
 
 struct MissionHud {
     bool in_mission = false;  // the scene has a mission manager
@@ -61,6 +65,9 @@ struct MissionHud {
     // The traffic car the car door button takes the player into, if it
     // shows for one (the car it names comes to where that one is).
     uw::Ref<uw::GameObject> takeover;
+
+    // The scene's car dashboard, looked for once while it is there.
+    uw::Ref<uw::CarDashboard> dashboard;
 
     // The crosshair's ray; where it meets the world, and the character it
     // is on, once `find_target` has looked.

@@ -629,7 +629,7 @@ void Session::click(int col, int row) {
 void Session::look() {
     stale_ = false;
     const uw::Scene* scene = engine_.active_scene();
-    labels_ = mission_labels(scene);
+    labels_ = mission_labels(scene, &hud_);
     screen_.look(scene, labels_);
     hud_ = read_mission_hud(scene, &hud_);
     notices_.watch(engine_);
