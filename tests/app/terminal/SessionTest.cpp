@@ -317,6 +317,9 @@ TEST_F(SessionTest, TheWeaponKeyTakesUpTheNextGunAndTheHudFollowsIt) {
     key(U' ');
     run(0.5);  // the trigger let go
     EXPECT_TRUE(shows("AutoMag III 9/10 + 490")) << screen();
+    key(U'r');  // reloads the gun in hand
+    run(1.8);
+    EXPECT_TRUE(shows("AutoMag III 10/10 + 489")) << screen();
     key(U'C');
     run(0.1);
     EXPECT_TRUE(shows("Pistol 12/12 + 488")) << "back round to the pistol, as it was left\n" << screen();
