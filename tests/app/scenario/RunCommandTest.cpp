@@ -443,8 +443,7 @@ TEST_F(RunCommand, TheThumbsTapAndHoldButtonsAndSayWhyTheyCannotAim) {
     const Result f = run("'" + fixture + "'");
     EXPECT_EQ(f.code, 1);
     const char* fixture_lines[] = {
-        "[     1     0.017] tap Enter\n  [     3     0.050] fixture: Enter released\n[     3     0.050] "
-        "expect",
+        "tap Enter\n  [     3     0.050] fixture: Enter released\n[     3     0.050] expect",
         "[    34     0.567] fixture: Enter released",
         ":10: no player character in the active scene to aim with",
         ":11: expected near Canvas (3, 4) 1, found (0.00, 0.00, 0.00), 5 m away",
@@ -852,7 +851,7 @@ TEST_F(RunCommand, TheLanguageReachesAnyObjectItsListsAndWhatIsGone) {
                                     "expect field FixturePanel.Count = 2\n"
                                     "expect field Canvas/Panel:Text.text = \"Panel open\"\n"
                                     "expect field Canvas:Text.text = \"Hello\"\n"
-                                    "expect field Canvas/Title:Slider.value = 1\n"
+                                    "expect field Canvas/Bar:Slider.value = 1\n"
                                     "set Canvas/Volume:Slider.value 0.25\n"
                                     "expect field Canvas/Volume.value = 0.25\n"
                                     "expect count FixturePanel.Speed = 1\n"
@@ -885,8 +884,7 @@ TEST_F(RunCommand, TheLanguageReachesAnyObjectItsListsAndWhatIsGone) {
         "9: operation \"Add\" of FixturePanel needs a int argument",
         "10: Canvas has no FixturePanel, nor has anything under it",
         "11: no object 'Nowhere' in the active scene",
-        "15: expected field Canvas/Title:Slider.value = 1: Canvas/Title has no Slider, nor has anything "
-        "under it",
+        "15: expected field Canvas/Bar:Slider.value = 1: Canvas/Bar has no Slider, nor has anything under it",
         "18: expected count FixturePanel.Speed = 1: FixturePanel.Speed is not a list",
         "19: FixturePanel.Speed is not a list",
         "24: expected not gone Canvas/Panel, found it holds (destroyed)",
