@@ -22,12 +22,6 @@ uw::Value display_value(const uw::Value& v) {
     return uw::Value(o->name());
 }
 
-bool is_a_named(const uw::TypeInfo& t, std::string_view name) {
-    for (const uw::TypeInfo* p = &t; p; p = p->base)
-        if (p->name == name) return true;
-    return false;
-}
-
 // The holder of a field named `name` on a scene object: the object itself,
 // or the first of its components that has such a field, so that
 // `Canvas/Title.anchoredPosition` and `LevelManager.Timer.anchoredPosition`
@@ -65,8 +59,7 @@ bool shows(const uw::GameObject& o, bool setting_up) {
 // The first component that is a `type_name` on `o`, else under it, in
 // scene order.
 uw::Component* component_under(const uw::GameObject& o, const std::string& type_name) {
-    for (const auto& c : o.components())
-        if (is_a_named(c->type(), type_name)) return c.get();
+    if (uw::Component* c = uw::component_named(o, type_name)) return c;
     for (const uw::GameObject* ch : o.children())
         if (uw::Component* c = component_under(*ch, type_name)) return c;
     return nullptr;
@@ -96,7 +89,7 @@ std::string ScriptRunner::find_owner(const std::string& type_name, const std::st
             scene->for_each_object([&](uw::GameObject* o) {
                 if (found || shows(*o, setting_up) != active_pass) return;
                 for (const auto& c : o->components())
-                    if (!found && is_a_named(c->type(), type_name)) found = c.get();
+                    if (!found && c->type().is_named(type_name)) found = c.get();
             });
             if (found) {
                 out.ptr = found;
