@@ -162,8 +162,13 @@ std::string xml_text(const std::string& text) {
 std::string junit_target_error(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return {};
-        return "cannot look at " + path + ": " + std::strerror(errno);
+        if (errno != ENOENT) return "cannot look at " + path + ": " + std::strerror(errno);
+        // A new file: its folder must be there to make it in.
+        const size_t slash = path.rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return path + " cannot be made: there is no folder " + dir;
+        return {};
     }
     if (S_ISREG(st.st_mode)) return {};
     const char* what = S_ISLNK(st.st_mode)    ? "a symbolic link"

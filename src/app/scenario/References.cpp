@@ -83,7 +83,7 @@ std::string ScriptRunner::component_on(const std::string& path, const std::strin
 
 std::string ScriptRunner::find_owner(const std::string& type_name, const std::string& rest, Owner& out) {
     if (uw::Scene* scene = engine_->active_scene()) {
-        const bool setting_up = setting_up_ != nullptr;
+        const bool setting_up = building_;
         for (bool active_pass : {true, false}) {
             uw::Component* found = nullptr;
             scene->for_each_object([&](uw::GameObject* o) {

@@ -96,10 +96,12 @@ void ScriptRunner::set_up(uw::Scene& scene) {
     if (!start || scene.build_index() != static_cast<int>(start->number)) return;
     // What the build wrote to the log comes before the lines set after it.
     flush_log(start->line);
+    building_ = true;
     for (const Step& s : start->before_first_frame) {
         stamp("  " + s.source);
         if (auto err = set(s); !err.empty()) fail(s, err);
     }
+    building_ = false;
 }
 
 void ScriptRunner::note_watched(bool new_scene) {

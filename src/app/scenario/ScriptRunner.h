@@ -176,6 +176,8 @@ private:
     int own_flushes_ = 0;  // the store's flushes the runner made itself (store set)
     // The start whose scene is loading, until its indented lines are applied.
     const Step* setting_up_ = nullptr;
+    // While they are: the scene is built and none of its objects is active yet.
+    bool building_ = false;
     // Every path a `gone` asks about, and the object last seen there in
     // the active scene.
     std::map<std::string, uw::Ref<uw::GameObject>> watched_;

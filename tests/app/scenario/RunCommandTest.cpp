@@ -1018,6 +1018,12 @@ TEST_F(RunCommand, TheJUnitReportGoesOnlyToARegularFileOrANewOne) {
         {"/dev/null", "a device"},
         {folder, "a directory"},
     };
+    const Result nowhere = run("--junit '" + dir() + "no_folder/report.xml' '" + good + "'");
+    EXPECT_EQ(nowhere.code, 2);
+    EXPECT_EQ(nowhere.out, "");
+    EXPECT_EQ(nowhere.err, "underworld run: --junit " + dir() +
+                               "no_folder/report.xml cannot be made: there is no folder " + dir() +
+                               "no_folder\n");
     for (const auto& c : cases) {
         const Result r = run("--junit '" + c.path + "' '" + good + "'");
         EXPECT_EQ(r.code, 2) << c.path;
