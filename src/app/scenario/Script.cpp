@@ -464,8 +464,6 @@ void LineParser::call(Step& s) const {
     no_more(5);
     // An argument written as a vector must be one, whichever word it is.
     if (has(3)) value(w_.size() - 1, "");
-    s.name = at(1).text;
-    s.name2 = at(2).text;
     s.words.assign(w_.begin() + 1, w_.end());
 }
 

@@ -145,8 +145,7 @@ struct Step {
     StepKind kind = StepKind::Mark;
     int line = 0;
     std::string source;  // the line without its comment
-    std::string name;    // platform, key, button, axis, path, type, ref; a skill's object
-    std::string name2;   // operation
+    std::string name;    // platform, key, button, axis, path, ref; a skill's object
     // call: the words after `call`, as written; which is the path, the type,
     // the operation and the argument is read when the call runs, once the
     // scene's objects and types are there to tell them apart.
