@@ -504,6 +504,21 @@ bool at_door(const uw::GameObject& vehicle, Vec3 at) {
            at.z <= box.max.z + kSpare;
 }
 
+// A point beyond the vehicle's zone on the player's side of it: a few
+// metres past all it holds, solid or not.
+Vec3 out_of_zone(const uw::GameObject& vehicle, Vec3 at) {
+    const Vec3 middle = vehicle.transform().position();
+    Vec3 away = flat(at - middle);
+    away = away.length() > 0.01f ? away * (1 / away.length()) : Vec3{1, 0, 0};
+    float reach = 0;
+    for (const uw::Collider* c : vehicle.get_components_in_children<uw::Collider>()) {
+        const uw::geom::Aabb b = c->bounds();
+        reach =
+            std::max({reach, b.max.x - middle.x, middle.x - b.min.x, b.max.z - middle.z, middle.z - b.min.z});
+    }
+    return middle + away * (reach * 1.5f + 3);
+}
+
 float speed_of(const uw::GameObject& vehicle) {
     if (const auto* car = vehicle.get_component<uw::CarController>()) return car->speed();
     const auto* bike = vehicle.get_component<uw::MotorbikeController>();
@@ -565,17 +580,8 @@ Progress GetIn::walk_up(Bot& bot, uw::GameObject& vehicle, const char* button) {
         if (now - arrived_at_ < 1) return Progress::Going;
         if (stepped_out_) return fail("at " + name_ + " and its " + button + " button does not show");
         // The zone took no notice of a player who got out inside it: out
-        // of it, a few metres past what is solid of the vehicle, and back.
-        const Vec3 middle = vehicle.transform().position();
-        Vec3 away = flat(at - middle);
-        away = away.length() > 0.01f ? away * (1 / away.length()) : Vec3{1, 0, 0};
-        float reach = 0;
-        for (const uw::Collider* c : vehicle.get_components_in_children<uw::Collider>()) {
-            const uw::geom::Aabb b = c->bounds();
-            reach = std::max(
-                {reach, b.max.x - middle.x, middle.x - b.min.x, b.max.z - middle.z, middle.z - b.min.z});
-        }
-        walk_ = std::make_unique<WalkTo>(middle + away * (reach * 1.5f + 3), 0.5f);
+        // of it and back.
+        walk_ = std::make_unique<WalkTo>(out_of_zone(vehicle, at), 0.5f);
         stepping_out_ = stepped_out_ = true;
         arrived_at_ = -1;
     }

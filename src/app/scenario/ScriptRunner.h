@@ -140,6 +140,8 @@ private:
         const uw::TypeInfo* type = nullptr;
     };
     std::string find_owner(const std::string& type_name, const std::string& rest, Owner& out);
+    // The component a call's words name, and which of them is its type.
+    std::string call_target(const std::vector<Word>& words, Owner& out, size_t& type_at);
     bool looks_like_ref(const std::string& word);
     std::string resolve_ref(const std::string& ref, uw::Place& out);
     std::string resolve_object(const std::string& word, uw::Object*& out);

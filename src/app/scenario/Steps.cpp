@@ -34,26 +34,32 @@ std::string ScriptRunner::click(const std::string& path) {
     return {};
 }
 
-std::string ScriptRunner::call(const Step& s) {
+std::string ScriptRunner::call_target(const std::vector<Word>& w, Owner& o, size_t& type_at) {
     // Three words are a path, a type and an operation when the type names
     // a component on (or under) the object at the path; else a type, an
     // operation and its argument.
-    const std::vector<Word>& w = s.words;
     uw::Component* on = nullptr;
     const bool at_path = w.size() == 4 || (w.size() == 3 && component_on(w[0].text, w[1].text, on).empty());
-    const size_t t = at_path ? 1 : 0;
+    type_at = at_path ? 1 : 0;
+    const std::string& type_name = w[type_at].text;
+    if (!at_path) {
+        if (auto err = find_owner(type_name, "", o); !err.empty()) return err;
+        return o.ptr ? "" : "no " + type_name + " in the active scene";
+    }
+    if (auto err = component_on(w[0].text, type_name, on); !err.empty()) return err;
+    o.ptr = static_cast<uw::Object*>(on);
+    o.type = &on->type();
+    return {};
+}
+
+std::string ScriptRunner::call(const Step& s) {
+    const std::vector<Word>& w = s.words;
+    Owner o;
+    size_t t = 0;
+    if (auto err = call_target(w, o, t); !err.empty()) return err;
     const std::string& type_name = w[t].text;
     const std::string& name = w[t + 1].text;
     const Word* arg_word = t + 2 < w.size() ? &w[t + 2] : nullptr;
-    Owner o;
-    if (at_path) {
-        if (auto err = component_on(w[0].text, type_name, on); !err.empty()) return err;
-        o.ptr = static_cast<uw::Object*>(on);
-        o.type = &on->type();
-    } else {
-        if (auto err = find_owner(type_name, "", o); !err.empty()) return err;
-        if (!o.ptr) return "no " + type_name + " in the active scene";
-    }
     const bool has_arg = arg_word != nullptr;
     const uw::OperationInfo* op = o.type->find_operation(name);
     const uw::SequenceInfo* seq = op ? nullptr : o.type->find_sequence(name);
