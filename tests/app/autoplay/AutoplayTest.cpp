@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +33,10 @@ std::string slurp(const std::string& path) {
 
 class Autoplay : public ::testing::Test {
 protected:
+    // The process too: other checkouts run the same test at the same time.
     std::string dir() const {
-        return ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+        return ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(::getpid()) + "_";
     }
     Result program(const std::string& command) {
         const char* bin = std::getenv("UNDERWORLD_BIN");
