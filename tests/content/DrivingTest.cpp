@@ -163,6 +163,7 @@ TEST_F(CityDriving, AlongAWallItSlidesOnAndSteeringAwayFreesIt) {
         seconds(1);
         EXPECT_GE(r.speed(), c.kept * 40 * kKmh) << "it slides on along the wall";
         EXPECT_LT(gap(r, block()), 0.1f) << "still along the wall, not bounced off it";
+        EXPECT_EQ(r.controller->bumps(), 1) << "the scrape counts once";
 
         r = at_the_wall(c.vehicle, c.angle);
         ASSERT_TRUE(until_touching(r, block()));
@@ -211,6 +212,7 @@ TEST_F(CityDriving, TheTyresHoldAboutOneGSoATurnAtSpeedIsWideAndAHandbrakeTurnSl
         EXPECT_LT(pull, 1.15f * kGravity);
         const float radius = distance(from, r.at()) / (r.heading() * uw::kDegToRad);
         EXPECT_GT(radius, 25) << "a turn at 60 km/h is wide, not an 8.5 m hairpin";
+        EXPECT_EQ(r.controller->bumps(), 0) << "nothing in its way";
     }
 
     float turned[2] = {}, slid[2] = {};

@@ -29,13 +29,17 @@ UW_DESCRIBE(DriveController, Component) {
         .field("right_button", &DriveController::right_button)
         .property<float>("speed", [](DriveController& c) { return c.speed(); })
         .property<float>("turn_rate", [](DriveController& c) { return c.turn_rate(); })
-        .property<float>("slide", [](DriveController& c) { return c.slide(); });
+        .property<float>("slide", [](DriveController& c) { return c.slide(); })
+        .property<int32_t>("bumps", [](DriveController& c) { return c.bumps(); });
 }
 
 namespace {
 constexpr float kKmhPerMetrePerSecond = 3.6f;
 // Below this it counts as standing: the brake pedal reverses from here.
 constexpr float kStandstill = 0.1f;
+// Across the ground, metres per second of the motion set that a step may
+// lose to rounding before it counts as something in the way.
+constexpr float kBump = 0.05f;
 
 float pedal(const Input& in, std::string_view button) { return in.button_held(button) ? 1.0f : 0.0f; }
 
@@ -114,7 +118,17 @@ void DriveController::stand_still(Rigidbody& body) {
     stand_still();
 }
 
-void DriveController::stand_still() { speed_ = steer_ = turn_rate_ = slide_ = 0; }
+void DriveController::stand_still() {
+    speed_ = steer_ = turn_rate_ = slide_ = 0;
+    driven_ = blocked_ = false;
+}
+
+void DriveController::count_bump(const Rigidbody& body) {
+    const Vec3 taken = body.velocity - motion_;
+    const bool blocked = driven_ && taken.x * taken.x + taken.z * taken.z > kBump * kBump;
+    if (blocked && !blocked_) ++bumps_;
+    blocked_ = blocked;
+}
 
 void DriveController::on_physics_step() {
     Rigidbody* body = game_object().get_component<Rigidbody>();
@@ -131,6 +145,7 @@ void DriveController::on_physics_step() {
         stand_still(*body);
         return;
     }
+    count_bump(*body);
     const float dt = engine().delta_time();
     const Controls c = read_controls();
     const Traction grip_now = traction(c);
@@ -145,6 +160,8 @@ void DriveController::on_physics_step() {
     turn_rate_ = rate * kRadToDeg;
     body->velocity = forward * speed_ + right * slide_ + Vec3{0, body->velocity.y, 0};
     body->angular_velocity = {0, turn_rate_, 0};
+    motion_ = body->velocity;
+    driven_ = true;
     driven(dt);
 }
 

@@ -64,6 +64,10 @@ public:
     // Metres per second it slides sideways, positive to the right: what
     // the grip has not pulled into line yet.
     float slide() const { return slide_; }
+    // How many times, while driven, something in its way (a wall, a car,
+    // a person) has taken some of its motion: a scrape along a wall that
+    // goes on counts once.
+    int32_t bumps() const { return bumps_; }
 
     void on_physics_step() override;
 
@@ -96,11 +100,16 @@ protected:
 private:
     float steer_towards(float hand, float dt) const;
     float turning(const Controls& c, float v, float sideways, bool limits) const;
+    void count_bump(const Rigidbody& body);
 
     float speed_ = 0;
     float steer_ = 0;
     float turn_rate_ = 0;
     float slide_ = 0;
+    int32_t bumps_ = 0;
+    bool blocked_ = false;
+    bool driven_ = false;  // it set the body's motion last step
+    Vec3 motion_{};        // what it set, metres per second
     bool warned_no_body_ = false;
 };
 
