@@ -7,6 +7,7 @@
 
 #include "app/autoplay/PlayerInput.h"
 #include "platform/core/Engine.h"
+#include "platform/drive/DriveController.h"
 #include "platform/input/Input.h"
 #include "platform/input/VirtualButton.h"
 #include "platform/math/Geometry.h"
@@ -446,9 +447,8 @@ bool at_door(const uw::GameObject& vehicle, Vec3 at) {
 }
 
 float speed_of(const uw::GameObject& vehicle) {
-    if (const auto* car = vehicle.get_component<uw::CarController>()) return car->speed();
-    const auto* bike = vehicle.get_component<uw::MotorbikeController>();
-    return bike ? bike->speed() : 0.0f;
+    const auto* v = vehicle.get_component<uw::DriveController>();
+    return v ? v->speed() : 0.0f;
 }
 
 }  // namespace
@@ -828,42 +828,32 @@ std::vector<Vec3> RoadMap::route(Vec3 from, Vec3 heading, Vec3 to) const {
 // ---------------------------------------------------------------- driving
 
 DriveTo::DriveTo(uw::CarController& car, Vec3 point, float radius)
-    : car_(&car), point_(point), radius_(radius) {}
+    : vehicle_(&car), point_(point), radius_(radius) {}
 
 DriveTo::DriveTo(uw::MotorbikeController& bike, Vec3 point, float radius)
-    : bike_(&bike), point_(point), radius_(radius) {}
+    : vehicle_(&bike), riding_(true), point_(point), radius_(radius) {}
 
 DriveTo::Wheels DriveTo::wheels() const {
     Wheels w;
-    if (const uw::CarController* c = car_.get()) {
-        w.body = c;
-        w.speed = c->speed();
-        w.wheelbase = c->wheelbase;
-        w.max_speed = c->max_speed;
-        w.max_steer = c->max_steer_angle;
-        w.top_speed_steer = c->top_speed_steer_angle;
-        w.at_the_wheel = c->player_control();
-        w.engine_running = c->engine_running();
-        w.engine_starting = c->engine_starting();
-    } else if (const uw::MotorbikeController* b = bike_.get()) {
-        // A motorbike has no engine to start: its rider is its controller.
-        w.body = b;
-        w.speed = b->speed();
-        w.wheelbase = b->wheelbase;
-        w.max_speed = b->max_speed;
-        w.max_steer = b->max_steer_angle;
-        w.top_speed_steer = b->top_speed_steer_angle;
-        w.at_the_wheel = b->enabled();
+    w.vehicle = vehicle_.get();
+    if (!w.vehicle) return w;
+    if (!riding_) {
+        const auto* car = static_cast<const uw::CarController*>(w.vehicle);
+        w.at_the_wheel = car->player_control();
+        w.engine_running = car->engine_running();
+        w.engine_starting = car->engine_starting();
+    } else {
+        w.at_the_wheel = w.vehicle->enabled();
         w.engine_running = true;
     }
     return w;
 }
 
 std::string DriveTo::what() const {
-    const Wheels w = wheels();
-    const std::string name =
-        w.body ? w.body->game_object().name() : std::string(bike_ ? "the motorbike" : "the car");
-    return (bike_ ? "ride " : "drive ") + name + " to " + (goal_.empty() ? "" : goal_ + " ") + where(point_);
+    const uw::DriveController* v = vehicle_.get();
+    const std::string name = v ? v->game_object().name() : std::string(riding_ ? "the motorbike" : "the car");
+    return (riding_ ? "ride " : "drive ") + name + " to " + (goal_.empty() ? "" : goal_ + " ") +
+           where(point_);
 }
 
 std::string DriveTo::so_far() const {
@@ -887,7 +877,7 @@ void DriveTo::plan(const uw::Component& vehicle) {
 float DriveTo::ahead_clear(const uw::Component& vehicle, float reach) const {
     const uw::Transform& t = vehicle.transform();
     const Vec3 forward = flat(t.forward()).normalized();
-    const float nose = bike_ && !car_ ? 1.2f : 2.4f;
+    const float nose = riding_ ? 1.2f : 2.4f;
     const Vec3 from = t.position() + Vec3{0, 0.8f, 0} + forward * nose;
     const auto hits = uw::engine().service<uw::PhysicsWorld>().raycast_all(
         from, forward, reach, {uw::kAllLayers, uw::QueryTriggers::Ignore, &vehicle.game_object()});
@@ -901,9 +891,9 @@ float DriveTo::ahead_clear(const uw::Component& vehicle, float reach) const {
 
 Progress DriveTo::step(Bot& bot) {
     const Wheels w = wheels();
-    const uw::Component* car = w.body;
+    const uw::DriveController* car = w.vehicle;
     if (!car || !car->game_object().active_in_hierarchy())
-        return fail(bike_ ? "the motorbike is gone" : "the car is gone");
+        return fail(riding_ ? "the motorbike is gone" : "the car is gone");
     if (!w.at_the_wheel) return fail("nobody is at the wheel of " + car->game_object().name());
     if (!w.engine_running) {
         // Getting in starts the engine: it takes a moment.
@@ -917,7 +907,7 @@ Progress DriveTo::step(Bot& bot) {
     const Vec3 at = t.position();
     at_ = at;
     const Vec3 forward = flat(t.forward()).normalized();
-    const float v = w.speed;
+    const float v = car->speed();
     const double now = bot.time();
 
     if (flat_distance(at, point_) <= radius_) {
@@ -960,9 +950,10 @@ Progress DriveTo::step(Bot& bot) {
     const Vec3 aim = point_at(progress_ + look);
     const float off = signed_angle(forward, aim - at);
     const float reach = std::max(1.0f, flat_distance(aim, at));
-    const float wanted = std::atan(2 * w.wheelbase * std::sin(off * uw::kDegToRad) / reach) * uw::kRadToDeg;
-    const float share = w.max_speed > 0 ? std::clamp(std::fabs(v) / w.max_speed, 0.0f, 1.0f) : 0.0f;
-    const float lock = w.max_steer + (w.top_speed_steer - w.max_steer) * share;
+    const float wanted =
+        std::atan(2 * car->wheelbase * std::sin(off * uw::kDegToRad) / reach) * uw::kRadToDeg;
+    const float share = car->max_speed > 0 ? std::clamp(std::fabs(v) / car->max_speed, 0.0f, 1.0f) : 0.0f;
+    const float lock = car->max_steer_angle + (car->top_speed_steer_angle - car->max_steer_angle) * share;
     float steer = lock > 0 ? std::clamp(wanted / lock, -1.0f, 1.0f) : 0.0f;
 
     // Slow for the turns ahead, the end of the route and whatever stands

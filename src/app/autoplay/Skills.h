@@ -28,6 +28,7 @@ namespace uw {
 class CarController;
 class Component;
 class Character;
+class DriveController;
 class Engine;
 class GameObject;
 class MotorbikeController;
@@ -218,18 +219,19 @@ public:
     const std::vector<uw::Vec3>& route() const { return route_; }
 
 private:
-    // What the driver reads off either kind of vehicle.
+    // What the driver reads off the vehicle: whether someone is at its
+    // wheel, and whether its engine runs or is starting (a motorbike has
+    // no engine to start: its rider is its controller).
     struct Wheels {
-        const uw::Component* body = nullptr;
-        float speed = 0, wheelbase = 0, max_speed = 0, max_steer = 0, top_speed_steer = 0;
+        const uw::DriveController* vehicle = nullptr;
         bool at_the_wheel = false, engine_running = false, engine_starting = false;
     };
     Wheels wheels() const;
     void plan(const uw::Component& vehicle);
     float ahead_clear(const uw::Component& vehicle, float reach) const;
 
-    uw::Ref<uw::CarController> car_;
-    uw::Ref<uw::MotorbikeController> bike_;
+    uw::Ref<uw::DriveController> vehicle_;
+    bool riding_ = false;  // a motorbike, not a car
     uw::Vec3 point_;
     float radius_;
     std::string goal_;

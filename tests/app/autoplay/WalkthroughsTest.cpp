@@ -20,9 +20,30 @@
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/Character.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/ContactListener.h"
+#include "platform/physics/Physics.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
 #include "support/GameFixture.h"
+
+// Writes down every building, wall or prop of the city its vehicle runs
+// into while it is driven (it carries the player's tag then).
+class Scrapes : public uw::Component, public uw::ContactListener {
+    UW_COMPONENT(Scrapes)
+public:
+    std::vector<std::string> hits;
+    void on_collision_enter(const uw::Collision& c) override {
+        if (game_object().tag() != "Player") return;
+        const uw::GameObject* o = c.game_object();
+        for (const uw::GameObject* up = o; up; up = up->parent())
+            if (up->name() == "Buildings" || up->name() == "Yards" || up->name() == "CityWall") {
+                hits.push_back(o->name() + " at " + uw::to_text(game_object().transform().position()));
+                return;
+            }
+    }
+};
+UW_DESCRIBE(Scrapes, uw::Component) {}
 
 namespace {
 
@@ -123,6 +144,31 @@ TEST_F(Steps, WaitsTouchesAndTheStepsAReplaySkips) {
     EXPECT_TRUE(play(step::when("Canvas/Pause", step::reach(uw::Vec3{45, 0, 30}, 1, "walk"))).done);
     EXPECT_LT(flat_distance(player_at(), from), 0.1f);
     EXPECT_FALSE(play(step::get_out("get out on foot")).done);
+}
+
+// The routes the missions drive, by the bot's hands: round the corners of
+// the city's streets and in through the compound's gate, never into a
+// building, a wall or a prop.
+TEST_F(Steps, TheBotDrivesTheMissionsRoutesWithoutTouchingABuilding) {
+    for (const int mission : {3, 8, 9}) {
+        SCOPED_TRACE("mission " + std::to_string(mission));
+        reinstall_game();
+        LevelManager::Instance.reset();
+        start_mission(mission);
+        std::vector<Scrapes*> scrapes;
+        for (uw::GameObject* v : bot.find("Vehicles")->children())
+            if (v->tag() == "Vehicle") scrapes.push_back(&v->add_component<Scrapes>());
+        for (const WalkStep& s : autoplay::walkthrough_for(mission)->steps) {
+            const StepResult r = autoplay::play_step(
+                bot, s, 120, [] { return GameManager::Instance().GameStatus.has_value(); });
+            ASSERT_TRUE(r.done) << s.say << ": " << r.why;
+        }
+        engine.run_for(3);
+        EXPECT_EQ(GameManager::Instance().GameStatus.value_or(""), "Win");
+        std::vector<std::string> hits;
+        for (const Scrapes* sc : scrapes) hits.insert(hits.end(), sc->hits.begin(), sc->hits.end());
+        EXPECT_EQ(hits, std::vector<std::string>{});
+    }
 }
 
 }  // namespace
