@@ -7,7 +7,7 @@
 // snap() or the camera coming on is a cut: the camera is at its new place
 // at once.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 
