@@ -907,6 +907,57 @@ DriveTo::Wheels DriveTo::wheels() const {
     return w;
 }
 
+namespace {
+// Slower than this (metres per second) a vehicle counts as standing: the
+// brake reverses it.
+constexpr float kStandstillSpeed = 0.3f;
+}  // namespace
+
+void DriveTo::work(Bot& bot, float steer, float pedal, bool stopping) {
+    if (hands_ == Hands::Keys)
+        work_keys(bot, steer, pedal, stopping);
+    else
+        bot.stick({steer, pedal});
+}
+
+void DriveTo::work_keys(Bot& bot, float steer, float pedal, bool stopping) {
+    const uw::DriveController* v = vehicle_.get();
+    if (!v) return;
+    // The terminal holds a key half a second after its press; a press
+    // comes a moment after the last, as from a finger.
+    constexpr double kPress = 0.5, kBetween = 0.03;
+    constexpr float kSteerAbove = 0.35f, kPedalAbove = 0.25f;
+    // Half a second of the brake takes off about 6 m/s, and on a standing
+    // vehicle it reverses: slower than this, let it roll out instead; but
+    // a stop at the end brakes from a roll, and lets it roll out of what
+    // it reverses.
+    const float brake_above = stopping ? 1.0f : 6.0f;
+    const double now = bot.time();
+    if (!steer_key_.empty() && now >= steer_until_) {
+        bot.release(steer_key_);
+        steer_key_.clear();
+        steer_until_ = now + kBetween;
+    }
+    if (steer_key_.empty() && now >= steer_until_ && std::fabs(steer) > kSteerAbove) {
+        steer_key_ = steer > 0 ? v->right_button : v->left_button;
+        steer_until_ = now + kPress;
+        bot.press(steer_key_);
+    }
+    const float speed = v->speed();
+    std::string want;
+    if (pedal > kPedalAbove && !stopping)
+        want = v->throttle_button;
+    else if (pedal < -kPedalAbove && (speed > brake_above || (!stopping && speed < kStandstillSpeed)))
+        want = v->brake_button;
+    if (want == pedal_key_) return;
+    if (!pedal_key_.empty() && now < pedal_until_) return;
+    if (!pedal_key_.empty()) bot.release(pedal_key_);
+    pedal_key_ = want;
+    if (want.empty()) return;
+    pedal_until_ = now + kPress;
+    bot.press(want);
+}
+
 std::string DriveTo::what() const {
     const uw::DriveController* v = vehicle_.get();
     const std::string name = v ? v->game_object().name() : std::string(riding_ ? "the motorbike" : "the car");
@@ -955,7 +1006,7 @@ Progress DriveTo::step(Bot& bot) {
     if (!w.at_the_wheel) return fail("nobody is at the wheel of " + car->game_object().name());
     if (!w.engine_running) {
         // Getting in starts the engine: it takes a moment.
-        bot.stick({});
+        work(bot, 0, 0);
         if (engine_off_since_ < 0) engine_off_since_ = bot.time();
         if (w.engine_starting || bot.time() - engine_off_since_ < kEngineWait) return Progress::Going;
         return fail("the engine of " + car->game_object().name() + " is off");
@@ -970,10 +1021,10 @@ Progress DriveTo::step(Bot& bot) {
 
     if (flat_distance(at, point_) <= radius_) {
         if (std::fabs(v) < 0.3f) {
-            bot.stick({});
+            work(bot, 0, 0);
             return Progress::Done;
         }
-        bot.stick({0, v > 0 ? -1.0f : 1.0f});
+        work(bot, 0, v > 0 ? -1.0f : 1.0f, true);
         return Progress::Going;
     }
 
@@ -1033,7 +1084,7 @@ Progress DriveTo::step(Bot& bot) {
 
     // Stuck against something: back off a little, wheel the other way.
     if (now < backing_until_) {
-        bot.stick({backing_steer_, -0.6f});
+        work(bot, backing_steer_, -0.6f);
         return Progress::Going;
     }
     if (target > 1 && std::fabs(v) < 0.3f) {
@@ -1055,7 +1106,7 @@ Progress DriveTo::step(Bot& bot) {
         pedal = std::clamp(gap / 3, -1.0f, -0.2f);
     if (target <= 0 && v <= 0.3f) pedal = 0;
     if (v < -0.3f) steer = -steer;  // rolling back, the wheel works the other way
-    bot.stick({steer, pedal});
+    work(bot, steer, pedal);
     return Progress::Going;
 }
 

@@ -17,6 +17,7 @@
 #include "content/Content.h"
 #include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
+#include "platform/input/Input.h"
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/Character.h"
@@ -169,6 +170,42 @@ TEST_F(Steps, TheBotDrivesTheMissionsRoutesWithoutTouchingABuilding) {
         for (const Scrapes* sc : scrapes) hits.insert(hits.end(), sc->hits.begin(), sc->hits.end());
         EXPECT_EQ(hits, std::vector<std::string>{});
     }
+}
+
+// The terminal's way of driving: the steering only ever a key press, half
+// a second of full steer (a correction, not a turn), the pedals keys held.
+// Mission 9's car goes out of the garage lot, up the street, round the
+// corner and in through the compound's gate so, touching nothing.
+TEST_F(Steps, KeyPressesAloneDriveMission9sCarIntoTheCompound) {
+    start_mission(9);
+    auto& scrapes = bot.find("Vehicles/Car2")->add_component<Scrapes>();
+    ASSERT_TRUE(play(step::take_car("Vehicles/Car2", "get into the car")).done);
+    auto* car = bot.find("Vehicles/Car2")->get_component<uw::CarController>();
+    autoplay::DriveTo drive(*car, at("Levels/Level9/Compound/carParked"), 2);
+    drive.by(autoplay::DriveTo::Hands::Keys);
+    float stick = 0;
+    int presses = 0;
+    double down_since = -1, longest = 0;
+    const uw::Input& input = engine.service<uw::Input>();
+    const autoplay::Progress p = autoplay::run(bot, drive, 120, [&] {
+        stick = std::max(stick, std::fabs(bot.stick().x));
+        const bool down = input.button_held(car->left_button) || input.button_held(car->right_button);
+        if (down && down_since < 0) {
+            ++presses;
+            down_since = bot.time();
+        }
+        if (!down && down_since >= 0) {
+            longest = std::max(longest, bot.time() - down_since);
+            down_since = -1;
+        }
+        return GameManager::Instance().GameStatus.has_value();
+    });
+    EXPECT_EQ(p, autoplay::Progress::Done) << drive.why();
+    EXPECT_EQ(GameManager::Instance().GameStatus.value_or(""), "Win");
+    EXPECT_EQ(stick, 0) << "the stick never steered";
+    EXPECT_GT(presses, 6) << "a few presses for each corner";
+    EXPECT_LT(longest, 0.55) << "each half a second";
+    EXPECT_EQ(scrapes.hits, std::vector<std::string>{});
 }
 
 }  // namespace
