@@ -21,6 +21,8 @@ public:
         rewarded_ = mode;
         rewarded_after_ = after_seconds;
     }
+    Rewarded rewarded() const { return rewarded_; }
+    double rewarded_after() const { return rewarded_after_; }
 
     void show_banner() override;
     void hide_banner() override;
