@@ -6,6 +6,7 @@
 
 #include "app/Play.h"
 #include "app/autoplay/Autoplay.h"
+#include "app/replay/ReplayCommand.h"
 #include "app/scenario/RunCommand.h"
 #include "content/Content.h"
 #include "platform/core/Engine.h"
@@ -14,11 +15,13 @@ namespace {
 
 int usage(std::FILE* out) {
     std::fputs(
-        "usage: underworld play [--data-dir DIR] [--seed N] [--verbose]\n"
+        "usage: underworld play [--data-dir DIR] [--seed N] [--verbose] [--replay-out FILE]\n"
+        "       underworld replay FILE [--until SECONDS] [--scenario SCRIPT] [--record DIR|FILE.mp4]\n"
         "       underworld run [--junit FILE] [--data-dir DIR] SCRIPT...\n"
         "       underworld autoplay [--mission N | --all] [--seed S] [--vehicle V] [--data-dir DIR] "
         "[--verbose]\n"
         "  play      play the game in the terminal, from the loading scene\n"
+        "  replay    play a session's replay back: its log, then how it ended\n"
         "  run       run scenario scripts and check what they expect\n"
         "  autoplay  let the bot play the missions through the player's inputs\n",
         out);
@@ -38,7 +41,7 @@ int play(int argc, char** argv) {
         const std::string_view a = argv[i];
         if (a == "--verbose") {
             options.verbose = true;
-        } else if (a == "--data-dir" || a == "--seed") {
+        } else if (a == "--data-dir" || a == "--seed" || a == "--replay-out") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "underworld play: %s needs a value\n", argv[i]);
                 return 2;
@@ -46,6 +49,8 @@ int play(int argc, char** argv) {
             const std::string_view v = argv[++i];
             if (a == "--data-dir") {
                 options.data_dir = std::string(v);
+            } else if (a == "--replay-out") {
+                options.replay_out = std::string(v);
             } else {
                 double seed = 0;
                 if (!parse_number(v, seed) || seed < 0) {
@@ -68,6 +73,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage(stderr);
     const std::string_view cmd = argv[1];
     if (cmd == "play") return play(argc, argv);
+    if (cmd == "replay") return replay::replay_command(argc, argv);
     if (cmd == "run") return run_command(argc, argv);
     if (cmd == "autoplay") return autoplay::autoplay_command(argc, argv);
     if (cmd == "--help" || cmd == "-h" || cmd == "help") return usage(stdout);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Program.h"
 #include "support/VirtualTerminal.h"
 
 namespace {
@@ -191,6 +192,17 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     pty.type("y");
     EXPECT_EQ(pty.wait_exit(5), 0) << vt.text();
     EXPECT_TRUE(std::filesystem::exists(dir + "/settings.save"));
+
+    // The session left its replay beside the saves: played back, its keys
+    // land on the same frames, so the game writes the same log and the
+    // session ends the same way.
+    std::vector<std::filesystem::path> replays;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/replays")) replays.push_back(e.path());
+    ASSERT_EQ(replays.size(), 1u);
+    const uw::testing::ProgramRun played =
+        uw::testing::run_underworld("replay '" + replays[0].string() + "'");
+    EXPECT_EQ(played.code, 0) << played.out;
+    EXPECT_NE(played.out.find("replay: as the session went: the same "), std::string::npos) << played.out;
 }
 
 TEST(PlayTerminal, ATerminalTooSmallSaysWhatItNeedsAndQQuits) {

@@ -1,0 +1,327 @@
+#include "app/replay/ReplayCommand.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "app/cli/Version.h"
+#include "app/replay/Outcome.h"
+#include "app/replay/ScenarioScript.h"
+#include "content/Content.h"
+#include "platform/core/Engine.h"
+#include "platform/replay/Playback.h"
+#include "platform/replay/Reader.h"
+#include "platform/store/DiskStore.h"
+
+namespace replay {
+
+namespace {
+
+namespace rp = uw::replay;
+
+constexpr const char* kUsage =
+    "usage: underworld replay FILE [--until SECONDS] [--scenario SCRIPT] [--record DIR|FILE.mp4]\n"
+    "  plays a session's replay back: the log the game wrote, then how the session ended\n"
+    "  --until SECONDS     stop after that much of the session\n"
+    "  --scenario SCRIPT   also write the replay out as a scenario script for `underworld run`\n"
+    "  --record DIR|FILE.mp4  turn it into pictures (with the 3D view)\n";
+// The longest --until: as long as a replay may be.
+constexpr double kMostSeconds = 172800;
+// A scenario script is at most this long (`underworld run` reads no more).
+constexpr size_t kMostScriptBytes = size_t{4} << 20;
+
+struct Options {
+    std::string file;
+    std::optional<double> until;
+    std::optional<std::string> scenario;
+};
+
+int bad(const std::string& what) {
+    std::fprintf(stderr, "underworld replay: %s\n", what.c_str());
+    return 2;
+}
+
+// Empty, or why not. Fills `o`.
+std::string parse(int argc, char** argv, Options& o, bool& help) {
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") {
+            help = true;
+            return {};
+        }
+        if (a == "--until" || a == "--scenario" || a == "--record") {
+            if (i + 1 >= argc) return std::string(a) + " needs a value";
+            const std::string v = argv[++i];
+            if (a == "--record")
+                return "--record turns a replay into pictures with the 3D view, which this build does not "
+                       "have";
+            if (a == "--scenario") {
+                o.scenario = v;
+                continue;
+            }
+            double s = 0;
+            const auto r = std::from_chars(v.data(), v.data() + v.size(), s);
+            if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(s) ||
+                s <= 0 || s > kMostSeconds)
+                return "--until needs seconds above 0, at most 172800 (two days), got '" + v + "'";
+            o.until = s;
+        } else if (!a.empty() && a[0] == '-') {
+            return "unknown option '" + std::string(a) + "'";
+        } else if (!o.file.empty()) {
+            return "one replay at a time: '" + o.file + "' and '" + std::string(a) + "'";
+        } else {
+            o.file = std::string(a);
+        }
+    }
+    if (o.file.empty()) return "which replay? (underworld replay FILE)";
+    return {};
+}
+
+// Where the scenario goes must be a new or a regular file.
+std::string check_script_path(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return "cannot write the scenario to " + path + ": it is a symbolic link";
+    if (!S_ISREG(st.st_mode)) return "cannot write the scenario to " + path + ": it is not a regular file";
+    return {};
+}
+
+// Whole or not at all: a temporary file beside it, renamed into place.
+std::string write_script(const std::string& path, const std::string& text) {
+    if (text.size() > kMostScriptBytes)
+        return "the scenario would be longer than a script may be (" +
+               std::to_string(kMostScriptBytes >> 20) + " MiB); --until makes it shorter";
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return "cannot write the scenario to " + temp;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        return "cannot write the scenario to " + path + ": " + why;
+    }
+    return {};
+}
+
+// A data directory of its own for the playback, removed afterwards: a
+// replay never touches a player's saves.
+class TempDir {
+public:
+    std::string make() {
+        std::error_code ec;
+        std::string base = std::filesystem::temp_directory_path(ec).string();
+        if (ec) base = "/tmp";
+        std::string pattern = base + "/underworld-replay-XXXXXX";
+        if (!::mkdtemp(pattern.data())) return {};
+        return path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+
+private:
+    std::string path_;
+};
+
+class Playback {
+public:
+    Playback(const Options& options, rp::Reader& reader) : options_(options), reader_(reader) {}
+    int run();
+
+private:
+    std::string make_engine();
+    // One frame, unless --until says the replay stops here.
+    bool step();
+    void print_log();
+    // Empty, or why the replay cannot go on.
+    std::string feed(const rp::Frames& group);
+    int finish();
+
+    const Options& options_;
+    rp::Reader& reader_;
+    TempDir data_;
+    std::unique_ptr<uw::Engine> engine_;
+    Outcome* outcome_ = nullptr;
+    std::optional<ScenarioScript> script_;
+    rp::LogDigest digest_;
+    uint64_t printed_ = 0;
+    bool stopped_ = false;  // by --until
+};
+
+std::string Playback::make_engine() {
+    const rp::Header& h = reader_.header();
+    const std::string dir = data_.make();
+    if (dir.empty()) return "cannot make a temporary data directory to play on";
+    std::string error;
+    auto store = uw::DiskStore::open(dir, error);
+    if (!store) return "cannot open a store to play on: " + error;
+    rp::put_settings(*store, h);
+    uw::EngineOptions options;
+    options.seed = h.seed;
+    options.frame_time = h.frame_time;
+    options.load_time = h.load_time;
+    // As the play command builds its engine, in its order.
+    engine_ = std::make_unique<uw::Engine>(options);
+    engine_->install<uw::SettingsStore>(std::move(store));
+    register_content(*engine_);
+    if (!engine_->scenes().has(h.start_scene))
+        return reader_.name() + ": the session starts at scene " + std::to_string(h.start_scene) +
+               ", which this build does not have";
+    engine_->load_scene(h.start_scene);
+    outcome_ = &Outcome::watch(*engine_);
+    rp::set_up(*engine_, h);
+    return {};
+}
+
+void Playback::print_log() {
+    const uw::Log& log = engine_->log();
+    const uw::LogLines fresh = log.since(printed_);
+    if (fresh.missed() > 0)
+        std::printf("(%llu lines no longer kept)\n", static_cast<unsigned long long>(fresh.missed()));
+    for (const uw::LogLine& l : fresh) {
+        std::printf("%s\n", uw::Log::format(l).c_str());
+        if (script_ && l.level == uw::LogLevel::Error) script_->error_logged(l.text);
+    }
+    digest_.read(log);
+    printed_ = log.written();
+}
+
+bool Playback::step() {
+    if (options_.until && engine_->real_time() + uw::kTimeEpsilon >= *options_.until) {
+        stopped_ = true;
+        return false;
+    }
+    engine_->step();
+    print_log();
+    if (script_) script_->frame_ran();
+    return true;
+}
+
+std::string Playback::feed(const rp::Frames& group) {
+    for (const rp::Event& e : group.events) {
+        uw::GameObject* clicked = nullptr;
+        if (std::string why = rp::feed(*engine_, e, &clicked); !why.empty())
+            return reader_.name() + ":" + std::to_string(group.line) + ": before frame " +
+                   std::to_string(engine_->frame() + 1) + ", " + why +
+                   ": the game here does not go as it went in the session";
+        if (script_)
+            if (std::string why = script_->input(e, clicked); !why.empty())
+                return "no scenario: " + why + " (" + reader_.name() + ":" + std::to_string(group.line) + ")";
+    }
+    return {};
+}
+
+int Playback::run() {
+    if (options_.scenario) {
+        script_.emplace();
+        if (std::string why = script_->begin(reader_.header(), reader_.name()); !why.empty())
+            return bad("no scenario: " + why);
+    }
+    if (std::string why = make_engine(); !why.empty()) return bad(why);
+    rp::Frames group;
+    std::string error;
+    while (!stopped_ && reader_.next(group, error)) {
+        for (uint64_t i = 1; i < group.frames && !stopped_; ++i) step();
+        if (stopped_) break;
+        if (std::string why = feed(group); !why.empty()) {
+            std::printf("replay: stopped: %s\n", why.c_str());
+            return 1;
+        }
+        step();
+    }
+    if (!error.empty()) {
+        // The file changed since it was checked.
+        std::printf("replay: stopped: %s\n", error.c_str());
+        return 1;
+    }
+    return finish();
+}
+
+int Playback::finish() {
+    const uw::Engine& e = *engine_;
+    const std::string outcome = outcome_->text();
+    std::printf("replay: %llu frames, %.1f s of the session%s\n", static_cast<unsigned long long>(e.frame()),
+                e.real_time(), stopped_ ? ", stopped there as --until asked" : "");
+    std::printf("outcome: %s\n", outcome.c_str());
+    int code = 0;
+    const std::optional<rp::End>& end = reader_.end();
+    if (stopped_) {
+    } else if (!end) {
+        std::printf(
+            "replay: the session did not close (it was killed, or the file was cut short): this is its "
+            "first %llu frames\n",
+            static_cast<unsigned long long>(e.frame()));
+    } else {
+        const bool log_same = !end->log_checked || !digest_.complete() ||
+                              (end->log_lines == digest_.lines() && end->log_digest == digest_.digest());
+        if (!log_same)
+            std::printf(
+                "replay: not as the session went: the session's log had %llu lines, this one %llu, "
+                "and they differ\n",
+                static_cast<unsigned long long>(end->log_lines),
+                static_cast<unsigned long long>(digest_.lines()));
+        if (end->outcome != outcome)
+            std::printf("replay: not as the session went, which ended: %s\n", end->outcome.c_str());
+        if (log_same && end->outcome == outcome)
+            std::printf("replay: as the session went: %s, and the same outcome\n",
+                        end->log_checked && digest_.complete()
+                            ? ("the same " + std::to_string(digest_.lines()) + " log lines").c_str()
+                            : "its log too long to check");
+        code = log_same && end->outcome == outcome ? 0 : 1;
+    }
+    if (script_) {
+        if (std::string why = script_->end(*engine_); !why.empty()) return bad("no scenario: " + why);
+        if (std::string why = write_script(*options_.scenario, script_->text()); !why.empty())
+            return bad(why);
+        std::printf("replay: the scenario is %s (underworld run %s)\n", options_.scenario->c_str(),
+                    options_.scenario->c_str());
+    }
+    return code;
+}
+
+}  // namespace
+
+int replay_command(int argc, char** argv) {
+    Options options;
+    bool help = false;
+    if (std::string why = parse(argc, argv, options, help); !why.empty()) {
+        bad(why);
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.scenario)
+        if (std::string why = check_script_path(*options.scenario); !why.empty()) return bad(why);
+    rp::Reader reader;
+    std::string error;
+    if (!reader.open(options.file, program_version(), error) || !reader.check(error)) return bad(error);
+    const int code = Playback(options, reader).run();
+    std::fflush(stdout);
+    return code;
+}
+
+}  // namespace replay
