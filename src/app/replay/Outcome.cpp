@@ -37,7 +37,8 @@ std::string Outcome::text() const {
     for (const std::string& r : results_) out += (out.empty() ? "" : ", ") + r;
     if (out.empty()) out = "no mission won or lost";
     if (more_won_ + more_lost_ > 0)
-        out += ", then " + std::to_string(more_won_) + " more won and " + std::to_string(more_lost_) + " more lost";
+        out += ", then " + std::to_string(more_won_) + " more won and " + std::to_string(more_lost_) +
+               " more lost";
     const int now = coins(engine_);
     const long long more = static_cast<long long>(now) - coins_at_start_;
     out += "; " + std::to_string(now) + " coins (";

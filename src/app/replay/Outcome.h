@@ -34,7 +34,7 @@ private:
     uw::Engine& engine_;
     int coins_at_start_ = 0;
     std::optional<std::string> status_;  // the mission status last seen
-    std::vector<std::string> results_;  // the first kNamedResults
+    std::vector<std::string> results_;   // the first kNamedResults
     int more_won_ = 0, more_lost_ = 0;
 };
 

@@ -30,10 +30,21 @@ const char* kind_of(mode_t m) {
     return "not a regular file";
 }
 
-// --replay-out's file: a new one, or a regular one written over; never
-// through a link, never a FIFO or a device (which could block or swallow it).
+// Whether an existing file may be written over: empty, or a replay. A
+// mistyped --replay-out must not cost a player a save or anything else.
+bool may_replace(int fd) {
+    constexpr std::string_view kStart = "underworld replay ";
+    char head[32] = {};
+    const ssize_t n = ::pread(fd, head, kStart.size(), 0);
+    return n == 0 ||
+           (n == static_cast<ssize_t>(kStart.size()) && std::string_view(head, kStart.size()) == kStart);
+}
+
+// --replay-out's file: a new one, or a replay written over; never through
+// a link, never a FIFO or a device (which could block or swallow it).
 int open_named(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    // Read too: what is there is looked at before it is written over.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = "cannot write the replay to " + path + ": " +
                 (errno == ELOOP ? std::string("it is a symbolic link") : std::strerror(errno));
@@ -42,6 +53,12 @@ int open_named(const std::string& path, std::string& error) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = "cannot write the replay to " + path + ": it is " + kind_of(st.st_mode);
+        ::close(fd);
+        return -1;
+    }
+    if (!may_replace(fd)) {
+        error =
+            "cannot write the replay to " + path + ": it holds something else, which a replay would replace";
         ::close(fd);
         return -1;
     }

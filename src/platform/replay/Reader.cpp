@@ -279,12 +279,11 @@ bool Reader::open(const std::string& path, std::string_view version, std::string
 
 bool Reader::next_line(Line& out) {
     if (at_ >= text_.size()) return false;
-    const char* start = text_.data() + at_;
-    const size_t left = text_.size() - at_;
-    const void* nl = std::memchr(start, '\n', left);
-    const size_t len = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : left;
-    out = {std::string_view(start, len), ++line_, nl != nullptr};
-    at_ += len + (nl ? 1 : 0);
+    const std::string_view rest = std::string_view(text_).substr(at_);
+    const size_t nl = rest.find('\n');
+    const bool whole = nl != std::string_view::npos;
+    out = {rest.substr(0, whole ? nl : rest.size()), ++line_, whole};
+    at_ += out.text.size() + (whole ? 1 : 0);
     return true;
 }
 

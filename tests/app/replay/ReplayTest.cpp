@@ -52,7 +52,7 @@ std::string line_starting(const std::string& text, const std::string& prefix) {
 // The bot's mission 1, won, kept as a replay (once per test program).
 const std::string& bot_replay() {
     static const std::string path = [] {
-        const std::string p = uw::testing::test_path("bot_mission_1.replay");
+        std::string p = uw::testing::test_path("bot_mission_1.replay");
         const ProgramRun bot = run_underworld("autoplay --mission 1 --replay-out '" + p + "'");
         EXPECT_EQ(bot.code, 0) << bot.out << bot.err;
         EXPECT_NE(bot.err.find("this session's replay is " + p), std::string::npos) << bot.err;
@@ -240,16 +240,23 @@ TEST(Replay, EverySessionLeavesItsReplayBesideTheSavesAndTheLatestTwentyAreKept)
     EXPECT_NE(session.err.find("this session's replay is " + latest), std::string::npos) << session.err;
     EXPECT_EQ(replay(latest).code, 0);
 
-    // --replay-out names one, and only a new or a regular file.
+    // --replay-out names one: a new file or a replay, nothing else.
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
     std::filesystem::create_symlink(dir.file("elsewhere"), dir.file("link"));
-    for (const char* bad : {"fifo", "link"}) {
+    const std::string save = read_file(dir.file("saves/settings.save"));
+    std::filesystem::copy_file(dir.file("saves/settings.save"), dir.file("save"));
+    for (const char* bad : {"fifo", "link", "save", "saves"}) {
         const ProgramRun r = run_underworld(
             "play --data-dir '" + dir.file("saves") + "' --replay-out '" + dir.file(bad) + "'", "q\n");
         EXPECT_EQ(r.code, 2) << bad;
         EXPECT_NE(r.err.find("cannot write the replay to " + dir.file(bad)), std::string::npos) << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere")));
+    EXPECT_EQ(read_file(dir.file("save")), save) << "a mistyped --replay-out costs nothing";
+    const ProgramRun again = run_underworld(
+        "play --data-dir '" + dir.file("saves") + "' --replay-out '" + latest + "'", "w 1\nq\n");
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(replay(latest).code, 0) << "a replay may be written over";
 }
 
 }  // namespace

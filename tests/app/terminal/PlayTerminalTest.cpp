@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Files.h"
 #include "support/Program.h"
 #include "support/VirtualTerminal.h"
 
@@ -125,12 +126,13 @@ int first_ground_row(const uw::testing::VirtualTerminal& vt) {
 TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitting) {
     const char* bin = std::getenv("UNDERWORLD_BIN");
     ASSERT_NE(bin, nullptr) << "UNDERWORLD_BIN is not set";
-    const std::string dir = ::testing::TempDir() + "uw_play_terminal";
+    // Of this run's own: test programs of other builds may run beside it.
+    const std::string dir = uw::testing::test_path("saves");
     std::filesystem::remove_all(dir);
     // A profile whose friend of the first mission has paid: the mission
     // opens on the gunfight, without the story so far, which would take
     // half a minute of the terminal's real time.
-    const std::string setup = ::testing::TempDir() + "uw_play_terminal_setup.scn";
+    const std::string setup = uw::testing::test_path("setup.scn");
     std::ofstream(setup) << "start 0\nstore set int isFriendDone 100\n";
     ASSERT_EQ(
         std::system(
