@@ -17,18 +17,11 @@
 #include "app/cli/Version.h"
 #include "app/replay/Outcome.h"
 #include "platform/replay/Recorder.h"
+#include "platform/store/DiskFiles.h"
 
 namespace replay {
 
 namespace {
-
-const char* kind_of(mode_t m) {
-    if (S_ISDIR(m)) return "a directory";
-    if (S_ISFIFO(m)) return "a FIFO";
-    if (S_ISSOCK(m)) return "a socket";
-    if (S_ISCHR(m) || S_ISBLK(m)) return "a device";
-    return "not a regular file";
-}
 
 // Whether an existing file may be written over: empty, or a replay. A
 // mistyped --replay-out must not cost a player a save or anything else.
@@ -52,7 +45,7 @@ int open_named(const std::string& path, std::string& error) {
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "cannot write the replay to " + path + ": it is " + kind_of(st.st_mode);
+        error = "cannot write the replay to " + path + ": it is " + uw::disk_files::kind_of(st.st_mode);
         ::close(fd);
         return -1;
     }

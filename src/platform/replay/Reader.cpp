@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
+
+#include "platform/store/DiskFiles.h"
 
 namespace uw::replay {
 
@@ -197,14 +198,6 @@ Event event(Words& words) {
     return e;
 }
 
-const char* file_kind(mode_t m) {
-    if (S_ISDIR(m)) return "a directory";
-    if (S_ISFIFO(m)) return "a FIFO";
-    if (S_ISSOCK(m)) return "a socket";
-    if (S_ISCHR(m) || S_ISBLK(m)) return "a device";
-    return "not a regular file";
-}
-
 void check_length(std::string_view line) {
     if (line.size() > limits::kMaxLineBytes)
         throw Bad{"a line of frames is at most " + std::to_string(limits::kMaxLineBytes) +
@@ -240,18 +233,18 @@ End end_line(Words& words, uint64_t played) {
 
 bool Reader::open(const std::string& path, std::string_view version, std::string& error) {
     // Never blocks on a FIFO, never reads without end from a device.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int err = 0;
+    const char* kind = nullptr;
+    const int fd = disk_files::open_regular(path, O_RDONLY, err, &kind);
     if (fd < 0) {
-        error = path + ": cannot read the replay: " + std::strerror(errno);
+        error = path + (kind ? std::string(": not a replay but ") + kind
+                             : ": cannot read the replay: " + disk_files::errno_text(err));
         return false;
     }
     struct stat st {};
     std::string text;
     bool ok = ::fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        error = path + ": not a replay but " + file_kind(st.st_mode);
-        ok = false;
-    } else if (ok && static_cast<uint64_t>(st.st_size) > limits::kMaxFileBytes) {
+    if (ok && static_cast<uint64_t>(st.st_size) > limits::kMaxFileBytes) {
         error = path + ": a replay is at most " + std::to_string(limits::kMaxFileBytes >> 20) +
                 " MiB; this file has " + std::to_string(st.st_size) + " bytes";
         ok = false;
@@ -261,7 +254,7 @@ bool Reader::open(const std::string& path, std::string_view version, std::string
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error = path + ": cannot read the replay: " + std::strerror(errno);
+            error = path + ": cannot read the replay: " + disk_files::errno_text(errno);
             ok = false;
         } else if (n == 0) {
             break;

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <cstring>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/store/DiskFiles.h"
 
 namespace uw::replay {
 
@@ -74,17 +73,11 @@ bool Recorder::write(const std::string& text, bool last) {
     }
     // One write for the whole text: a killed process leaves it whole or
     // leaves a last line without its newline, which a reader drops.
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            stop(std::string("cannot write the replay: ") +
-                 (n < 0 ? std::strerror(errno) : "nothing written") + "; it ends at frame " +
-                 std::to_string(written_));
-            return false;
-        }
-        done += static_cast<size_t>(n);
+    int err = 0;
+    if (!disk_files::write_all(fd_, text, err)) {
+        stop("cannot write the replay: " + disk_files::errno_text(err) + "; it ends at frame " +
+             std::to_string(written_));
+        return false;
     }
     bytes_ += text.size();
     return true;
