@@ -184,6 +184,7 @@ std::string Playback::make_engine() {
     // As the play command builds its engine, in its order.
     engine_ = std::make_unique<uw::Engine>(options);
     engine_->install<uw::SettingsStore>(std::move(store));
+    rp::say_what_the_store_said(*engine_, h);
     register_content(*engine_);
     if (!engine_->scenes().has(h.start_scene))
         return reader_.name() + ": the session starts at scene " + std::to_string(h.start_scene) +
@@ -235,6 +236,10 @@ std::string Playback::feed(const rp::Frames& group) {
 int Playback::run() {
     if (options_.scenario) {
         script_.emplace();
+        // The session's store said it on the player's saves; a script's
+        // run starts on a store of its own, which has nothing to say.
+        for (const auto& [level, text] : reader_.header().store_said)
+            if (level == uw::LogLevel::Error) script_->error_not_expected(text);
         if (std::string why = script_->begin(reader_.header(), reader_.name()); !why.empty())
             return bad("no scenario: " + why);
     }

@@ -33,6 +33,8 @@ public:
     std::string input(const uw::replay::Event& event, const uw::GameObject* clicked);
     // An error the game wrote.
     void error_logged(const std::string& text);
+    // An error the script's run will not write: no `expect log` for it.
+    void error_not_expected(const std::string& text) { seen_errors_.insert(text); }
     // How the replay ended, checked. Empty, or why.
     std::string end(uw::Engine& engine);
 

@@ -1,5 +1,7 @@
 #include "platform/replay/Playback.h"
 
+#include <memory>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -7,6 +9,7 @@
 #include "platform/services/AdService.h"
 #include "platform/services/Application.h"
 #include "platform/services/RecordingAdService.h"
+#include "platform/store/DiskStore.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
 
@@ -22,7 +25,10 @@ Header header_of(const Engine& engine, std::string version, uint64_t seed, int s
     if (const auto* app = engine.find_service<Application>()) h.platform = app->platform();
     if (const auto* ads = dynamic_cast<const RecordingAdService*>(engine.find_service<AdService>()))
         h.ads = Ads{ads->rewarded() == RecordingAdService::Rewarded::Complete, ads->rewarded_after()};
-    if (const auto* store = engine.find_service<SettingsStore>()) h.settings = store->entries();
+    if (auto* store = engine.find_service<SettingsStore>()) {
+        h.settings = store->entries();
+        if (auto* disk = dynamic_cast<DiskStore*>(store)) h.store_said = disk->unreported();
+    }
     return h;
 }
 
@@ -48,6 +54,28 @@ void put_settings(SettingsStore& store, const Header& header) {
             store.set_string(key, std::get<std::string>(value));
     }
     store.flush();
+}
+
+namespace {
+
+class StoreSaid : public Service {
+public:
+    StoreSaid(Engine& engine, std::vector<std::pair<LogLevel, std::string>> lines)
+        : engine_(engine), lines_(std::move(lines)) {}
+    void on_frame_begin() override {
+        for (auto& [level, text] : lines_) engine_.log().write(level, std::move(text));
+        lines_.clear();
+    }
+
+private:
+    Engine& engine_;
+    std::vector<std::pair<LogLevel, std::string>> lines_;
+};
+
+}  // namespace
+
+void say_what_the_store_said(Engine& engine, const Header& header) {
+    if (!header.store_said.empty()) engine.install(std::make_unique<StoreSaid>(engine, header.store_said));
 }
 
 namespace {

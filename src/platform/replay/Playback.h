@@ -28,6 +28,10 @@ Header header_of(const Engine& engine, std::string version, uint64_t seed, int s
 void set_up(Engine& engine, const Header& header);
 // The recorded settings, written into `store` and flushed.
 void put_settings(SettingsStore& store, const Header& header);
+// What the session's store said on opening, said again where it said it:
+// in the first frame, before any other service. Installed right after the
+// store.
+void say_what_the_store_said(Engine& engine, const Header& header);
 
 // Feeds one recorded input in, as the platform did. Empty, or why it cannot
 // be (a touch on an object the scene does not hold: the game is not where

@@ -16,6 +16,9 @@ namespace uw::replay {
 
 namespace {
 
+// The store says a few lines at most when it opens the saves.
+constexpr size_t kMostStoreSaid = 64;
+
 // What is wrong on a line; the reader adds PATH:LINE.
 struct Bad {
     std::string what;
@@ -412,6 +415,20 @@ bool Reader::read_header(std::string_view version, std::string& error) {
                 } else {
                     throw Bad{"store needs int, float or text, got " + shown(kind)};
                 }
+            } else if (key == "store-said") {
+                const std::string level = words.word("store-said needs info, warning or error and a text");
+                const std::string text = words.word("store-said needs a text");
+                settings_bytes += text.size();
+                if (settings_bytes > limits::kMaxSettingsBytes || header_.store_said.size() >= kMostStoreSaid)
+                    throw Bad{"more said by the store than a replay holds"};
+                LogLevel l = LogLevel::Info;
+                if (level == "warning")
+                    l = LogLevel::Warning;
+                else if (level == "error")
+                    l = LogLevel::Error;
+                else if (level != "info")
+                    throw Bad{"store-said needs info, warning or error, got " + shown(level)};
+                header_.store_said.emplace_back(l, text);
             } else {
                 throw Bad{"unknown line " + shown(key) + " in the replay's start"};
             }

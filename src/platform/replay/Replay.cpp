@@ -52,6 +52,18 @@ std::string event_text(const Event& e) {
 
 }  // namespace
 
+const char* level_name(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+    }
+    return "info";
+}
+
 std::string word(std::string_view name) {
     bool bare = !name.empty();
     for (unsigned char c : name) bare = bare && bare_char(c);
@@ -102,6 +114,8 @@ std::string header_text(const Header& h) {
             out += "store text " + word(key) + " " + word(std::get<std::string>(value)) + "\n";
         }
     }
+    for (const auto& [level, text] : h.store_said)
+        out += std::string("store-said ") + level_name(level) + " " + word(text) + "\n";
     return out + "frames\n";
 }
 

@@ -18,6 +18,7 @@
 //   ads rewarded complete after 3
 //   start 0
 //   store int COINS_EARNED 1200
+//   store-said warning "settings backup ... is damaged (...)"
 //   frames
 //   30 click Canvas/Consent/Yes
 //   60
@@ -41,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 
 namespace uw::replay {
@@ -94,6 +96,10 @@ struct Header {
     std::optional<Ads> ads;               // the ad model, when the screen set one up
     int start_scene = 0;
     std::map<std::string, SettingsStore::Entry> settings;
+    // What the store found when it opened the saves (damage, lost
+    // settings), which it writes to the log in the first frame; a copy of
+    // the settings has none of it to say.
+    std::vector<std::pair<LogLevel, std::string>> store_said;
 };
 
 // A group of frames: `frames` of them, the last of which began with
@@ -117,6 +123,8 @@ std::string header_text(const Header& h);
 // One group of frames, ending in a newline.
 std::string frames_text(uint64_t frames, const std::vector<Event>& events);
 std::string end_text(const End& e);
+// "info", "warning", "error".
+const char* level_name(LogLevel level);
 // The shortest text that reads back as the very same double.
 std::string number(double v);
 // How a name is written: bare when it can be, else in double quotes with

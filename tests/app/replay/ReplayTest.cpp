@@ -96,6 +96,24 @@ TEST(Replay, ALineModeSessionPlaysBackToTheSameLogByteForByteAndTheSameOutcome) 
     EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere")));
 }
 
+TEST(Replay, ASessionOnDamagedSavesPlaysBackWithWhatTheStoreFoundAtItsStart) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("saves"));
+    write_file(dir.file("saves/settings.save"), "not a save at all");
+    const std::string file = dir.file("damaged.replay");
+    const ProgramRun session = run_underworld(
+        "play --verbose --data-dir '" + dir.file("saves") + "' --replay-out '" + file + "'", "1\nw 2\nq\n");
+    ASSERT_EQ(session.code, 0) << session.err;
+    EXPECT_NE(session.out.find("error: settings lost"), std::string::npos) << session.out;
+    const ProgramRun played = replay(file, "--scenario '" + dir.file("damaged.scn") + "'");
+    EXPECT_EQ(played.code, 0) << played.out;
+    EXPECT_NE(played.out.find("error: settings lost"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("replay: as the session went"), std::string::npos) << played.out;
+    EXPECT_EQ(run_underworld("run '" + dir.file("damaged.scn") + "'").code, 0)
+        << "the script's own store finds nothing damaged\n"
+        << read_file(dir.file("damaged.scn"));
+}
+
 TEST(Replay, TheBotsWonMissionPlaysBackWonAndAsAScenarioThatPasses) {
     const ProgramRun played = replay(bot_replay());
     ASSERT_EQ(played.code, 0) << played.out << played.err;

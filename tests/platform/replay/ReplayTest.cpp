@@ -74,6 +74,8 @@ TEST(ReplayFormat, WhatIsWrittenReadsBackExactly) {
                   {"Far", std::numeric_limits<float>::infinity()},
                   {"Name \"quoted\"; #1", std::string("two\nlines\t\x01\x7f caf\xc3\xa9")},
                   {"Empty", std::string()}};
+    h.store_said = {{uw::LogLevel::Warning, "settings file /home/p/settings.save is damaged"},
+                    {uw::LogLevel::Error, "settings lost: \"kept\""}};
     // Enough long inputs before one frame that the group runs over lines.
     std::vector<rp::Event> many;
     for (int i = 0; i < 300; ++i) many.push_back(ev(Kind::Press, std::string(60, 'a' + i % 26)));
@@ -107,6 +109,7 @@ TEST(ReplayFormat, WhatIsWrittenReadsBackExactly) {
     EXPECT_EQ(r.header().start_scene, 4);
     ASSERT_EQ(r.header().settings.size(), h.settings.size());
     for (const auto& [k, v] : h.settings) EXPECT_TRUE(same(r.header().settings.at(k), v)) << k;
+    EXPECT_EQ(r.header().store_said, h.store_said);
 
     const std::vector<rp::Frames> read = groups(r, error);
     ASSERT_TRUE(error.empty()) << error;
@@ -159,6 +162,8 @@ TEST(ReplayReader, AnythingItCannotPlayIsRefusedSayingWhere) {
         {top + "store float K 1.5\n", "bad.replay:3: store float needs its bits as 0x and eight hex digits"},
         {top + "store text K\n", "bad.replay:3: store needs a value"},
         {top + "cheat on\n", "bad.replay:3: unknown line 'cheat' in the replay's start"},
+        {top + "store-said loudly x\n",
+         "bad.replay:3: store-said needs info, warning or error, got 'loudly'"},
         {top + "frames\n", "bad.replay:3: the replay's start has no 'seed' line"},
         {top + "seed 1\n", "bad.replay:3: the replay ends before its frames begin: the file was cut short"},
         {start + "0\n", "bad.replay:8: a line of frames needs a whole number from 1 to 10368000, got '0'"},
