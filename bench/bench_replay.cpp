@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         const double plain = bench::time_of(t, "BM_SessionFrame");
         const double recorded = bench::time_of(t, "BM_SessionFrameRecorded");
         if (plain > 0 && recorded > 0)
-            std::printf("a frame of play recorded / not recorded = %.3f (%.2f us more a frame)\n",
+            std::printf("a frame of play recorded / not recorded = %.3f (%+.2f us a frame)\n",
                         recorded / plain, recorded - plain);
     });
 }
