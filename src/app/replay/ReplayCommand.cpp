@@ -157,6 +157,8 @@ private:
     // Empty, or why the replay cannot go on.
     std::string feed(const rp::Frames& group);
     int finish();
+    // Whether the playback went as the session did, said; its exit status.
+    int verdict(const rp::End& end, const std::string& outcome) const;
 
     const Options& options_;
     rp::Reader& reader_;
@@ -164,6 +166,7 @@ private:
     std::unique_ptr<uw::Engine> engine_;
     Outcome* outcome_ = nullptr;
     std::optional<ScenarioScript> script_;
+    std::string no_script_;  // why the replay has no scenario, found on the way
     rp::LogDigest digest_;
     uint64_t printed_ = 0;
     bool stopped_ = false;  // by --until
@@ -227,8 +230,11 @@ std::string Playback::feed(const rp::Frames& group) {
                    std::to_string(engine_->frame() + 1) + ", " + why +
                    ": the game here does not go as it went in the session";
         if (script_)
-            if (std::string why = script_->input(e, clicked); !why.empty())
-                return "no scenario: " + why + " (" + reader_.name() + ":" + std::to_string(group.line) + ")";
+            if (std::string why = script_->input(e, clicked); !why.empty()) {
+                // The replay still plays; only the script is given up.
+                no_script_ = why + " (" + reader_.name() + ":" + std::to_string(group.line) + ")";
+                script_.reset();
+            }
     }
     return {};
 }
@@ -255,12 +261,29 @@ int Playback::run() {
         }
         step();
     }
-    if (!error.empty()) {
-        // The file changed since it was checked.
+    if (!error.empty()) {  // check() read the same text and found nothing: never here
         std::printf("replay: stopped: %s\n", error.c_str());
         return 1;
     }
     return finish();
+}
+
+int Playback::verdict(const rp::End& end, const std::string& outcome) const {
+    const bool checked = end.log_checked && digest_.complete();
+    const bool same_log =
+        !checked || (end.log_lines == digest_.lines() && end.log_digest == digest_.digest());
+    if (!same_log)
+        std::printf(
+            "replay: not as the session went: the session's log had %llu lines, this one %llu, and "
+            "they differ\n",
+            static_cast<unsigned long long>(end.log_lines), static_cast<unsigned long long>(digest_.lines()));
+    if (end.outcome != outcome)
+        std::printf("replay: not as the session went, which ended: %s\n", end.outcome.c_str());
+    if (!same_log || end.outcome != outcome) return 1;
+    const std::string log = checked ? "the same " + std::to_string(digest_.lines()) + " log lines"
+                                    : std::string("its log too long to check");
+    std::printf("replay: as the session went: %s, and the same outcome\n", log.c_str());
+    return 0;
 }
 
 int Playback::finish() {
@@ -270,31 +293,15 @@ int Playback::finish() {
                 e.real_time(), stopped_ ? ", stopped there as --until asked" : "");
     std::printf("outcome: %s\n", outcome.c_str());
     int code = 0;
-    const std::optional<rp::End>& end = reader_.end();
-    if (stopped_) {
-    } else if (!end) {
+    if (reader_.end() && !stopped_)
+        code = verdict(*reader_.end(), outcome);
+    else if (!stopped_)
         std::printf(
-            "replay: the session did not close (it was killed, or the file was cut short): this is its "
-            "first %llu frames\n",
+            "replay: the session did not close (it was killed, or the file was cut short): this is its first "
+            "%llu "
+            "frames\n",
             static_cast<unsigned long long>(e.frame()));
-    } else {
-        const bool log_same = !end->log_checked || !digest_.complete() ||
-                              (end->log_lines == digest_.lines() && end->log_digest == digest_.digest());
-        if (!log_same)
-            std::printf(
-                "replay: not as the session went: the session's log had %llu lines, this one %llu, "
-                "and they differ\n",
-                static_cast<unsigned long long>(end->log_lines),
-                static_cast<unsigned long long>(digest_.lines()));
-        if (end->outcome != outcome)
-            std::printf("replay: not as the session went, which ended: %s\n", end->outcome.c_str());
-        if (log_same && end->outcome == outcome)
-            std::printf("replay: as the session went: %s, and the same outcome\n",
-                        end->log_checked && digest_.complete()
-                            ? ("the same " + std::to_string(digest_.lines()) + " log lines").c_str()
-                            : "its log too long to check");
-        code = log_same && end->outcome == outcome ? 0 : 1;
-    }
+    if (!no_script_.empty()) return bad("no scenario: " + no_script_);
     if (script_) {
         if (std::string why = script_->end(*engine_); !why.empty()) return bad("no scenario: " + why);
         if (std::string why = write_script(*options_.scenario, script_->text()); !why.empty())
@@ -312,7 +319,9 @@ int replay_command(int argc, char** argv) {
     bool help = false;
     if (std::string why = parse(argc, argv, options, help); !why.empty()) {
         bad(why);
-        std::fputs(kUsage, stderr);
+        // A command line it cannot read gets the usage; one it reads but
+        // cannot serve does not.
+        if (!why.starts_with("--record")) std::fputs(kUsage, stderr);
         return 2;
     }
     if (help) {
