@@ -19,7 +19,7 @@ int usage(std::FILE* out) {
         "       underworld replay FILE [--until SECONDS] [--scenario SCRIPT] [--record DIR|FILE.mp4]\n"
         "       underworld run [--junit FILE] [--data-dir DIR] SCRIPT...\n"
         "       underworld autoplay [--mission N | --all] [--seed S] [--vehicle V] [--data-dir DIR] "
-        "[--verbose]\n"
+        "[--verbose] [--replay-out FILE]\n"
         "  play      play the game in the terminal, from the loading scene\n"
         "  replay    play a session's replay back: its log, then how it ended\n"
         "  run       run scenario scripts and check what they expect\n"
