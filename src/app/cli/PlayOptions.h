@@ -13,3 +13,6 @@ struct PlayOptions {
     // folder beside the saves.
     std::optional<std::string> replay_out;
 };
+
+// The options after `underworld play`; false with what is wrong.
+bool parse_play_options(int argc, char** argv, PlayOptions& out, std::string& error);

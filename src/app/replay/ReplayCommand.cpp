@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +14,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/cli/Numbers.h"
+#include "app/cli/Usage.h"
 #include "app/cli/Version.h"
 #include "app/replay/Outcome.h"
 #include "app/replay/ScenarioScript.h"
@@ -31,12 +31,6 @@ namespace {
 
 namespace rp = uw::replay;
 
-constexpr const char* kUsage =
-    "usage: underworld replay FILE [--until SECONDS] [--scenario SCRIPT] [--record DIR|FILE.mp4]\n"
-    "  plays a session's replay back: the log the game wrote, then how the session ended\n"
-    "  --until SECONDS     stop after that much of the session\n"
-    "  --scenario SCRIPT   also write the replay out as a scenario script for `underworld run`\n"
-    "  --record DIR|FILE.mp4  turn it into pictures (with the 3D view)\n";
 // The longest --until: as long as a replay may be.
 constexpr double kMostSeconds = 172800;
 // A scenario script is at most this long (`underworld run` reads no more).
@@ -54,13 +48,9 @@ int bad(const std::string& what) {
 }
 
 // Empty, or why not. Fills `o`.
-std::string parse(int argc, char** argv, Options& o, bool& help) {
+std::string parse(int argc, char** argv, Options& o) {
     for (int i = 2; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if (a == "--help" || a == "-h") {
-            help = true;
-            return {};
-        }
         if (a == "--until" || a == "--scenario" || a == "--record") {
             if (i + 1 >= argc) return std::string(a) + " needs a value";
             const std::string v = argv[++i];
@@ -72,9 +62,7 @@ std::string parse(int argc, char** argv, Options& o, bool& help) {
                 continue;
             }
             double s = 0;
-            const auto r = std::from_chars(v.data(), v.data() + v.size(), s);
-            if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(s) ||
-                s <= 0 || s > kMostSeconds)
+            if (cli::read_decimal(v, 0, kMostSeconds, s) != cli::Reading::Ok || s <= 0)
                 return "--until needs seconds above 0, at most 172800 (two days), got '" + v + "'";
             o.until = s;
         } else if (!a.empty() && a[0] == '-') {
@@ -315,18 +303,14 @@ int Playback::finish() {
 }  // namespace
 
 int replay_command(int argc, char** argv) {
+    if (cli::asks_for_help(argc, argv)) return cli::print_help(cli::kReplay);
     Options options;
-    bool help = false;
-    if (std::string why = parse(argc, argv, options, help); !why.empty()) {
+    if (std::string why = parse(argc, argv, options); !why.empty()) {
         bad(why);
         // A command line it cannot read gets the usage; one it reads but
         // cannot serve does not.
-        if (!why.starts_with("--record")) std::fputs(kUsage, stderr);
+        if (!why.starts_with("--record")) std::fprintf(stderr, "usage: %s\n", cli::kReplay.line);
         return 2;
-    }
-    if (help) {
-        std::fputs(kUsage, stdout);
-        return 0;
     }
     if (options.scenario)
         if (std::string why = check_script_path(*options.scenario); !why.empty()) return bad(why);
