@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/terminal/Grid.h"
+#include "app/terminal/Session.h"
 #include "content/Content.h"
 #include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
@@ -23,8 +25,6 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/store/SettingsStore.h"
-#include "play/Grid.h"
-#include "play/Session.h"
 #include "profile/TestHooks.h"
 
 namespace {
@@ -36,9 +36,9 @@ constexpr int kHeight = 40;
 
 struct Mission {
     uw::Engine engine;
-    std::unique_ptr<play::Session> session;
+    std::unique_ptr<terminal::Session> session;
     std::vector<uw::Character*> walkers;
-    play::Grid grid{kWidth, kHeight};
+    terminal::Grid grid{kWidth, kHeight};
     int frames = 0;
 
     Mission() {
@@ -50,7 +50,7 @@ struct Mission {
         build_block();
         // Past the briefing, into the mission.
         if (LevelManager* m = LevelManager::Instance.get()) m->HideInstruction();
-        session = std::make_unique<play::Session>(engine);
+        session = std::make_unique<terminal::Session>(engine);
         engine.run_for(1);
         session->draw(grid);
     }

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/Autoplay.h"
+#include "app/autoplay/Autoplay.h"
 #include "content/Content.h"
 #include "content/MissionScene.h"
 #include "mission/LevelManager.h"

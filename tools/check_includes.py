@@ -18,7 +18,8 @@ import os
 import re
 import sys
 
-ENGINE = ["core", "reflect", "math", "physics", "input", "audio", "ui", "view", "anim", "nav", "store", "services"]
+ENGINE = ["core", "reflect", "math", "physics", "input", "audio", "ui", "view", "anim", "nav", "drive", "store", "services",
+          "replay"]
 PACKAGES = ["onfoot", "car", "motorbike", "traffic", "minimap", "fade"]
 GAME = ["profile", "mission", "combat", "vehicles", "story", "frontend", "content"]
 
@@ -31,30 +32,36 @@ def pkg(*names):
     return ["platform/packages/" + n for n in names]
 
 
-KERNEL = eng("core", "reflect", "math")
+KERNEL = eng("core", "math")
 ALL_ENGINE = eng(*ENGINE)
 ALL_PLATFORM = ALL_ENGINE + pkg(*PACKAGES)
 
-# What each module may include besides itself, and why. A target written
-# "name:cpp" may be included from the module's .cpp files only, never from
-# its headers, so that the headers still form a tree.
+# The program's rooms under src/app/ (its entry, main.cpp, sits above them).
+APP_ROOMS = ["app/cli", "app/terminal", "app/autoplay", "app/scenario", "app/replay"]
+
+# What each module may include besides itself, and why.
 TABLE = {
     # ---- the engine, bottom up
     "platform/math": ([], "at the bottom: vectors, quaternions and geometry need nothing of ours"),
     "platform/core": (
-        ["platform/math", "platform/reflect:cpp"],
-        "objects have positions (math). A component is described: the engine calls operations, "
-        "fields and sequences by name through reflect's type descriptions, so core's .cpp files "
-        "use reflect; its headers do not, and stand alone",
+        ["platform/math"],
+        "objects have positions (math); objects, components and sequences describe themselves here, so "
+        "the engine calls operations, fields and sequences by name without anything above it",
     ),
     "platform/reflect": (
-        ["platform/core", "platform/math"],
-        "describes core's classes (objects, components, sequences) and holds core's values",
+        ["platform/core"],
+        "reference paths and the bindings scene data wires calls with, read through core's descriptions",
     ),
-    "platform/physics": (KERNEL, "colliders and bodies are components on objects"),
+    "platform/physics": (
+        KERNEL + eng("reflect"),
+        "colliders and bodies are components on objects; trigger zones run the bindings scene data gives them",
+    ),
     "platform/input": (KERNEL, "the input service and the on-screen virtual buttons"),
     "platform/audio": (KERNEL, "sound sources are components; the sound service"),
-    "platform/ui": (KERNEL, "interface elements are described components; buttons call operations by name"),
+    "platform/ui": (
+        KERNEL + eng("reflect"),
+        "interface elements are described components; buttons call operations by name through bindings",
+    ),
     "platform/view": (KERNEL, "cameras and effects"),
     "platform/anim": (KERNEL, "the clip player and the animator"),
     "platform/nav": (
@@ -62,8 +69,18 @@ TABLE = {
         "the mesh is baked from the scene's colliders and bodies, and agents walk through the character "
         "controller",
     ),
+    "platform/drive": (
+        KERNEL + eng("input", "physics"),
+        "what the car and the motorbike packages share: driving a physics body by the controls, and the "
+        "camera behind a vehicle",
+    ),
     "platform/store": (KERNEL, "the settings store is an engine service"),
     "platform/services": (KERNEL, "ads, analytics and the application are engine services"),
+    "platform/replay": (
+        KERNEL + eng("input", "ui", "store", "services"),
+        "a replay is what the platform fed the engine (the input's presses and sticks, touches on the "
+        "interface's buttons) over the settings and the services' set-up the session started with",
+    ),
 }
 # The outside packages the game drives: any engine module, and no package
 # uses another (each is a model of a package of its own).
@@ -84,8 +101,25 @@ TABLE.update({
     "frontend": (ALL_PLATFORM + ["profile"], "the menus read and write the profile"),
     "content": (ALL_PLATFORM + GAME, "assembles the scenes from every game folder"),
     "fixtures": (ALL_ENGINE, "the scenario runner's own example scenes: the engine only, no game"),
-    "play": (ALL_PLATFORM + GAME, "the program's side: terminal play draws the game's scenes"),
-    "app": (ALL_PLATFORM + GAME + ["fixtures", "play"], "the program drives the engine with the game's content"),
+    # ---- the program, one room each, under the entry that picks a room
+    "app/cli": ([], "what the command line asks for: plain options, nothing of ours below"),
+    "app/terminal": (
+        ALL_PLATFORM + GAME + ["app/cli", "app/replay"],
+        "play in a terminal: the game's scenes drawn in characters, the session recorded as every screen records it",
+    ),
+    "app/autoplay": (
+        ALL_PLATFORM + GAME + ["app/cli", "app/replay"],
+        "the bot plays the game's missions through the player's inputs, and may keep its session as a replay",
+    ),
+    "app/replay": (
+        ALL_PLATFORM + GAME + ["app/cli"],
+        "replays: a session of play recorded, played back and written out as a scenario script",
+    ),
+    "app/scenario": (
+        ALL_PLATFORM + GAME + ["fixtures", "app/cli", "app/autoplay"],
+        "scenarios drive the game and the runner's fixture scenes, with the bot's skills as the player's",
+    ),
+    "app": (ALL_PLATFORM + GAME + ["fixtures"] + APP_ROOMS, "the program's entry: each command to its room"),
 })
 
 SUPPORT = "tests/support"
@@ -100,7 +134,7 @@ def test_allowed(module):
         # The engine is one layer to its tests: a test may drive its module
         # through another (an on-screen button that taps a virtual button).
         return ALL_ENGINE
-    return [t.split(":")[0] for t in TABLE[module][0]]
+    return list(TABLE[module][0])
 
 
 OTHER = {
@@ -108,11 +142,11 @@ OTHER = {
     # that includes one is checked against everything it brings in.
     SUPPORT: (ALL_PLATFORM + [g for g in GAME if g != "content"], "shared test helpers"),
     "tests/consumer": (ALL_PLATFORM + GAME, "a project of its own, on the installed engine and game"),
-    "bench": (ALL_PLATFORM + GAME + ["play", "app"], "benchmarks of the engine, the game and the program"),
+    "bench": (ALL_PLATFORM + GAME + ["app"] + APP_ROOMS, "benchmarks of the engine, the game and the program"),
     "fuzz": (ALL_ENGINE, "fuzz targets of the engine's loaders"),
 }
 
-TOP_FOLDERS = {"platform", "support", "fixtures", "play", "app"} | set(GAME)
+TOP_FOLDERS = {"platform", "support", "fixtures", "app"} | set(GAME)
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc", ".inl")
 
@@ -126,6 +160,8 @@ def module_of_source(rel):
         if len(parts) >= 3:
             return "platform/" + parts[1]
         return None
+    if parts[0] == "app" and len(parts) >= 3:
+        return "app/" + parts[1]
     if len(parts) >= 2:
         return parts[0]
     return None
@@ -202,14 +238,7 @@ class Checker:
         if module not in table:
             return None, None
         targets, why = table[module]
-        header = path.endswith((".h", ".hpp", ".inl"))
-        out = []
-        for t in targets:
-            name, _, only = t.partition(":")
-            if only == "cpp" and header:
-                continue
-            out.append(name)
-        return out, why
+        return list(targets), why
 
     def target_module(self, target):
         kind, module = classify(self.root, target)

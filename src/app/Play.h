@@ -1,15 +1,7 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
+#include "app/cli/PlayOptions.h"
 
-struct PlayOptions {
-    std::optional<std::string> data_dir;
-    uint64_t seed = 1;
-    bool verbose = false;  // show every diagnostic line, not only errors
-};
-
-// Plays the game in the terminal from the loading scene; reads commands
-// from standard input until it ends or the player quits.
+// Plays the game from the loading scene on the screen a person plays on;
+// reads the player's input until the game ends or the player quits.
 int play_command(const PlayOptions& options);

@@ -1,6 +1,7 @@
 #include "content/MissionScene.h"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "combat/AutoAimScript.h"
@@ -24,6 +25,8 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/input/VirtualButton.h"
 #include "platform/nav/NavCache.h"
 #include "platform/nav/Navigation.h"
 #include "platform/packages/minimap/MapItem.h"
@@ -61,11 +64,6 @@ constexpr int kVehicles = 3;
 constexpr float kPlayerHealth = 100;
 
 // The district of the city each mission plays in, mission 1 first.
-constexpr std::array<const char*, missions::kCount> kDistricts = {
-    "Old Town", "Warehouses", "Market",  "Harbour",  "Bank Quarter",
-    "Station",  "Park",       "Garages", "Compound", "Heights",
-};
-
 // The drivable cars carry a child tagged this and their name: a traffic
 // car the player walks up to hands over to the one it names.
 constexpr const char* kTrafficLinkTag = "Drivable";
@@ -115,7 +113,56 @@ uw::ShootableWeapon& weapon(Scene& s, GameObject& character, const std::string& 
     // so what it holds is part of the stock the store keeps.
     w.loaded = 0;
     w.hitscan_damage = gun.damage;
+    w.fire_rate = gun.rate;
+    w.hitscan_range = gun.range;
     return w;
+}
+
+// A result panel, its title along the top.
+GameObject& result_panel(Scene& s, GameObject& canvas, const std::string& name, const std::string& title) {
+    GameObject& panel = full_screen_panel(s, &canvas, name);
+    kit::place(kit::text(s, &panel, "Title", title).game_object(), {0, 250}, {800, 60});
+    return panel;
+}
+
+// The lines a result panel counts the reward up on, each number beside a
+// label of its own, so that every screen shows the same words.
+struct RewardLines {
+    uw::Text* health = nullptr;
+    uw::Text* time = nullptr;
+    uw::Text* head_shots = nullptr;
+};
+RewardLines reward_lines(Scene& s, GameObject& panel) {
+    const struct {
+        const char* name;
+        const char* label;
+        uw::Text* RewardLines::*text;
+    } kLines[] = {{"HealthBonus", "Health bonus", &RewardLines::health},
+                  {"TimeBonus", "Time bonus", &RewardLines::time},
+                  {"HeadShootBonus", "Head-shot bonus", &RewardLines::head_shots}};
+    RewardLines out;
+    // Apart enough that a screen with few rows to spare still shows them
+    // a row each.
+    float y = 130;
+    for (const auto& line : kLines) {
+        const std::string name = line.name;
+        kit::place(kit::text(s, &panel, name + "Label", line.label).game_object(), {-140, y}, {260, 50});
+        uw::Text& number = kit::text(s, &panel, name, "0");
+        kit::place(number.game_object(), {140, y}, {200, 50});
+        out.*line.text = &number;
+        y -= 100;
+    }
+    return out;
+}
+
+// A result panel's buttons in a row along its bottom.
+void result_buttons(std::initializer_list<uw::Button*> buttons) {
+    constexpr float kApart = 300;
+    float x = -kApart * 0.5f * static_cast<float>(buttons.size() - 1);
+    for (uw::Button* b : buttons) {
+        kit::place(b->game_object(), {x, -230}, {240, 70});
+        x += kApart;
+    }
 }
 
 struct Hud {
@@ -127,6 +174,8 @@ struct Hud {
 // One player set-up: the on-foot character with its weapons, the data
 // that hands the owned weapons out, and the respawner. Its character is
 // what the shared camera and minimap follow when this set-up is in play.
+// It carries the pistol and its vehicle's own gun from the start, that one
+// in hand, and every other gun once it is bought.
 GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& hud) {
     GameObject& setup = kit::object(s, &players, "Player" + std::to_string(vehicle));
     auto& data = setup.add_component<PlayerData>();
@@ -144,6 +193,13 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     auto& inventory = character.add_component<uw::Inventory>();
     const std::string pistol = settings::kStartingPistol.item_type;
     inventory.starting_items = {{pistol, 1}, {pistol + "Bullets", 0}};
+    const settings::ShopItem* own_gun = settings::vehicle_gun(vehicle);
+    if (own_gun) {
+        const std::string type = own_gun->gun.item_type;
+        inventory.starting_items.push_back({type, 1});
+        inventory.starting_items.push_back({type + "Bullets", 0});
+        inventory.starting_weapon = type;
+    }
     auto& walker = character.add_component<uw::Character>();
     walker.crosshair = hud.crosshair;
     walker.canvas = hud.canvas;
@@ -158,6 +214,9 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     for (const settings::ShopItem& item : settings::kShopItems) {
         if (!item.is_gun()) continue;
         reload.guns.push_back(weapon(s, character, item.name, item.gun));
+        // Carried already: handed out again once bought, it would carry
+        // the mission's bullets twice over.
+        if (&item == own_gun) continue;
         const std::string type = item.gun.item_type;
         auto& pickup = kit::object(s, &pickups, item.name).add_component<uw::ItemPickup>();
         pickup.items = {{type, 1}, {type + "Bullets", 0}};
@@ -239,7 +298,6 @@ void wire_vehicles(Scene& s, const kit::Stage& stage, const City& city, PlayerFo
             GameObject* chase = rig ? rig->find_child("Chase") : nullptr;
             if (!kit::require(chase, "car \"" + name + "\"", "its driving camera")) continue;
             kit::wire_car(*vehicle, *rig, *chase, stage);
-            kit::object(s, vehicle, "TrafficLink", {}, kTrafficLinkTag + name);
             if (name == "Car") car = vehicle;
         } else {
             kit::wire_bike(s, *vehicle, stage);
@@ -257,12 +315,30 @@ void wire_vehicles(Scene& s, const kit::Stage& stage, const City& city, PlayerFo
     }
 }
 
+// The mission manager's own field for mission `n`'s failure hint, if it
+// has one by name.
+uw::Ref<GameObject>* hint_field(LevelManager& m, int n) {
+    switch (n) {
+        case 3:
+            return &m.Level3FailedInfo;
+        case 5:
+            return &m.Level5FailedInfo;
+        case 7:
+            return &m.Level7FailedInfo;
+        case 10:
+            return &m.Level10FailedInfo;
+        default:
+            return nullptr;
+    }
+}
+
 // Each mission: its root, its briefing with the Play that closes it, its
 // content (its own file), and the mission manager's record of it.
 void build_missions(Scene& s, const kit::Stage& stage, GameObject& canvas, GameObject& briefings,
-                    LevelManager& m, const City& city) {
+                    LevelManager& m, const City& city, std::span<const missions::Entry> catalogue) {
     GameObject& levels = kit::object(s, nullptr, "Levels");
-    for (int n = 1; n <= missions::kCount; ++n) {
+    for (const missions::Entry& entry : catalogue) {
+        const int n = entry.number;
         const std::string number = std::to_string(n);
         GameObject& root = kit::object(s, &levels, "Level" + number, {}, {}, false);
         GameObject& briefing = full_screen_panel(s, &briefings, "Mission" + number);
@@ -271,10 +347,9 @@ void build_missions(Scene& s, const kit::Stage& stage, GameObject& canvas, GameO
         uw::Button& play = labelled_button(s, &briefing, "Close", "Play");
         play.bind(m.game_object(), "LevelManager", "HideInstruction");
 
-        missions::Context c{
-            n,        s,    stage, root, canvas,
-            briefing, play, m,     city, city::district(kDistricts[static_cast<size_t>(n - 1)])};
-        const missions::Setup setup = missions::builder(n)(c);
+        missions::Context c{n,        s,    stage, root, canvas,
+                            briefing, play, m,     city, city::district(entry.district)};
+        const missions::Setup setup = entry.build(c);
         if (!setup.title.empty()) title.text = setup.title;
         text.text = setup.instruction;
         GameObject& spawn = kit::object(s, &root, "SpawnPoint", setup.spawn.at);
@@ -293,7 +368,7 @@ void build_missions(Scene& s, const kit::Stage& stage, GameObject& canvas, GameO
 
 }  // namespace
 
-void build_mission_scene(Scene& s) {
+void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     GameObject& controller = kit::object(s, nullptr, "GameController", {}, "GameController");
     auto& m = controller.add_component<LevelManager>();
     controller.add_component<ReviveOpener>().Manager = m;
@@ -340,14 +415,27 @@ void build_mission_scene(Scene& s) {
     auto& auto_head = canvas.add_component<AutoHeadAimScript>();
     auto_aim.Crosshire = crosshair.get_component<uw::UiRect>();
     auto_head.Crosshire = auto_aim.Crosshire;
-    labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot").bind(canvas, "AutoAimScript", "AutoHeadshoot");
-    labelled_button(s, &hud, "AutoAimAid", "Auto Aim").bind(canvas, "AutoHeadAimScript", "AutoAim");
+    // The weapon change, beside the aids: a touch is a press of the
+    // next-weapon control, which the character in play reads, whichever
+    // set-up that is.
+    const auto weapon_change = [&]() -> uw::Button& {
+        uw::Button& b = labelled_button(s, &hud, "Weapon", "Weapon");
+        b.game_object().add_component<uw::VirtualButton>().button = std::string(uw::Input::kNextWeapon);
+        return b.bind(b.game_object(), "VirtualButton", "Tap");
+    };
+    for (uw::Button* control :
+         {&labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot")
+               .bind(canvas, "AutoAimScript", "AutoHeadshoot"),
+          &labelled_button(s, &hud, "AutoAimAid", "Auto Aim").bind(canvas, "AutoHeadAimScript", "AutoAim"),
+          &weapon_change()})
+        stage.play_controls.push_back(&control->game_object());
     GameObject& pause = full_screen_panel(s, &canvas, "Pause");
     labelled_button(s, &hud, "Pause", "Pause")
         .bind(controller, "LevelManager", "PauseGame")
         .bind(pause, "GameObject", "SetActive", uw::Value(true));
 
     stage.hud = kit::vehicle_hud(s, hud);
+    stage.play_controls.push_back(stage.hud.human_controls);
     GameObject& map_panel = kit::panel(s, &hud, "Minimap", true, {200, 200});
     stage.minimap_group = &map_panel.add_component<uw::ControlGroup>();
     stage.map = &map_panel.add_component<uw::Minimap>();
@@ -368,23 +456,27 @@ void build_mission_scene(Scene& s) {
 
     // Results: the reward lines count up on the panel the mission ends on,
     // the last mission's own or the others'.
-    GameObject& complete = full_screen_panel(s, &canvas, "LevelComplete");
-    kit::text(s, &complete, "Title", "Mission Complete");
-    m.HealthBonus = kit::text(s, &complete, "HealthBonus", "0");
-    m.TimeBonus = kit::text(s, &complete, "TimeBonus", "0");
-    m.HeadShootBonus = kit::text(s, &complete, "HeadShootBonus", "0");
-    labelled_button(s, &complete, "Next", "Next Mission").bind(controller, "LevelManager", "NextLevel");
-    labelled_button(s, &complete, "Retry", "Replay").bind(controller, "LevelManager", "RetryLevel");
-    labelled_button(s, &complete, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
+    GameObject& complete = result_panel(s, canvas, "LevelComplete", "Mission Complete");
+    const RewardLines lines = reward_lines(s, complete);
+    m.HealthBonus = lines.health;
+    m.TimeBonus = lines.time;
+    m.HeadShootBonus = lines.head_shots;
+    result_buttons(
+        {&labelled_button(s, &complete, "Next", "Next Mission").bind(controller, "LevelManager", "NextLevel"),
+         &labelled_button(s, &complete, "Retry", "Replay").bind(controller, "LevelManager", "RetryLevel"),
+         &labelled_button(s, &complete, "MainMenu", "Main Menu")
+              .bind(controller, "LevelManager", "MainMenu")});
     m.LevelComplete = complete;
 
-    GameObject& final_complete = full_screen_panel(s, &canvas, "FinalComplete");
-    kit::text(s, &final_complete, "Title", "The City Is Yours");
-    m.FinalHealthBonus = kit::text(s, &final_complete, "HealthBonus", "0");
-    m.FinalTimeBonus = kit::text(s, &final_complete, "TimeBonus", "0");
-    m.FinalHeadShootBonus = kit::text(s, &final_complete, "HeadShootBonus", "0");
-    labelled_button(s, &final_complete, "Next", "Continue").bind(controller, "LevelManager", "NextLevel");
-    labelled_button(s, &final_complete, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
+    GameObject& final_complete = result_panel(s, canvas, "FinalComplete", "The City Is Yours");
+    const RewardLines final_lines = reward_lines(s, final_complete);
+    m.FinalHealthBonus = final_lines.health;
+    m.FinalTimeBonus = final_lines.time;
+    m.FinalHeadShootBonus = final_lines.head_shots;
+    result_buttons({&labelled_button(s, &final_complete, "Next", "Continue")
+                         .bind(controller, "LevelManager", "NextLevel"),
+                    &labelled_button(s, &final_complete, "MainMenu", "Main Menu")
+                         .bind(controller, "LevelManager", "MainMenu")});
     m.FinalComplete = final_complete;
 
     GameObject& failed = full_screen_panel(s, &canvas, "LevelFailed");
@@ -394,23 +486,18 @@ void build_mission_scene(Scene& s) {
     labelled_button(s, &failed, "Store", "Shop").bind(controller, "LevelManager", "Store");
     labelled_button(s, &failed, "Info", "Why?").bind(controller, "LevelManager", "FailedInformation");
     m.LevelFailed = failed;
-    const std::array<std::pair<int, const char*>, 4> failure_hints = {{
-        {3, "The buyers come out once the car is at the drop: get out ready to fight."},
-        {5, "Keep moving at the bank: the crew flanks whoever stands still."},
-        {7, "Stay behind cover while the gang reloads."},
-        {10, "The boss's guards go first; save your head shots for him."},
-    }};
-    std::array<GameObject*, 4> hint_panels{};
-    for (size_t i = 0; i < failure_hints.size(); ++i) {
-        GameObject& p = kit::panel(s, &failed, "Info" + std::to_string(failure_hints[i].first), false);
-        kit::text(s, &p, "Text", failure_hints[i].second);
+    // The hints "Why?" opens, one panel for each mission that has one; the
+    // mission manager knows missions 3, 5, 7 and 10's by name, any other's
+    // through its record.
+    std::vector<std::pair<int, GameObject*>> hint_panels;
+    for (const missions::Entry& entry : catalogue) {
+        if (!entry.failure_hint) continue;
+        GameObject& p = kit::panel(s, &failed, "Info" + std::to_string(entry.number), false);
+        kit::text(s, &p, "Text", entry.failure_hint);
         kit::toggle_button(s, &p, "Close", p, false);
-        hint_panels[i] = &p;
+        hint_panels.emplace_back(entry.number, &p);
+        if (uw::Ref<GameObject>* named = hint_field(m, entry.number)) *named = p;
     }
-    m.Level3FailedInfo = hint_panels[0];
-    m.Level5FailedInfo = hint_panels[1];
-    m.Level7FailedInfo = hint_panels[2];
-    m.Level10FailedInfo = hint_panels[3];
 
     GameObject& revive = full_screen_panel(s, &canvas, "Revive");
     revive.add_component<ReviveOffer>().Manager = m;
@@ -477,11 +564,15 @@ void build_mission_scene(Scene& s) {
     kit::wire_players(stage);
     wire_vehicles(s, stage, city, followers);
 
-    build_missions(s, stage, canvas, briefings, m, city);
+    build_missions(s, stage, canvas, briefings, m, city, catalogue);
+    for (const auto& [number, panel] : hint_panels)
+        m.Levels[static_cast<size_t>(number - 1)].FailedInfo = *panel;
+    m.LastLevel = catalogue.back().number;
 }
 
-void register_mission_scene(uw::Engine& engine) {
-    engine.scenes().add(scene_index::kMission, "Mission", build_mission_scene);
+void register_mission_scene(uw::Engine& engine, std::span<const missions::Entry> catalogue) {
+    engine.scenes().add(scene_index::kMission, "Mission",
+                        [catalogue](Scene& s) { build_mission_scene(s, catalogue); });
     // The city's streets, gates and yards are metres wide: cells of three
     // quarters of a metre bake its navigation mesh in a tenth of the time
     // and a fifth of the memory of the finest, and keep paths that far

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/core/Component.h"
-#include "platform/reflect/TypeInfo.h"
+#include "platform/core/TypeInfo.h"
 
 namespace uw {
 
@@ -45,6 +45,7 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
+    feed_listener_ = nullptr;  // the teardown's doings are the game's own
     if (scene_) {
         end_scene(*scene_);
         dead_scenes_.push_back(std::move(scene_));
@@ -138,6 +139,7 @@ void Engine::replace_scene(int build_index, std::unique_ptr<Scene> built) {
     }
     scene_ = built ? std::move(built) : registry_.build(build_index);
     scene_->running_ = true;
+    for (Service* s : service_order_) s->on_scene_built(*scene_);
     // Every component of the active objects is created and enabled here;
     // none starts before the start phase of this frame.
     std::vector<GameObject*> roots;
@@ -318,6 +320,8 @@ void Engine::forget(Component& c) {
 // ---------------------------------------------------------------- the frame
 
 void Engine::step() {
+    if (feed_listener_) feed_listener_->frame_starting();
+    stepping_ = true;
     ++frame_;
 
     // 1. scene switch, on this frame's clocks: the clocks of step 2 move
@@ -365,6 +369,7 @@ void Engine::step() {
     run_destructions();
     release_graveyard();
     for (Service* s : service_order_) s->on_frame_end();
+    stepping_ = false;
 }
 
 void Engine::run_frames(int n) {

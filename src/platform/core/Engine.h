@@ -4,6 +4,9 @@
 //  1. A scene load that finished (sync or async) replaces the active scene,
 //     on this frame's clocks: what its components ask for while they
 //     activate is measured from this frame's time, as if step 2 had run.
+//     The services see the new scene built (on_scene_built), before any of
+//     its components is created, and again once it is active
+//     (on_scene_loaded).
 //  2. Time advances: real time by the frame time, game time by frame time x
 //     time scale, at most max_delta_time() a frame.
 //  3. Physics steps, as many 0.02 s steps of game time as it allows. Each:
@@ -27,6 +30,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/Feed.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -125,6 +129,30 @@ public:
     // required, nobody taking it is logged as an error.
     bool send_message(GameObject& o, std::string_view name, bool require_receiver = false);
     bool send_message(GameObject& o, std::string_view name, const Value& arg, bool require_receiver = false);
+
+    // ---- what the platform feeds in from outside, between frames
+    // One listener at a time (the replay recorder); null: nobody listens.
+    void set_feed_listener(FeedListener* listener) { feed_listener_ = listener; }
+    FeedListener* feed_listener() const { return feed_listener_; }
+    // Whether an input given now comes from outside, and someone listens:
+    // no frame is running and no fed input is being handled (a touch's
+    // bindings pressing a virtual button are the game's own doing).
+    bool hears_feed() const { return feed_listener_ && !stepping_ && handling_feed_ == 0; }
+    void feed(const FedInput& input) {
+        if (hears_feed()) feed_listener_->fed(input);
+    }
+    // While one lives, a fed input is being handled: what reaches the input
+    // meanwhile is not heard.
+    class FeedHandling {
+    public:
+        explicit FeedHandling(Engine& e) : e_(e) { ++e_.handling_feed_; }
+        ~FeedHandling() { --e_.handling_feed_; }
+        FeedHandling(const FeedHandling&) = delete;
+        FeedHandling& operator=(const FeedHandling&) = delete;
+
+    private:
+        Engine& e_;
+    };
 
     // ---- services
     template <class T>
@@ -266,6 +294,10 @@ private:
     uint64_t destroy_order_ = 0;
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<std::unique_ptr<Scene>> dead_scenes_;
+
+    FeedListener* feed_listener_ = nullptr;
+    int handling_feed_ = 0;
+    bool stepping_ = false;
 
     std::vector<std::unique_ptr<Service>> services_;  // in the order they came
     std::vector<Service*> service_order_;

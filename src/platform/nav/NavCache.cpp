@@ -284,10 +284,25 @@ std::optional<std::vector<unsigned char>> load(const std::string& dir, uint64_t 
                   why);
 }
 
-bool store(const std::string& dir, uint64_t fingerprint, const unsigned char* tile, size_t size) {
+// The folder, made if need be, with at most one missing folder above it
+// (~/.cache when it is not there yet): a cache never makes a home of its
+// own where there is none.
+bool make_folder(const std::string& dir) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec && !fs::is_directory(dir, ec)) return false;
+    if (fs::is_directory(dir, ec)) return true;
+    const fs::path path(dir);
+    const fs::path parent = path.parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+        const fs::path grandparent = parent.parent_path();
+        if (!grandparent.empty() && !fs::is_directory(grandparent, ec)) return false;
+        fs::create_directory(parent, ec);
+    }
+    fs::create_directory(path, ec);
+    return fs::is_directory(dir, ec);
+}
+
+bool store(const std::string& dir, uint64_t fingerprint, const unsigned char* tile, size_t size) {
+    if (!make_folder(dir)) return false;
     make_room(dir);
     const std::string path = file_for(dir, fingerprint);
     const std::string temp = path + ".tmp" + std::to_string(::getpid());

@@ -12,8 +12,8 @@
 
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

@@ -7,6 +7,7 @@
 #include "platform/packages/traffic/TrafficLane.h"
 #include "platform/packages/traffic/TrafficNetwork.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -36,6 +37,13 @@ constexpr int kMaxLaneChanges = 8;
 // A made trigger stands this far clear of the road, so it does not sit in
 // the ground's trigger contacts all day.
 constexpr float kTriggerLift = 0.2f;
+
+// Someone walking: a character controller, or a collider carried by one
+// (a civilian's body).
+bool on_foot(const RaycastHit& hit) {
+    const GameObject* o = hit.game_object();
+    return o && o->get_component_in_parent<CharacterController>() != nullptr;
+}
 
 bool has_trigger(const GameObject& o) {
     for (const Collider* c : o.get_components<Collider>())
@@ -173,20 +181,21 @@ void TrafficCar::advance(float metres) {
 float TrafficCar::look(float reach) {
     // Down the lane's middle from the car's own middle, so that something
     // already alongside its nose is seen too (a car cutting in); along both
-    // its sides from its front, so that someone standing in the lane off
-    // its middle is seen, and someone it is already passing is not (it
-    // would wait for them for good, and they for it).
+    // its sides from its front, for people only: someone standing in the
+    // lane off its middle is seen, someone it is already passing is not (it
+    // would wait for them for good, and they for it), and nor is a car
+    // turning across the lane's edge, which waits for it in turn.
     const float front = size.z * 0.5f, half_width = std::max(0.0f, size.x * 0.5f);
     float nearest = cast_along(along_, along_ + front + reach, 0);
     for (const float side : {half_width, -half_width})
-        nearest = std::min(nearest, front + cast_along(along_ + front, along_ + front + reach, side));
+        nearest = std::min(nearest, front + cast_along(along_ + front, along_ + front + reach, side, true));
     return nearest == kClear ? kClear : nearest - front;
 }
 
 // Metres along the way ahead from `from` to the first solid a line cast
-// `side` metres to the right of the lane's middle meets; the car's own
-// colliders are left out.
-float TrafficCar::cast_along(float from, float to, float side) {
+// `side` metres to the right of the lane's middle meets (only when it is
+// someone on foot, for `people`); the car's own colliders are left out.
+float TrafficCar::cast_along(float from, float to, float side, bool people) {
     const TrafficLane& l = *lane;
     breaks_.clear();
     breaks_.push_back(from);
@@ -218,7 +227,10 @@ float TrafficCar::cast_along(float from, float to, float side) {
             if (across > 1e-6f) off = right * (side / across);
         }
         RaycastHit hit;
-        if (world.linecast(a + off, b + off, hit, filter)) return passed + hit.distance;
+        if (world.linecast(a + off, b + off, hit, filter)) {
+            if (!people || on_foot(hit)) return passed + hit.distance;
+            return kClear;
+        }
         passed += distance(a, b);
         a = b;
     }

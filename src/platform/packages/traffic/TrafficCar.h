@@ -1,9 +1,9 @@
 #pragma once
 // A car of the road traffic: it drives its lane by itself at a cruising
 // speed, looks ahead along the lane with line casts at half its height
-// down the lane's middle and along both its sides, slows for whatever
-// stands or drives there (a car, someone on foot) so as to stop a few
-// metres behind it, and goes on when the way is clear. A line cast asks the
+// down the lane's middle (for whatever stands or drives there) and along
+// both its sides (for someone on foot off the middle), slows for what it
+// sees so as to stop a few metres behind it, and goes on when the way is clear. A line cast asks the
 // physics world about every collider, so a car looks only every few
 // physics steps (the cars of a town take turns) and in between counts
 // what it saw as standing still: nearer by the way it has come, never
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 
@@ -75,7 +75,7 @@ private:
     void choose_next();
     void advance(float metres);
     float look(float reach);
-    float cast_along(float from, float to, float side);
+    float cast_along(float from, float to, float side, bool people = false);
     Vec3 path_point(float along) const;
     void set_pose();
 

@@ -1,0 +1,76 @@
+#include "app/autoplay/PlayerInput.h"
+
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/math/Geometry.h"
+#include "platform/packages/onfoot/Character.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/UiRect.h"
+#include "platform/view/Camera.h"
+
+namespace player_input {
+
+uw::Character* find_player(const uw::Scene& scene) {
+    uw::Character* first = nullptr;
+    for (uw::Character* c : scene.find_all<uw::Character>()) {
+        if (!c->player_controlled || !c->is_active_and_enabled()) continue;
+        if (c->crosshair) return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
+uw::Vec3 aim_point(const uw::GameObject& target) {
+    bool any = false;
+    uw::geom::Aabb box;
+    for (const uw::Collider* c : target.get_components_in_children<uw::Collider>()) {
+        if (c->is_trigger || !c->is_active_and_enabled()) continue;
+        const uw::geom::Aabb b = c->bounds();
+        box = any ? box.merged(b) : b;
+        any = true;
+    }
+    return any ? (box.min + box.max) * 0.5f : target.transform().position();
+}
+
+uw::Vec2 stick_toward(const uw::Character& player, uw::Vec3 direction, float strength) {
+    direction.y = 0;
+    if (direction.sqr_length() < 1e-8f) return {};
+    direction = direction.normalized() * uw::clamp01(strength);
+    // The character's own reading of the stick, the other way round.
+    const uw::Camera* cam = player.view();
+    uw::Vec3 forward = cam ? cam->transform().forward() : player.transform().forward();
+    forward.y = 0;
+    if (forward.sqr_length() < 1e-8f) forward = uw::Vec3::forward();
+    forward = forward.normalized();
+    const uw::Vec3 right = uw::cross(uw::Vec3::up(), forward);
+    return {uw::dot(direction, right), uw::dot(direction, forward)};
+}
+
+float heading_error(const uw::Character& player, uw::Vec3 point) {
+    uw::Vec3 to = point - player.transform().position();
+    uw::Vec3 ahead = player.transform().forward();
+    to.y = ahead.y = 0;
+    if (to.sqr_length() < 1e-8f || ahead.sqr_length() < 1e-8f) return 0;
+    const float c = uw::dot(to.normalized(), ahead.normalized());
+    return std::acos(std::fmax(-1.0f, std::fmin(1.0f, c))) * uw::kRadToDeg;
+}
+
+uw::GameObject* in_sights(const uw::Character& player, float reach) {
+    uw::Vec3 origin, direction;
+    if (!player.aim_ray(origin, direction)) return nullptr;
+    // Shots leave out the shooter: its controller's object and below.
+    const uw::GameObject* shooter = &player.game_object();
+    if (const auto* cc = player.game_object().get_component_in_parent<uw::CharacterController>())
+        shooter = &cc->game_object();
+    uw::RaycastHit hit;
+    if (!uw::engine().service<uw::PhysicsWorld>().raycast(
+            origin, direction, hit, reach, {uw::kAllLayers, uw::QueryTriggers::Ignore, shooter}))
+        return nullptr;
+    return hit.game_object();
+}
+
+}  // namespace player_input
