@@ -170,7 +170,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
         scene_.adopt_root(this);
     transform_.forget_pose();
     for (GameObject* a = parent_; a && watched_; a = a->parent_) a->watched_ += watched_;
-    if (watched_) tell_watcher();
+    if (watched_) tell_watcher_of_parent();
 
     if (keep_world_pose) {
         transform_.set_position(world_pos);
@@ -197,6 +197,10 @@ void GameObject::unwatch_transform() {
 
 void GameObject::tell_watcher() {
     if (TransformWatcher* w = scene_.transform_watcher_) w->transform_changed(*this);
+}
+
+void GameObject::tell_watcher_of_parent() {
+    if (TransformWatcher* w = scene_.transform_watcher_) w->parent_changed(*this);
 }
 
 std::string GameObject::path() const {

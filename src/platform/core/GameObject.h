@@ -29,6 +29,8 @@ public:
     // `moved` is the object whose transform or parent changed; the watched
     // objects that moved with it are `moved` and those below it.
     virtual void transform_changed(GameObject& moved) = 0;
+    // A new parent: it may also belong to something else now.
+    virtual void parent_changed(GameObject& moved) { transform_changed(moved); }
 
 protected:
     ~TransformWatcher() = default;
@@ -241,6 +243,7 @@ private:
     void detach_child(GameObject* child);
     void refresh_active(bool parent_active);
     void tell_watcher();
+    void tell_watcher_of_parent();
 
     Scene& scene_;
     std::string name_;

@@ -154,10 +154,16 @@ void PhysicsWorld::set_layer_matrix(const LayerMatrix& m) {
 
 uint32_t PhysicsWorld::meets(int layer) const {
     if (layer < 0 || layer >= kLayerCount) return 0;
-    uint32_t mask = matrix_[static_cast<size_t>(layer)];
-    for (int other = 0; other < kLayerCount; ++other)
-        if (matrix_[static_cast<size_t>(other)] & layer_mask(layer)) mask |= layer_mask(other);
-    return mask;
+    if (meets_of_ != matrix_) {
+        for (int a = 0; a < kLayerCount; ++a) {
+            uint32_t mask = matrix_[static_cast<size_t>(a)];
+            for (int other = 0; other < kLayerCount; ++other)
+                if (matrix_[static_cast<size_t>(other)] & layer_mask(a)) mask |= layer_mask(other);
+            meets_[static_cast<size_t>(a)] = mask;
+        }
+        meets_of_ = matrix_;
+    }
+    return meets_[static_cast<size_t>(layer)];
 }
 
 void PhysicsWorld::set_layer_name(int layer, std::string name) {
@@ -369,6 +375,10 @@ void PhysicsWorld::transform_changed(GameObject& moved) {
     for_each_collider_below(moved, [&](Collider& c) { mark(static_cast<uint32_t>(c.proxy_)); });
 }
 
+void PhysicsWorld::parent_changed(GameObject& moved) {
+    for_each_collider_below(moved, [&](Collider& c) { mark(static_cast<uint32_t>(c.proxy_), true); });
+}
+
 // Every registered collider on `root` and below it; only the branches
 // that hold one are walked.
 template <class Fn>
@@ -387,17 +397,28 @@ void PhysicsWorld::for_each_collider_below(GameObject& root, Fn&& fn) {
     for (GameObject* child : root.children()) for_each_collider_below(*child, fn);
 }
 
-void PhysicsWorld::mark(uint32_t index) {
+void PhysicsWorld::mark(uint32_t index, bool relink) {
     Proxy& p = proxies_[index];
+    p.relink = p.relink || relink;
     if (p.dirty) return;
     p.dirty = true;
     moved_.push_back(index);
 }
 
+// What moved is read again; what only moved (no new parent, no body come
+// or gone above it) still belongs where it did.
 void PhysicsWorld::update_moved() {
     // Reading a collider moves nothing, so the list cannot grow meanwhile.
-    for (uint32_t i : moved_)
-        if (i < proxies_.size() && proxies_[i].dirty) refresh(proxies_[i]);
+    for (uint32_t i : moved_) {
+        if (i >= proxies_.size() || !proxies_[i].dirty) continue;
+        Proxy& p = proxies_[i];
+        if (p.relink) {
+            refresh(p);
+            continue;
+        }
+        reread(p);
+        touch(i);
+    }
     moved_.clear();
 }
 
@@ -409,6 +430,7 @@ void PhysicsWorld::sync() {
 // What moved may have come to belong elsewhere (a new parent, a body come
 // or gone): its overlaps are looked at again.
 void PhysicsWorld::refresh(Proxy& p) {
+    p.relink = false;
     relink(p);
     reread(p);
     touch(static_cast<uint32_t>(&p - proxies_.data()));
@@ -453,6 +475,20 @@ void PhysicsWorld::touch(uint32_t index) {
     if (p.touched) return;
     p.touched = true;
     touched_.push_back(index);
+}
+
+// A collider known to stand where it was last read: its kind and its shape
+// settings, and only if they changed, the rest.
+void PhysicsWorld::recheck(Proxy& p) {
+    if (!p.built || p.dirty) {
+        reread(p);
+        return;
+    }
+    const bool trigger = p.collider->is_trigger && !p.controller;
+    const bool dynamic = p.body && !p.body->is_kinematic;
+    if (trigger != p.trigger || dynamic != p.dynamic || p.collider->shape_key() != p.key ||
+        p.object->layer() != p.layer)
+        reread(p);
 }
 
 // Its kind, its shape and its cells, as they stand now.
@@ -612,7 +648,8 @@ void PhysicsWorld::add_body(Rigidbody& b) {
     b.world_slot_ = static_cast<int32_t>(bodies_.size());
     bodies_.push_back(&b);
     body_on_.try_emplace(&b.game_object(), &b);
-    for_each_collider_below(b.game_object(), [&](Collider& c) { mark(static_cast<uint32_t>(c.proxy_)); });
+    for_each_collider_below(b.game_object(),
+                            [&](Collider& c) { mark(static_cast<uint32_t>(c.proxy_), true); });
 }
 
 // A body that leaves leaves a hole in the list, closed up once there are as
@@ -925,6 +962,28 @@ Vec3 PhysicsWorld::get_out(const Candidates& c, Vec3 offset, Vec3* velocity, boo
     return offset;
 }
 
+// A body at rest that nothing has come near since its overlaps were last
+// looked at stays as it is, and its step costs nothing: whatever touches it
+// is among its overlaps (a dynamic body's solids pair with what they touch)
+// and whatever has moved since is among the changed, so with neither there
+// is nothing to push it out of and nowhere for it to go. A parked car waits
+// so, step after step.
+bool PhysicsWorld::resting_alone(const Rigidbody& body, const std::vector<uint32_t>& solids) const {
+    if (all_touched_ || !(body.velocity == Vec3{}) || !(body.angular_velocity == Vec3{})) return false;
+    for (uint32_t i : solids) {
+        const Proxy& p = proxies_[i];
+        if (p.touched || p.dirty) return false;
+        for (uint64_t key : p.pairs)
+            if (auto it = pairs_.find(key); it != pairs_.end() && !it->second.trigger) return false;
+        const geom::Aabb near = p.box.expanded(contact_offset);
+        for (uint32_t j : touched_)
+            if (j < proxies_.size() && proxies_[j].touched && !proxies_[j].trigger &&
+                proxies_[j].box.overlaps(near))
+                return false;
+    }
+    return true;
+}
+
 void PhysicsWorld::integrate(Rigidbody& body, float dt) {
     body.velocity_before_ = body.velocity;
     if (body.is_kinematic) {
@@ -941,6 +1000,7 @@ void PhysicsWorld::integrate(Rigidbody& body, float dt) {
     solids.clear();
     for (uint32_t i : body.own_)
         if (!proxies_[i].trigger) solids.push_back(i);
+    if (resting_alone(body, solids)) return;
     Transform& t = body.transform();
     const Vec3 start = t.position();
     Vec3 move = body.velocity * dt;
@@ -1320,8 +1380,10 @@ void PhysicsWorld::on_physics_simulate(double dt) {
     update_moved();
     // Bodies and controllers may change what they are at any time (made
     // kinematic, a taller capsule); the rest only when they move.
+    // Where they stand is known (a move would have marked them, and the
+    // marked were read just now): only what they are is read again.
     const std::vector<uint32_t> movers = movers_;
-    for (uint32_t i : movers) reread(proxies_[i]);
+    for (uint32_t i : movers) recheck(proxies_[i]);
     for (Rigidbody* b : bodies_)
         if (b) b->own_.clear();
     for (uint32_t i : movers_)

@@ -227,6 +227,7 @@ private:
         bool dynamic = false;  // on a body that velocity and gravity move
         bool mover = false;    // on any body, or a character controller
         bool dirty = false;    // moved since it was last read
+        bool relink = false;   // and given a parent or a body since: it may belong elsewhere
         // Changed since its overlaps were last looked at: they are looked
         // at again in the next step, and only then.
         bool touched = false;
@@ -281,11 +282,13 @@ private:
     enum class Pass { Up, Side, Down, Free };
 
     void transform_changed(GameObject& moved) override;
-    void mark(uint32_t index);
+    void parent_changed(GameObject& moved) override;
+    void mark(uint32_t index, bool relink = false);
     void update_moved();
     void refresh(Proxy& p);
     void relink(Proxy& p);
     void reread(Proxy& p);
+    void recheck(Proxy& p);
     void set_mover(Proxy& p, bool mover);
     Rigidbody* body_above(const GameObject& o) const;
     template <class Fn>
@@ -314,6 +317,7 @@ private:
     Vec3 get_out(const Candidates& c, Vec3 offset, Vec3* velocity, bool upright, float walkable,
                  uint8_t* flags);
     void integrate(Rigidbody& body, float dt);
+    bool resting_alone(const Rigidbody& body, const std::vector<uint32_t>& solids) const;
     struct Moved {
         Vec3 offset{};
         uint8_t flags = 0;
@@ -338,6 +342,9 @@ private:
 
     Engine& engine_;
     LayerMatrix matrix_;
+    // What each layer meets either way round, worked out for this matrix.
+    mutable LayerMatrix meets_{};
+    mutable LayerMatrix meets_of_{};
     std::array<std::string, kLayerCount> layer_names_;
     std::vector<uint64_t> ignored_;  // sorted keys of ignored collider pairs
 
