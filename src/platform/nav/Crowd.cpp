@@ -4,7 +4,10 @@
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 
+#include <DetourMath.h>
+
 #include <algorithm>
+#include <cmath>
 
 #include "platform/nav/NavAgent.h"
 
@@ -148,7 +151,54 @@ void Crowd::step(uint64_t frame, float dt) {
         const float vel[3] = {v.x, 0, v.z};
         crowd_->requestMoveVelocity(m.slot, vel);
     }
+    steer_only_the_neighboured();
     crowd_->update(dt, nullptr);
+}
+
+// The crowd steers only those with someone near enough to steer round (its
+// answer for the rest is not taken): as its own look for neighbours will
+// find them in this step, from where they stand now, by the same sums.
+void Crowd::steer_only_the_neighboured() {
+    const int n = crowd_->getAgentCount();
+    float cell = 0.1f;
+    active_.clear();
+    for (int i = 0; i < n; ++i) {
+        const dtCrowdAgent* ag = crowd_->getAgent(i);
+        if (!ag->active) continue;
+        cell = std::max(cell, ag->params.collisionQueryRange);
+        active_.push_back(i);
+    }
+    auto near = [this](int i, int j) {
+        const dtCrowdAgent* a = crowd_->getAgent(i);
+        const dtCrowdAgent* b = crowd_->getAgent(j);
+        float diff[3];
+        dtVsub(diff, a->npos, b->npos);
+        if (dtMathFabsf(diff[1]) >= (a->params.height + b->params.height) / 2.0f) return false;
+        diff[1] = 0;
+        return dtVlenSqr(diff) <= dtSqr(a->params.collisionQueryRange);
+    };
+    // Who stands in which cell (a cell as wide as the widest look), in
+    // order: each looks in its own cell and the eight round it.
+    auto cell_of = [cell](const float* p) {
+        return std::pair<int64_t, int64_t>{static_cast<int64_t>(std::floor(p[0] / cell)),
+                                           static_cast<int64_t>(std::floor(p[2] / cell))};
+    };
+    placed_.clear();
+    for (int i : active_) placed_.push_back({cell_of(crowd_->getAgent(i)->npos), i});
+    std::sort(placed_.begin(), placed_.end());
+    for (int i : active_) {
+        dtCrowdAgent* ag = crowd_->getEditableAgent(i);
+        const auto [cx, cz] = cell_of(ag->npos);
+        bool found = false;
+        for (int64_t dx = -1; dx <= 1 && !found; ++dx)
+            for (int64_t dz = -1; dz <= 1 && !found; ++dz) {
+                const std::pair<int64_t, int64_t> c{cx + dx, cz + dz};
+                auto it = std::lower_bound(placed_.begin(), placed_.end(), std::make_pair(c, -1));
+                for (; it != placed_.end() && it->first == c && !found; ++it)
+                    found = it->second != i && near(i, it->second);
+            }
+        ag->params.updateFlags = found ? DT_CROWD_OBSTACLE_AVOIDANCE : 0;
+    }
 }
 
 bool Crowd::steered(int32_t member, Vec3& to) const {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -63,6 +64,7 @@ private:
         float radius = 0;
     };
     bool rebuild(int32_t room);
+    void steer_only_the_neighboured();
     int32_t add(Member& m, Vec3 at);
     bool valid(int32_t member) const;
 
@@ -78,6 +80,9 @@ private:
     std::vector<int32_t> free_;
     size_t count_ = 0;
     uint64_t stepped_ = 0;  // the frame of the last step
+    // Scratch of a step: the places in use, and who stands in which cell.
+    std::vector<int> active_;
+    std::vector<std::pair<std::pair<int64_t, int64_t>, int>> placed_;
     bool any_step_ = false;
 };
 
