@@ -72,25 +72,35 @@ bool same_path(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
 
 TEST(NavCache, TheNextRunReadsTheBakeBackAndFindsTheSamePaths) {
     TempDir dir;
-    ProgramRun first(dir.path());
-    EXPECT_EQ(first.nav.bakes(), 1);
-    EXPECT_EQ(first.nav.loads(), 0);
+    std::vector<Vec3> first_path;
+    int32_t first_polygons = 0;
+    {
+        ProgramRun first(dir.path());
+        EXPECT_EQ(first.nav.bakes(), 1);
+        EXPECT_EQ(first.nav.loads(), 0);
+        first_path = first.path;
+        first_polygons = first.nav.polygon_count();
+    }
     ASSERT_EQ(files_in(dir.path()).size(), 1u) << "the bake, and no temporary file left";
-    ProgramRun second(dir.path());
-    EXPECT_EQ(second.nav.bakes(), 0) << "read back, not baked";
-    EXPECT_EQ(second.nav.loads(), 1);
-    EXPECT_GT(second.path.size(), 2u);
-    EXPECT_TRUE(same_path(first.path, second.path)) << "to the bit";
-    EXPECT_EQ(second.nav.polygon_count(), first.nav.polygon_count());
-    EXPECT_TRUE(second.said().empty());
+    {
+        ProgramRun second(dir.path());
+        EXPECT_EQ(second.nav.bakes(), 0) << "read back, not baked";
+        EXPECT_EQ(second.nav.loads(), 1);
+        EXPECT_GT(second.path.size(), 2u);
+        EXPECT_TRUE(same_path(first_path, second.path)) << "to the bit";
+        EXPECT_EQ(second.nav.polygon_count(), first_polygons);
+        EXPECT_TRUE(second.said().empty());
+    }
     // Other geometry is another bake, kept beside the first.
-    ProgramRun moved_wall(dir.path(), 4);
-    EXPECT_EQ(moved_wall.nav.bakes(), 1);
-    EXPECT_FALSE(same_path(first.path, moved_wall.path));
+    {
+        ProgramRun moved_wall(dir.path(), 4);
+        EXPECT_EQ(moved_wall.nav.bakes(), 1);
+        EXPECT_FALSE(same_path(first_path, moved_wall.path));
+    }
     EXPECT_EQ(files_in(dir.path()).size(), 2u);
     ProgramRun again(dir.path());
     EXPECT_EQ(again.nav.loads(), 1);
-    EXPECT_TRUE(same_path(first.path, again.path));
+    EXPECT_TRUE(same_path(first_path, again.path));
 }
 
 class DamagedBake : public ::testing::Test {
