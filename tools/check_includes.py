@@ -18,7 +18,8 @@ import os
 import re
 import sys
 
-ENGINE = ["core", "reflect", "math", "physics", "input", "audio", "ui", "view", "anim", "nav", "store", "services"]
+ENGINE = ["core", "reflect", "math", "physics", "input", "audio", "ui", "view", "anim", "nav", "store", "services",
+          "render"]
 PACKAGES = ["onfoot", "car", "motorbike", "traffic", "minimap", "fade"]
 GAME = ["profile", "mission", "combat", "vehicles", "story", "frontend", "content"]
 
@@ -64,6 +65,11 @@ TABLE = {
         KERNEL + eng("physics"),
         "the mesh is baked from the scene's colliders and bodies, and agents walk through the character "
         "controller",
+    ),
+    "platform/render": (
+        KERNEL + eng("view", "anim"),
+        "draws in 3D what the view module describes (the main camera, the looks, the particles), each "
+        "figure in the pose of the clip the anim module plays on it; no windows, nothing of the game",
     ),
     "platform/store": (KERNEL, "the settings store is an engine service"),
     "platform/services": (KERNEL, "ads, analytics and the application are engine services"),
