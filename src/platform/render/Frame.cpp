@@ -216,7 +216,8 @@ void Frame::add_shadow(const Look& look, const Mat4& world) {
         std::fabs(ahead.x) + std::fabs(ahead.z) > 1e-6f ? Quat::look_rotation({ahead.x, 0, ahead.z}) : Quat{};
     const Vec3 origin = world.transform_point({0, 0, 0});
     const Vec3 centre = world.transform_point({mid.x, 0, mid.z});
-    const Vec3 at{centre.x, origin.y + 0.03f, centre.z};
+    // Over a pavement's kerb, under a zone's ring.
+    const Vec3 at{centre.x, origin.y + 0.055f, centre.z};
     const float grow = std::max(world.column(0).length(), world.column(2).length());
     push(Pass::Blob, Mesh::Disc, Mat4::pose(at, heading, size * grow), {0, 0, 0}, 0.5f, {}, 0);
 }

@@ -92,7 +92,7 @@ out vec4 o_colour;
 
 vec3 lit(vec3 albedo, vec3 n) {
     float sun = max(dot(n, kSunDir), 0.0);
-    vec3 ambient = mix(vec3(0.20, 0.18, 0.16), vec3(0.36, 0.43, 0.56), n.y * 0.5 + 0.5);
+    vec3 ambient = mix(vec3(0.24, 0.22, 0.20), vec3(0.42, 0.48, 0.60), n.y * 0.5 + 0.5);
     return albedo * (ambient + kSunLight * (sun * 0.95));
 }
 
