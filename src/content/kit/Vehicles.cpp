@@ -1,6 +1,7 @@
 #include "content/kit/Vehicles.h"
 
 #include "content/MenuKit.h"
+#include "content/kit/Looks.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/packages/car/CarCamera.h"
 #include "platform/packages/car/CarCameraConfig.h"
@@ -101,6 +102,7 @@ Car car(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const CarOptio
     uw::GameObject& root = vehicle_body(s, parent, o.name, o.where, kCarSize, 1200, o.gravity, "car");
     c.root = &root;
     c.controller = &root.add_component<uw::CarController>();
+    looks::car(root, looks::colour::kVehicle, kCarSize);
     c.controller->run_engine_at_start = false;
     c.controller->set_player_control(false);
     root.add_component<uw::CarCameraConfig>();
@@ -142,7 +144,11 @@ BikeExit& wire_bike(uw::Scene& s, uw::GameObject& bike, const Stage& stage, uw::
     for (size_t k = 1; k <= stage.characters.size(); ++k) {
         const std::string name = "Rider" + std::to_string(k);
         uw::GameObject* rider = bike.find_child(name);
-        riders.push_back(rider ? rider : &object(s, &bike, name, {}, {}, false));
+        if (!rider) {
+            rider = &object(s, &bike, name, {}, {}, false);
+            looks::rider(*rider);
+        }
+        riders.push_back(rider);
     }
     auto& x = bike.add_component<BikeExit>();
     x.Crosshire = stage.crosshair;
@@ -178,7 +184,9 @@ Bike motorbike(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const B
     uw::GameObject& root = vehicle_body(s, parent, o.name, o.where, kBikeSize, 250, o.gravity, "bike");
     b.root = &root;
     b.controller = &root.add_component<uw::MotorbikeController>();
-    b.controller->lean_pivot = object(s, &root, "Lean");
+    uw::GameObject& lean = object(s, &root, "Lean");
+    b.controller->lean_pivot = lean;
+    looks::motorbike(lean);
     b.exit = &wire_bike(s, root, stage, o.marker);
     for (const auto& rider : b.exit->BikeCharacters) b.riders.push_back(rider.get());
     return b;
