@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/anim/AnimationPlayer.h"
 #include "platform/view/Camera.h"
 #include "platform/view/Look.h"
 #include "platform/view/ParticleSystem.h"
@@ -121,6 +122,49 @@ TEST_F(Renderer, SwitchingTheMainCameraChangesThePicture) {
         << "the first camera enabled stays the main one";
     north.set_enabled(false);
     EXPECT_TRUE(mostly(draw().at(kWidth / 2, kHeight / 2), 'b'));
+}
+
+TEST_F(Renderer, AFigureTakesThePoseOfTheClipPlayingOnIt) {
+    UW_OPEN_OR_SKIP(pictures, kWidth, kHeight);
+    uw::Camera& cam = camera("Camera", {-6, 1, 0}, {0, 90, 0});  // looking east at its side
+    uw::Look& look = box("Gunman", {0, 0, 0}, {0.5f, 1.4f, 0.3f}, {0.9f, 0.1f, 0.1f});
+    look.parts[0].offset = {0, 0.7f, 0};
+    look.add(uw::Primitive::Sphere, {0, 1.6f, 0}, {0.4f, 0.4f, 0.4f}, {0.1f, 0.8f, 0.1f}, "head");
+    uw::Pose& down = look.add_pose("down", {"DieBackShootStanding"});
+    down.rotation = {-90, 0, 0};
+    down.offset = {0, 0.2f, 0};
+    auto& body = look.game_object().add_component<uw::AnimationPlayer>();
+    body.add_clip("idle", 2, uw::WrapMode::Loop).add_clip("DieBackShootStanding", 1.6f, uw::WrapMode::Clamp);
+    body.play("idle");
+    engine.step();
+    int x = 0, y = 0;
+    pixel_of(cam, {0, 1.6f, 0}, x, y);
+    EXPECT_TRUE(mostly(draw().at(x, y), 'g')) << "standing: the head up at 1.6 m";
+    body.play("DieBackShootStanding");
+    engine.step();
+    const Image lying = draw();
+    EXPECT_FALSE(mostly(lying.at(x, y), 'g'));
+    pixel_of(cam, {0, 0.2f, -1.6f}, x, y);
+    EXPECT_TRUE(mostly(lying.at(x, y), 'g')) << "down: the head on the ground behind him";
+}
+
+TEST_F(Renderer, ParticlesAreSoftSpotsOfTheirColour) {
+    UW_OPEN_OR_SKIP(pictures, kWidth, kHeight);
+    camera("Camera", {0, 1.5f, 0});
+    uw::GameObject& spray = object("Spray");
+    spray.transform().set_position({0, 1.5f, 4});
+    auto& p = spray.add_component<uw::ParticleSystem>();
+    p.settings.looping = true;
+    p.settings.rate = 0;
+    p.settings.burst = 5;
+    p.settings.lifetime = 10;
+    p.settings.colour = {0.1f, 0.2f, 0.95f};
+    p.settings.size = 1;
+    p.play();
+    engine.step();
+    const Image image = draw();
+    EXPECT_TRUE(mostly(image.at(kWidth / 2, kHeight / 2), 'b'));
+    EXPECT_EQ(pictures.stats().instances, 5);
 }
 
 TEST_F(Renderer, TheFadeAtFullCoverIsBlack) {
