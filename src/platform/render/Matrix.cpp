@@ -55,7 +55,8 @@ Mat4 operator*(const Mat4& a, const Mat4& b) {
     return out;
 }
 
-Frustum Frustum::of(const Mat4& vp) {
+Frustum Frustum::of(const Mat4& view_projection) {
+    const Mat4& vp = view_projection;
     // Each plane is the last row of the matrix plus or minus another row.
     Frustum f;
     for (int i = 0; i < 6; ++i) {

@@ -13,8 +13,8 @@ namespace uw::render {
 struct Mat4 {
     std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-    float& at(int row, int col) { return m[static_cast<size_t>(col * 4 + row)]; }
-    float at(int row, int col) const { return m[static_cast<size_t>(col * 4 + row)]; }
+    float& at(int row, int col) { return m[index(row, col)]; }
+    float at(int row, int col) const { return m[index(row, col)]; }
 
     // Translation * rotation * scale.
     static Mat4 pose(Vec3 position, Quat rotation, Vec3 scale);
@@ -26,6 +26,9 @@ struct Mat4 {
 
     Vec3 transform_point(Vec3 p) const;
     Vec3 column(int c) const { return {at(0, c), at(1, c), at(2, c)}; }
+
+private:
+    static size_t index(int row, int col) { return static_cast<size_t>(col) * 4 + static_cast<size_t>(row); }
 };
 
 Mat4 operator*(const Mat4& a, const Mat4& b);

@@ -26,11 +26,11 @@ public:
     MeshData out;
 
 private:
-    Vec3 at(uint16_t i) const {
-        return {out.vertices[i * 6u], out.vertices[i * 6u + 1], out.vertices[i * 6u + 2]};
-    }
-    Vec3 normal(uint16_t i) const {
-        return {out.vertices[i * 6u + 3], out.vertices[i * 6u + 4], out.vertices[i * 6u + 5]};
+    Vec3 at(uint16_t i) const { return read(i, 0); }
+    Vec3 normal(uint16_t i) const { return read(i, 3); }
+    Vec3 read(uint16_t i, size_t from) const {
+        const size_t base = static_cast<size_t>(i) * 6 + from;
+        return {out.vertices[base], out.vertices[base + 1], out.vertices[base + 2]};
     }
 };
 
@@ -63,7 +63,9 @@ void sphere(Builder& b) {
             grid.push_back(b.vertex(n * 0.5f, n));
         }
     }
-    const auto at = [&](int ring, int s) { return grid[static_cast<size_t>(ring * (kRound + 1) + s)]; };
+    const auto at = [&](int ring, int s) {
+        return grid[static_cast<size_t>(ring) * (kRound + 1) + static_cast<size_t>(s)];
+    };
     for (int ring = 0; ring < kRings; ++ring)
         for (int s = 0; s < kRound; ++s) {
             if (ring > 0) b.triangle(at(ring, s), at(ring, s + 1), at(ring + 1, s + 1));

@@ -28,6 +28,11 @@ struct Run {
     size_t count;
 };
 
+// GL takes an offset into the bound buffer in the place of a pointer.
+const void* at_byte(size_t offset) {
+    return reinterpret_cast<const void*>(offset);  // NOLINT(performance-no-int-to-ptr): GL's own convention
+}
+
 bool compile(GLenum kind, const char* source, GLuint& shader, std::string& error) {
     shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
@@ -160,8 +165,7 @@ struct Renderer::Gpu {
         glEnableVertexAttribArray(shaders::kPosition);
         glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
         glEnableVertexAttribArray(shaders::kNormal);
-        glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, kStride, at_byte(3 * sizeof(float)));
         glGenBuffers(1, &m.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
@@ -181,13 +185,12 @@ struct Renderer::Gpu {
         const size_t base = first * sizeof(Instance);
         constexpr GLsizei kStride = sizeof(Instance);
         for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(
-                shaders::kModel + c, 4, GL_FLOAT, GL_FALSE, kStride,
-                reinterpret_cast<const void*>(base + offsetof(Instance, model) + c * 4 * sizeof(float)));
+            glVertexAttribPointer(shaders::kModel + c, 4, GL_FLOAT, GL_FALSE, kStride,
+                                  at_byte(base + offsetof(Instance, model) + size_t{c} * 4 * sizeof(float)));
         glVertexAttribPointer(shaders::kColour, 4, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<const void*>(base + offsetof(Instance, colour)));
+                              at_byte(base + offsetof(Instance, colour)));
         glVertexAttribPointer(shaders::kEmissive, 4, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<const void*>(base + offsetof(Instance, emissive)));
+                              at_byte(base + offsetof(Instance, emissive)));
     }
 };
 

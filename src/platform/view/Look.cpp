@@ -51,8 +51,8 @@ int Look::pose_for(std::string_view clip) const {
     return -1;
 }
 
-PlacedPart Look::place_in(size_t index, int pose, float phase) const {
-    const LookPart& part = parts[index];
+PlacedPart Look::place_in(size_t part_index, int pose, float phase) const {
+    const LookPart& part = parts[part_index];
     PlacedPart out{part.offset, Quat::from_euler(part.rotation), part.size};
     if (pose < 0 || static_cast<size_t>(pose) >= poses.size()) return out;
     const Pose& p = poses[static_cast<size_t>(pose)];
@@ -68,10 +68,10 @@ PlacedPart Look::place_in(size_t index, int pose, float phase) const {
     return out;
 }
 
-PlacedPart Look::place(size_t index, const PoseBlend& blend) const {
-    const PlacedPart a = place_in(index, blend.first, blend.first_phase);
+PlacedPart Look::place(size_t part, const PoseBlend& blend) const {
+    const PlacedPart a = place_in(part, blend.first, blend.first_phase);
     if (blend.second < 0 || blend.second_weight <= 0) return a;
-    const PlacedPart b = place_in(index, blend.second, blend.second_phase);
+    const PlacedPart b = place_in(part, blend.second, blend.second_phase);
     const float t = clamp01(blend.second_weight);
     return {lerp_unclamped(a.position, b.position, t), slerp(a.rotation, b.rotation, t), a.size};
 }

@@ -134,7 +134,7 @@ public:
 
 private:
     friend class Drawables;
-    PlacedPart place_in(size_t part, int pose, float phase) const;
+    PlacedPart place_in(size_t part_index, int pose, float phase) const;
     mutable LookBounds bounds_{};
     mutable bool bounds_kept_ = false;
     mutable size_t bounds_of_ = 0;  // parts and poses when the bounds were kept
