@@ -79,10 +79,13 @@ void body(Look& look, const Dress& d, float k) {
     }
     look.add(Primitive::Box, at(0, 1.18f, 0), at(0.44f, 0.62f, 0.26f), d.jacket, "body").pivot =
         hip - at(0, 1.18f, 0);
-    look.add(Primitive::Sphere, at(0, 1.65f, 0.01f), at(0.24f, 0.27f, 0.25f), kSkin, "head").pivot =
-        at(0, -0.2f, 0);
-    look.add(Primitive::Sphere, at(0, 1.72f, -0.02f), at(0.26f, 0.15f, 0.26f), d.hair, "head").pivot =
-        at(0, -0.27f, 0);
+    look.add(Primitive::Capsule, at(0, 1.52f, 0), at(0.11f, 0.12f, 0.11f), kSkin, "head").pivot =
+        at(0, -0.05f, 0);
+    look.add(Primitive::Sphere, at(0, 1.64f, 0.01f), at(0.24f, 0.27f, 0.25f), kSkin, "head").pivot =
+        at(0, -0.17f, 0);
+    // The hair over the top and down the back of the head.
+    look.add(Primitive::Sphere, at(0, 1.7f, -0.035f), at(0.265f, 0.2f, 0.255f), d.hair, "head").pivot =
+        at(0, -0.23f, 0.035f);
     if (d.cap)
         look.add(Primitive::Cylinder, at(0, 1.8f, 0), at(0.27f, 0.08f, 0.29f), d.hair, "head").pivot =
             at(0, -0.35f, 0);
@@ -526,17 +529,17 @@ void define_effects(uw::LookLibrary& library) {
     flash.material = Material::Glow;
     flash.size = {0.32f, 0.32f, 0.5f};
     flash.offset = {0, 0, 0.12f};
-    flash.emissive = {1.0f, 0.78f, 0.32f};
+    flash.emissive = {1.0f, 0.62f, 0.18f};
     LookPart core = flash;
-    core.size = {0.14f, 0.14f, 0.2f};
-    core.emissive = {1.0f, 0.95f, 0.8f};
+    core.size = {0.12f, 0.12f, 0.18f};
+    core.emissive = {1.0f, 0.9f, 0.6f};
     library.define("MuzzleFlash", {flash, core});
     LookPart tracer;
     tracer.shape = Primitive::Capsule;
     tracer.material = Material::Glow;
-    tracer.size = {0.06f, 1.8f, 0.06f};
+    tracer.size = {0.05f, 1.2f, 0.05f};
     tracer.rotation = {90, 0, 0};  // its length along the way it flies
-    tracer.offset = {0, 0, -0.6f};
+    tracer.offset = {0, 0, -0.45f};
     tracer.emissive = {1.0f, 0.86f, 0.45f};
     library.define("Projectile", {tracer});
     LookPart spark = flash;
