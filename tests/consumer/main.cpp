@@ -6,8 +6,8 @@
 #include <string>
 
 #include "content/Content.h"
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
-#include "platform/reflect/Describe.h"
 #ifdef CONSUMER_DRAWS
 #include "platform/render/OffscreenContext.h"
 #include "platform/view/Camera.h"

@@ -16,6 +16,7 @@
 #include "app/autoplay/Skills.h"
 #include "app/autoplay/Walkthroughs.h"
 #include "content/Content.h"
+#include "content/missions/Catalogue.h"
 #include "frontend/LevelSelect.h"
 #include "platform/core/Engine.h"
 #include "platform/store/DataDir.h"
@@ -28,7 +29,7 @@ namespace autoplay {
 
 namespace {
 
-constexpr int kMissionCount = 10;
+constexpr int kMissionCount = missions::kCount;
 // Real seconds of the engine a menu may take to answer a touch: the
 // loading scene's texts take about nine.
 constexpr double kMenuSeconds = 30;
@@ -337,14 +338,15 @@ Outcome Session::play(int n) {
     }
     if (!note.empty()) std::printf("mission %d: %s\n", n, note.c_str());
     // The player is placed while the loading panel covers the screen; the
-    // briefing waits for its Play.
+    // briefing waits for its Play, unless the mission opens on a story
+    // first (its walkthrough reads it, and closes the briefing after).
     if (!wait_for([&] { return !bot_.showing("Canvas/Loading"); }, kMenuSeconds)) {
         o.why = "the mission's loading panel never went";
         to_main_menu();
         return o;
     }
-    if (std::string why = touch("Canvas/WholeInstruction/Mission" + std::to_string(n) + "/Close");
-        !why.empty()) {
+    const std::string briefing = "Canvas/WholeInstruction/Mission" + std::to_string(n);
+    if (std::string why = bot_.showing(briefing) ? touch(briefing + "/Close") : std::string(); !why.empty()) {
         o.why = why;
         to_main_menu();
         return o;
@@ -457,7 +459,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (a == "--mission") {
             if (!value(v)) return false;
             if (!parse_whole(v, 1, kMissionCount, n)) {
-                error = "--mission needs a mission number from 1 to 10, got '" + std::string(v) + "'";
+                error = "--mission needs a mission number from 1 to " + std::to_string(kMissionCount) +
+                        ", got '" + std::string(v) + "'";
                 return false;
             }
             out.mission = static_cast<int>(n);

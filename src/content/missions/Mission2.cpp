@@ -57,6 +57,10 @@ Setup mission_2(Context& c) {
                                     {{1.2f, 3, 1.2f}, "goal", false});
     kit::looks::bag(bag);
 
+    // The way in: the yard's gate, then the lean-to's open end.
+    waypoint(c, "Yard", {88, 0, -30});
+    waypoint(c, "LeanTo", {kAlleyX, 0, -23.5f});
+
     // Walking into the yard starts the fight.
     kit::firing_start(s, &c.root, {100, 0, -20}, {28, 3, 28});
 

@@ -28,20 +28,35 @@ protected:
     }
     ~MissionPictures() override { LevelManager::Instance.reset(); }
 
-    // Mission n as mission and vehicle selection leave it, its briefing
-    // closed (but for the first, whose Play rolls the opening cutscenes),
-    // `seconds` into it.
+    // Mission n as mission and vehicle selection leave it, its opening
+    // story told (the first mission's) and its briefing closed, `seconds`
+    // into it.
     void play(int n, double seconds) {
         GameManager::Instance().CurrentLevel = n;
         Preferences::Instance().set_CurrentPlayer(1);
         engine.load_scene(4);
-        engine.step();
-        if (n > 1) {
-            const std::string close = "Canvas/WholeInstruction/Mission" + std::to_string(n) + "/Close";
-            uw::GameObject* button = engine.active_scene()->find_path(close);
-            if (!button) throw std::runtime_error("no " + close);
-            EXPECT_EQ(button->get_component<uw::Button>()->click(), "");
+        step_for(1);  // the load, and a story that opens the mission under way
+        const std::string briefing = "Canvas/WholeInstruction/Mission" + std::to_string(n);
+        // The story's closing lines, each touched on as it shows, until
+        // the briefing comes; a day of game time at most.
+        for (int tries = 0; tries < 5000 && !active(briefing); ++tries) {
+            if (active(kClosingNext)) click(kClosingNext);
+            step_for(0.5);
         }
+        click(briefing + "/Close");
+        step_for(seconds);
+    }
+    static constexpr const char* kClosingNext = "Levels/Level1/Cutscene/Closing/Screen/ClosingDialog/Next";
+    bool active(const std::string& path) {
+        const uw::GameObject* o = engine.active_scene()->find_path(path);
+        return o && o->active_in_hierarchy();
+    }
+    void click(const std::string& path) {
+        uw::GameObject* button = engine.active_scene()->find_path(path);
+        if (!button) throw std::runtime_error("no " + path);
+        EXPECT_EQ(button->get_component<uw::Button>()->click(), "") << path;
+    }
+    void step_for(double seconds) {
         const double until = engine.time() + seconds;
         while (engine.time() < until) engine.step();
     }

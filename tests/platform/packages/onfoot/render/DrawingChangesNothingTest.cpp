@@ -8,12 +8,12 @@
 #include <string>
 
 #include "platform/anim/AnimationPlayer.h"
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/packages/onfoot/SimpleTurret.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/reflect/Describe.h"
 #include "platform/view/Camera.h"
 #include "platform/view/Look.h"
 #include "platform/view/ParticleSystem.h"
