@@ -234,10 +234,7 @@ void Renderer::draw(const Scene& scene, const Target& target, const Overlay& ove
     // left-handed world seen through the z-flipped view turns that round.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    if (seen) {
-        draw_sky(frame_.view(), target);
-        draw_looks();
-    }
+    if (seen) draw_looks();
     stats_.culled = frame_.looks_culled();
     const float fade = std::isfinite(overlay.fade) ? std::min(std::max(overlay.fade, 0.0f), 1.0f) : 0.0f;
     if (fade > 0) draw_fade(fade);
@@ -253,15 +250,21 @@ void Renderer::draw(const Scene& scene, const Target& target, const Overlay& ove
     glUseProgram(0);
 }
 
-void Renderer::draw_sky(const View& view, const Target&) {
+// After what stands in the way and before what is seen through: only the
+// pixels nothing covers are shaded as sky, and a zone's column still shows
+// the sky through it.
+void Renderer::draw_sky(const View& view) {
     Gpu& g = *gpu_;
     const float tan_half = std::tan(view.fov_y * 0.5f * kDegToRad);
     const Vec3 right = view.rotation * Vec3::right() * (tan_half * view.aspect);
     const Vec3 up = view.rotation * Vec3::up() * tan_half;
     const Vec3 ahead = view.rotation * Vec3::forward();
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glUseProgram(g.screen);
     glUniform1i(g.mode, 0);
     glUniform3f(g.right, right.x, right.y, right.z);
@@ -283,20 +286,32 @@ void Renderer::draw_looks() {
             g.runs.push_back({static_cast<Pass>(p), static_cast<Mesh>(m), g.upload.size(), batch.size()});
             g.upload.insert(g.upload.end(), batch.begin(), batch.end());
         }
-    if (g.upload.empty()) return;
+    const View& v = frame_.view();
+    if (g.upload.empty()) {
+        draw_sky(v);
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, g.instances);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.upload.size() * sizeof(Instance)),
                  g.upload.data(), GL_STREAM_DRAW);
-    const View& v = frame_.view();
-    glUseProgram(g.look);
-    glUniformMatrix4fv(g.view_proj, 1, GL_FALSE, v.view_projection.m.data());
-    glUniform3f(g.eye, v.eye.x, v.eye.y, v.eye.z);
-    // The fog thickens from a third of the way to the far clipping plane,
-    // and is whole there: nothing pops out of the distance.
-    glUniform2f(g.fog, v.far_clip * 0.3f, v.far_clip);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    const auto use_looks = [&] {
+        glUseProgram(g.look);
+        glUniformMatrix4fv(g.view_proj, 1, GL_FALSE, v.view_projection.m.data());
+        glUniform3f(g.eye, v.eye.x, v.eye.y, v.eye.z);
+        // The fog thickens from a third of the way to the far clipping
+        // plane, and is whole there: nothing pops out of the distance.
+        glUniform2f(g.fog, v.far_clip * 0.3f, v.far_clip);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    };
+    use_looks();
+    bool sky = false;
     for (const Run& run : g.runs) {
+        if (!sky && run.pass >= Pass::Blob) {
+            draw_sky(v);
+            use_looks();
+            sky = true;
+        }
         pass_state(run.pass);
         glUniform1i(g.pass, static_cast<GLint>(run.pass));
         glUniform1i(g.mesh, static_cast<GLint>(run.mesh));
@@ -307,6 +322,7 @@ void Renderer::draw_looks() {
         ++stats_.draw_calls;
         stats_.instances += static_cast<int>(run.count);
     }
+    if (!sky) draw_sky(v);
 }
 
 void Renderer::draw_fade(float fade) {

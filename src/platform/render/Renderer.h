@@ -67,7 +67,7 @@ public:
 
 private:
     struct Gpu;
-    void draw_sky(const View& view, const Target& target);
+    void draw_sky(const View& view);
     void draw_looks();
     void draw_fade(float fade);
     std::unique_ptr<Gpu> gpu_;

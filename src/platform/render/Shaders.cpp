@@ -214,7 +214,8 @@ void main() {
     // One triangle over the whole viewport.
     vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
     v_ndc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // At the far end of the depth range: the sky lies behind everything.
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
