@@ -367,10 +367,20 @@ int terminal_play(const PlayOptions& options) {
     register_content(engine);
     engine.load_scene(scene_index::kLoading);
 
+    int status = -1;
     if (::isatty(0) && ::isatty(1)) {
         std::string why;
-        if (auto terminal = Terminal::open(why)) return play_real_time(engine, *terminal, options, notices);
-        std::fprintf(stderr, "underworld play: %s; playing line by line instead\n", why.c_str());
+        if (auto terminal = Terminal::open(why))
+            status = play_real_time(engine, *terminal, options, notices);
+        else
+            std::fprintf(stderr, "underworld play: %s; playing line by line instead\n", why.c_str());
     }
-    return play_lines(engine, *dir, options, notices);
+    if (status < 0) status = play_lines(engine, *dir, options, notices);
+    // Told on the screen as it happened; said again once the screen is gone.
+    if (const std::string unsaved = engine.service<uw::SettingsStore>().save_status().summary();
+        !unsaved.empty()) {
+        std::fprintf(stderr, "underworld play: %s\n", unsaved.c_str());
+        status = 1;
+    }
+    return status;
 }
