@@ -127,7 +127,7 @@ private:
         while (keys_ < keys && !stopped(out) && Steady::now() < until) take(out, terminal.read(10));
     }
 
-    bool fail(std::string why) {
+    bool fail(const std::string& why) {
         failure_ = "UNDERWORLD_CLOCK_FD: " + why;
         over_ = true;
         return false;
