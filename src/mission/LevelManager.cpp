@@ -149,7 +149,21 @@ const Level_Data* LevelManager::current_level() const {
     return &Levels[Current - 1];
 }
 
+void LevelManager::install_level_checker() {
+    GameManager::set_level_checker([](uw::GameObject& controller) {
+        LevelManager* m = controller.get_component<LevelManager>();
+        if (!m) return false;
+        // Called as its operation, so that a failure in it is the manager's,
+        // logged, and the caller goes on.
+        uw::Engine& engine = uw::Engine::current();
+        const std::string wrong = engine.call_operation(*m, "LevelCheck", uw::Value(), nullptr, false);
+        if (!wrong.empty()) engine.log().error("GameManager.LevelCheck: " + wrong);
+        return true;
+    });
+}
+
 void LevelManager::on_create() {
+    install_level_checker();
     // A manager of a scene that has gone reads as none and is replaced.
     if (!Instance) Instance = this;
 

@@ -16,8 +16,8 @@
 
 #include "mission/Level_Data.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Describe.h"
 #include "platform/core/Scene.h"
-#include "platform/reflect/Describe.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -104,6 +104,11 @@ public:
     void ResumeGame();
     void retriveup();
     void LevelFailedMethod();
+
+    // Lets the game state, a layer below, ask the manager on the object
+    // tagged "GameController" for its level check. Every manager puts it in
+    // when it is made.
+    static void install_level_checker();
 
     void on_create() override;
     void on_start() override;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/Describe.h"
 #include "platform/core/GameObject.h"
-#include "platform/reflect/Describe.h"
 
 class Level_Data {
     UW_RECORD(Level_Data)

@@ -22,12 +22,6 @@ uw::Value display_value(const uw::Value& v) {
     return uw::Value(o->name());
 }
 
-bool is_a_named(const uw::TypeInfo& t, std::string_view name) {
-    for (const uw::TypeInfo* p = &t; p; p = p->base)
-        if (p->name == name) return true;
-    return false;
-}
-
 // The holder of a field named `name` on a scene object: the object itself,
 // or the first of its components that has such a field, so that
 // `Canvas/Title.anchoredPosition` and `LevelManager.Timer.anchoredPosition`
@@ -58,7 +52,7 @@ std::string ScriptRunner::find_owner(const std::string& type_name, const std::st
             scene->for_each_object([&](uw::GameObject* o) {
                 if (found || o->active_in_hierarchy() != active_pass) return;
                 for (const auto& c : o->components())
-                    if (!found && is_a_named(c->type(), type_name)) found = c.get();
+                    if (!found && c->type().is_named(type_name)) found = c.get();
             });
             if (found) {
                 out.ptr = found;

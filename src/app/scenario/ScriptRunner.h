@@ -16,7 +16,8 @@
 #include "app/scenario/Runner.h"
 #include "app/scenario/Script.h"
 #include "platform/core/Engine.h"
-#include "platform/reflect/TypeInfo.h"
+#include "platform/core/TypeInfo.h"
+#include "platform/reflect/Path.h"
 #include "platform/services/AdService.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/RecordingAdService.h"
@@ -42,7 +43,6 @@ std::string show(const uw::Value& v);
 uw::Value display_value(const uw::Value& v);
 // Whether a value found in the game is the literal a script wants.
 bool matches(const uw::Value& found_raw, const Literal& want);
-bool is_a_named(const uw::TypeInfo& t, std::string_view name);
 // The holder of a field named `name` on a scene object: the object itself,
 // or the first of its components that has such a field, so that
 // `Canvas/Title.anchoredPosition` and `LevelManager.Timer.anchoredPosition`

@@ -3,7 +3,7 @@
 // units, which screen-space placement (a crosshair over an enemy) scales
 // viewport points by.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 #include "platform/ui/UiRect.h"
 
 namespace uw {

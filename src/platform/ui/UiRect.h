@@ -3,8 +3,8 @@
 // position relative to its anchor (the centre of the parent rectangle).
 
 #include "platform/core/Component.h"
+#include "platform/core/Describe.h"
 #include "platform/math/Math.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 
