@@ -60,8 +60,10 @@ pin-hashes: build
 # compares every output of it (the bot's log, each scenario's) with the
 # default build's.
 fma-compare: build
-	cmake --preset fma >/dev/null
-	cmake --build --preset fma -j $(JOBS) --target underworld
+	@if ! { grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo; } 2>/dev/null; then \
+	  echo "fma-compare: this processor cannot run x86-64-v3 code; nothing compared"; exit 0; fi; \
+	cmake --preset fma >/dev/null && \
+	cmake --build --preset fma -j $(JOBS) --target underworld && \
 	python3 tools/outputs.py compare $(UW) build/fma/underworld
 
 # clang-tidy (checks in .clang-tidy) over every source file of the build.
