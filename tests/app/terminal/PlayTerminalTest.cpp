@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "support/VirtualTerminal.h"
 
 namespace {
@@ -272,7 +273,8 @@ TEST(PlayTerminal, ATerminalTooSmallSaysWhatItNeedsAndQQuits) {
 TEST(PlayTerminal, TheDrivingClockIsCheckedAndItsEndEndsPlay) {
     const char* bin = std::getenv("UNDERWORLD_BIN");
     ASSERT_NE(bin, nullptr);
-    const std::string dir = ::testing::TempDir() + "uw_play_clock";
+    const uw::testing::TempDir temp;
+    const std::string dir = temp.file("saves");
     struct Case {
         const char* what;
         std::string env, line;
