@@ -17,6 +17,7 @@
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/packages/onfoot/Inventory.h"
 #include "platform/packages/onfoot/ShootableWeapon.h"
+#include "platform/packages/traffic/TrafficCar.h"
 #include "platform/packages/traffic/TrafficLane.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
@@ -468,7 +469,7 @@ namespace {
 
 // The virtual button a player gets into the vehicle with, and out of it.
 const char* enter_button(const uw::GameObject& vehicle) {
-    if (vehicle.get_component<uw::CarController>()) return "Enter";
+    if (vehicle.get_component<uw::CarController>() || vehicle.get_component<uw::TrafficCar>()) return "Enter";
     if (vehicle.get_component<uw::MotorbikeController>()) return "BEnter";
     return nullptr;
 }
@@ -503,6 +504,21 @@ bool at_door(const uw::GameObject& vehicle, Vec3 at) {
            at.z <= box.max.z + kSpare;
 }
 
+// A point beyond the vehicle's zone on the player's side of it: a few
+// metres past all it holds, solid or not.
+Vec3 out_of_zone(const uw::GameObject& vehicle, Vec3 at) {
+    const Vec3 middle = vehicle.transform().position();
+    Vec3 away = flat(at - middle);
+    away = away.length() > 0.01f ? away * (1 / away.length()) : Vec3{1, 0, 0};
+    float reach = 0;
+    for (const uw::Collider* c : vehicle.get_components_in_children<uw::Collider>()) {
+        const uw::geom::Aabb b = c->bounds();
+        reach =
+            std::max({reach, b.max.x - middle.x, middle.x - b.min.x, b.max.z - middle.z, middle.z - b.min.z});
+    }
+    return middle + away * (reach * 1.5f + 3);
+}
+
 float speed_of(const uw::GameObject& vehicle) {
     if (const auto* car = vehicle.get_component<uw::CarController>()) return car->speed();
     const auto* bike = vehicle.get_component<uw::MotorbikeController>();
@@ -511,7 +527,10 @@ float speed_of(const uw::GameObject& vehicle) {
 
 }  // namespace
 
-GetIn::GetIn(uw::GameObject& vehicle) : vehicle_(&vehicle), name_(vehicle.name()) {}
+GetIn::GetIn(uw::GameObject& vehicle)
+    : vehicle_(&vehicle),
+      name_(vehicle.name()),
+      traffic_(vehicle.get_component<uw::TrafficCar>() != nullptr) {}
 
 std::string GetIn::so_far() const {
     if (tapped_at_ >= 0) return "tapped " + std::string(vehicle_ ? enter_button(*vehicle_) : "its button");
@@ -520,24 +539,37 @@ std::string GetIn::so_far() const {
 
 Progress GetIn::step(Bot& bot) {
     uw::GameObject* vehicle = vehicle_.get();
+    const char* button = vehicle ? enter_button(*vehicle) : nullptr;
+    if (tapped_at_ >= 0) return seated(bot, button);
     if (!vehicle || !vehicle->active_in_hierarchy()) return fail(name_ + " is gone");
     if (at_wheel(*vehicle)) {
         bot.stick({});
         return Progress::Done;
     }
-    const char* button = enter_button(*vehicle);
     if (!button) return fail(name_ + " is neither a car nor a motorbike");
-    const double now = bot.engine().real_time();
-    // Getting in takes a moment behind the cover.
-    constexpr double kGettingIn = 3;
-    if (tapped_at_ >= 0) {
-        if (now - tapped_at_ < kGettingIn) return Progress::Going;
-        return fail("tapped " + std::string(button) + " and the player is still not in " + name_);
+    if (!bot.player()) return fail("the player is not on foot");
+    return traffic_ ? follow(bot, *vehicle) : walk_up(bot, *vehicle, button);
+}
+
+// After the tap: getting in takes a moment behind the cover.
+Progress GetIn::seated(Bot& bot, const char* button) {
+    uw::GameObject* vehicle = vehicle_.get();
+    // A traffic car leaves the road as the player's car takes its place.
+    uw::GameObject* in = traffic_ ? ridden_vehicle(*bot.scene()) : vehicle;
+    if (in && at_wheel(*in)) {
+        bot.stick({});
+        return Progress::Done;
     }
-    uw::Character* p = bot.player();
-    if (!p) return fail("the player is not on foot");
-    const Vec3 at = p->transform().position();
-    if (on_screen(*bot.scene(), button) && at_door(*vehicle, at)) {
+    constexpr double kGettingIn = 3;
+    if (bot.engine().real_time() - tapped_at_ < kGettingIn) return Progress::Going;
+    return fail("tapped " + std::string(button ? button : "its button") + " and the player is still not in " +
+                name_);
+}
+
+Progress GetIn::walk_up(Bot& bot, uw::GameObject& vehicle, const char* button) {
+    const double now = bot.engine().real_time();
+    const Vec3 at = bot.player()->transform().position();
+    if (!stepping_out_ && on_screen(*bot.scene(), button) && at_door(vehicle, at)) {
         bot.stick({});
         bot.tap(button);
         tapped_at_ = now;
@@ -546,24 +578,56 @@ Progress GetIn::step(Bot& bot) {
     if (arrived_at_ >= 0) {
         // Up against it and no button: a moment for the HUD to catch up.
         if (now - arrived_at_ < 1) return Progress::Going;
-        return fail("at " + name_ + " and its " + button + " button does not show");
+        if (stepped_out_) return fail("at " + name_ + " and its " + button + " button does not show");
+        // The zone took no notice of a player who got out inside it: out
+        // of it and back.
+        walk_ = std::make_unique<WalkTo>(out_of_zone(vehicle, at), 0.5f);
+        stepping_out_ = stepped_out_ = true;
+        arrived_at_ = -1;
     }
-    if (!walk_) walk_ = std::make_unique<WalkTo>(vehicle->transform().position(), 1.5f);
+    if (!walk_) walk_ = std::make_unique<WalkTo>(vehicle.transform().position(), 1.5f);
     switch (walk_->step(bot)) {
         case Progress::Going:
             return Progress::Going;
         case Progress::Done:
+            if (stepping_out_) {
+                // Out of the zone: back to the door.
+                stepping_out_ = false;
+                walk_.reset();
+                return Progress::Going;
+            }
             arrived_at_ = now;
             return Progress::Going;
         case Progress::Failed:
             // Pressed against its side, it has come as near as it can.
-            if (at_door(*vehicle, at)) {
+            if (!stepping_out_ && at_door(vehicle, at)) {
                 bot.stick({});
                 arrived_at_ = now;
                 return Progress::Going;
             }
             return fail(walk_->why());
     }
+    return Progress::Going;
+}
+
+// A traffic car drives on: walk toward where it is now, a few steps at a
+// time, until its door shows within reach, and take it.
+Progress GetIn::follow(Bot& bot, uw::GameObject& car) {
+    constexpr float kAtHand = 4;  // metres
+    const double now = bot.engine().real_time();
+    const Vec3 at = bot.player()->transform().position();
+    if (on_screen(*bot.scene(), "Enter") && flat_distance(car.transform().position(), at) < kAtHand) {
+        bot.stick({});
+        bot.tap("Enter");
+        tapped_at_ = now;
+        return Progress::Going;
+    }
+    if (!walk_ || now - walked_at_ >= 0.5) {
+        walk_ = std::make_unique<WalkTo>(car.transform().position(), 1.5f);
+        walked_at_ = now;
+    }
+    // Arrived or stalled where the car was: it has moved on, plan again.
+    if (walk_->step(bot) != Progress::Going) walk_.reset();
     return Progress::Going;
 }
 

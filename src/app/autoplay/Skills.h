@@ -291,7 +291,11 @@ private:
 
 // Walks up to a car or a motorbike until its enter button shows on the
 // HUD, and taps the button ("Enter" for a car, "BEnter" for a motorbike).
-// Done once the player is at the wheel.
+// Done once the player is at the wheel. Standing by it with no button on
+// show (just out of it: the zone never saw the player come), it steps out
+// of the vehicle's zone and back, as a player would. A car of the road
+// traffic is followed as it drives and taken over the same way: done once
+// the player is at the wheel of the car that takes its place.
 class GetIn : public Skill {
 public:
     explicit GetIn(uw::GameObject& vehicle);
@@ -300,11 +304,19 @@ public:
     std::string so_far() const override;
 
 private:
+    Progress seated(Bot& bot, const char* button);
+    Progress walk_up(Bot& bot, uw::GameObject& vehicle, const char* button);
+    Progress follow(Bot& bot, uw::GameObject& car);
+
     uw::Ref<uw::GameObject> vehicle_;
     std::string name_;
+    bool traffic_ = false;  // a car of the road traffic
     std::unique_ptr<WalkTo> walk_;
-    double arrived_at_ = -1;  // engine time the walk ended
-    double tapped_at_ = -1;   // engine time the button was tapped
+    bool stepping_out_ = false;  // walk_ leads out of the zone
+    bool stepped_out_ = false;   // and has, once
+    double walked_at_ = -1;      // engine time walk_ was planned (following a traffic car)
+    double arrived_at_ = -1;     // engine time the walk ended
+    double tapped_at_ = -1;      // engine time the button was tapped
 };
 
 // Brings the car or motorbike the player is at the wheel of to a stop and

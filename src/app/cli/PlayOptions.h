@@ -10,3 +10,6 @@ struct PlayOptions {
     uint64_t seed = 1;
     bool verbose = false;  // show every diagnostic line, not only errors
 };
+
+// The options after `underworld play`; false with what is wrong.
+bool parse_play_options(int argc, char** argv, PlayOptions& out, std::string& error);

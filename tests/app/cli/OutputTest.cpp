@@ -22,6 +22,7 @@ TEST(Output, EveryCommandFailsWhenItsOutputCannotBeWritten) {
         {"run", "run '" + dir.file("start.scn") + "' '" + dir.file("start.scn") + "'", ""},
         {"play", "play --data-dir '" + dir.file("saves") + "'", "w 1\nq\n"},
         {"--help", "--help", ""},
+        {"--version", "--version", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
