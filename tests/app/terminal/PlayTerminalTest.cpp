@@ -186,12 +186,12 @@ int first_ground_row(const uw::testing::VirtualTerminal& vt) {
 TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitting) {
     const char* bin = std::getenv("UNDERWORLD_BIN");
     ASSERT_NE(bin, nullptr) << "UNDERWORLD_BIN is not set";
-    const std::string dir = ::testing::TempDir() + "uw_play_terminal";
-    std::filesystem::remove_all(dir);
+    const uw::testing::TempDir temp;  // of its own: other checkouts may run this test at the same time
+    const std::string dir = temp.file("saves");
     // A profile whose friend of the first mission has paid: the mission
     // opens on the gunfight, without the story so far, which would take
     // half a minute of game time.
-    const std::string setup = ::testing::TempDir() + "uw_play_terminal_setup.scn";
+    const std::string setup = temp.file("setup.scn");
     std::ofstream(setup) << "start 0\nstore set int isFriendDone 100\n";
     ASSERT_EQ(
         std::system(
@@ -258,8 +258,8 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
 TEST(PlayTerminal, ATerminalTooSmallSaysWhatItNeedsAndQQuits) {
     const char* bin = std::getenv("UNDERWORLD_BIN");
     ASSERT_NE(bin, nullptr);
-    const std::string dir = ::testing::TempDir() + "uw_play_small";
-    std::filesystem::remove_all(dir);
+    const uw::testing::TempDir temp;
+    const std::string dir = temp.file("saves");
     Pty pty({bin, "play", "--data-dir", dir}, 60, 20);
     ASSERT_TRUE(pty.started());
     ASSERT_TRUE(pty.wait_for("at least 80 x 24")) << pty.screen().text();
