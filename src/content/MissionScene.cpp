@@ -231,7 +231,6 @@ void wire_vehicles(Scene& s, const kit::Stage& stage, const City& city, PlayerFo
             GameObject* chase = rig ? rig->find_child("Chase") : nullptr;
             if (!kit::require(chase, "car \"" + name + "\"", "its driving camera")) continue;
             kit::wire_car(*vehicle, *rig, *chase, stage);
-            kit::object(s, vehicle, "TrafficLink", {}, kTrafficLinkTag + name);
             if (name == "Car") car = vehicle;
         } else {
             kit::wire_bike(s, *vehicle, stage);

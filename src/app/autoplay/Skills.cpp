@@ -7,6 +7,7 @@
 
 #include "app/autoplay/PlayerInput.h"
 #include "platform/core/Engine.h"
+#include "platform/drive/DriveController.h"
 #include "platform/input/Input.h"
 #include "platform/input/VirtualButton.h"
 #include "platform/math/Geometry.h"
@@ -520,9 +521,8 @@ Vec3 out_of_zone(const uw::GameObject& vehicle, Vec3 at) {
 }
 
 float speed_of(const uw::GameObject& vehicle) {
-    if (const auto* car = vehicle.get_component<uw::CarController>()) return car->speed();
-    const auto* bike = vehicle.get_component<uw::MotorbikeController>();
-    return bike ? bike->speed() : 0.0f;
+    const auto* v = vehicle.get_component<uw::DriveController>();
+    return v ? v->speed() : 0.0f;
 }
 
 }  // namespace
@@ -950,42 +950,83 @@ std::vector<Vec3> RoadMap::route(Vec3 from, Vec3 heading, Vec3 to) const {
 // ---------------------------------------------------------------- driving
 
 DriveTo::DriveTo(uw::CarController& car, Vec3 point, float radius)
-    : car_(&car), point_(point), radius_(radius) {}
+    : vehicle_(&car), point_(point), radius_(radius) {}
 
 DriveTo::DriveTo(uw::MotorbikeController& bike, Vec3 point, float radius)
-    : bike_(&bike), point_(point), radius_(radius) {}
+    : vehicle_(&bike), riding_(true), point_(point), radius_(radius) {}
 
 DriveTo::Wheels DriveTo::wheels() const {
     Wheels w;
-    if (const uw::CarController* c = car_.get()) {
-        w.body = c;
-        w.speed = c->speed();
-        w.wheelbase = c->wheelbase;
-        w.max_speed = c->max_speed;
-        w.max_steer = c->max_steer_angle;
-        w.top_speed_steer = c->top_speed_steer_angle;
-        w.at_the_wheel = c->player_control();
-        w.engine_running = c->engine_running();
-        w.engine_starting = c->engine_starting();
-    } else if (const uw::MotorbikeController* b = bike_.get()) {
-        // A motorbike has no engine to start: its rider is its controller.
-        w.body = b;
-        w.speed = b->speed();
-        w.wheelbase = b->wheelbase;
-        w.max_speed = b->max_speed;
-        w.max_steer = b->max_steer_angle;
-        w.top_speed_steer = b->top_speed_steer_angle;
-        w.at_the_wheel = b->enabled();
+    w.vehicle = vehicle_.get();
+    if (!w.vehicle) return w;
+    if (!riding_) {
+        const auto* car = static_cast<const uw::CarController*>(w.vehicle);
+        w.at_the_wheel = car->player_control();
+        w.engine_running = car->engine_running();
+        w.engine_starting = car->engine_starting();
+    } else {
+        w.at_the_wheel = w.vehicle->enabled();
         w.engine_running = true;
     }
     return w;
 }
 
+namespace {
+// Slower than this (metres per second) a vehicle counts as standing: the
+// brake reverses it.
+constexpr float kStandstillSpeed = 0.3f;
+}  // namespace
+
+void DriveTo::work(Bot& bot, float steer, float pedal, bool stopping) {
+    if (hands_ == Hands::Keys)
+        work_keys(bot, steer, pedal, stopping);
+    else
+        bot.stick({steer, pedal});
+}
+
+void DriveTo::work_keys(Bot& bot, float steer, float pedal, bool stopping) {
+    const uw::DriveController* v = vehicle_.get();
+    if (!v) return;
+    // The terminal holds a key half a second after its press; a press
+    // comes a moment after the last, as from a finger.
+    constexpr double kPress = 0.5, kBetween = 0.03;
+    constexpr float kSteerAbove = 0.35f, kPedalAbove = 0.25f;
+    // Half a second of the brake takes off about 6 m/s, and on a standing
+    // vehicle it reverses: slower than this, let it roll out instead; but
+    // a stop at the end brakes from a roll, and lets it roll out of what
+    // it reverses.
+    const float brake_above = stopping ? 1.0f : 6.0f;
+    const double now = bot.time();
+    if (!steer_key_.empty() && now >= steer_until_) {
+        bot.release(steer_key_);
+        steer_key_.clear();
+        steer_until_ = now + kBetween;
+    }
+    if (steer_key_.empty() && now >= steer_until_ && std::fabs(steer) > kSteerAbove) {
+        steer_key_ = steer > 0 ? v->right_button : v->left_button;
+        steer_until_ = now + kPress;
+        bot.press(steer_key_);
+    }
+    const float speed = v->speed();
+    std::string want;
+    if (pedal > kPedalAbove && !stopping)
+        want = v->throttle_button;
+    else if (pedal < -kPedalAbove && (speed > brake_above || (!stopping && speed < kStandstillSpeed)))
+        want = v->brake_button;
+    if (want == pedal_key_) return;
+    if (!pedal_key_.empty() && now < pedal_until_) return;
+    if (!pedal_key_.empty()) bot.release(pedal_key_);
+    pedal_key_ = want;
+    if (want.empty()) return;
+    pedal_until_ = now + kPress;
+    bot.press(want);
+}
+
 std::string DriveTo::what() const {
-    const Wheels w = wheels();
-    const std::string name =
-        w.body ? w.body->game_object().name() : std::string(bike_ ? "the motorbike" : "the car");
-    return (bike_ ? "ride " : "drive ") + name + " to " + (goal_.empty() ? "" : goal_ + " ") + where(point_);
+    const uw::DriveController* v = vehicle_.get();
+    const std::string name = v ? v->game_object().name() : std::string(riding_ ? "the motorbike" : "the car");
+    return (riding_ ? "ride " : "drive ") + name + " to " + (goal_.empty() ? "" : goal_ + " ") +
+           where(point_);
 }
 
 std::string DriveTo::so_far() const {
@@ -1009,7 +1050,7 @@ void DriveTo::plan(const uw::Component& vehicle) {
 float DriveTo::ahead_clear(const uw::Component& vehicle, float reach) const {
     const uw::Transform& t = vehicle.transform();
     const Vec3 forward = flat(t.forward()).normalized();
-    const float nose = bike_ && !car_ ? 1.2f : 2.4f;
+    const float nose = riding_ ? 1.2f : 2.4f;
     const Vec3 from = t.position() + Vec3{0, 0.8f, 0} + forward * nose;
     const auto hits = uw::engine().service<uw::PhysicsWorld>().raycast_all(
         from, forward, reach, {uw::kAllLayers, uw::QueryTriggers::Ignore, &vehicle.game_object()});
@@ -1023,13 +1064,13 @@ float DriveTo::ahead_clear(const uw::Component& vehicle, float reach) const {
 
 Progress DriveTo::step(Bot& bot) {
     const Wheels w = wheels();
-    const uw::Component* car = w.body;
+    const uw::DriveController* car = w.vehicle;
     if (!car || !car->game_object().active_in_hierarchy())
-        return fail(bike_ ? "the motorbike is gone" : "the car is gone");
+        return fail(riding_ ? "the motorbike is gone" : "the car is gone");
     if (!w.at_the_wheel) return fail("nobody is at the wheel of " + car->game_object().name());
     if (!w.engine_running) {
         // Getting in starts the engine: it takes a moment.
-        bot.stick({});
+        work(bot, 0, 0);
         if (engine_off_since_ < 0) engine_off_since_ = bot.time();
         if (w.engine_starting || bot.time() - engine_off_since_ < kEngineWait) return Progress::Going;
         return fail("the engine of " + car->game_object().name() + " is off");
@@ -1039,15 +1080,15 @@ Progress DriveTo::step(Bot& bot) {
     const Vec3 at = t.position();
     at_ = at;
     const Vec3 forward = flat(t.forward()).normalized();
-    const float v = w.speed;
+    const float v = car->speed();
     const double now = bot.time();
 
     if (flat_distance(at, point_) <= radius_) {
         if (std::fabs(v) < 0.3f) {
-            bot.stick({});
+            work(bot, 0, 0);
             return Progress::Done;
         }
-        bot.stick({0, v > 0 ? -1.0f : 1.0f});
+        work(bot, 0, v > 0 ? -1.0f : 1.0f, true);
         return Progress::Going;
     }
 
@@ -1082,9 +1123,10 @@ Progress DriveTo::step(Bot& bot) {
     const Vec3 aim = point_at(progress_ + look);
     const float off = signed_angle(forward, aim - at);
     const float reach = std::max(1.0f, flat_distance(aim, at));
-    const float wanted = std::atan(2 * w.wheelbase * std::sin(off * uw::kDegToRad) / reach) * uw::kRadToDeg;
-    const float share = w.max_speed > 0 ? std::clamp(std::fabs(v) / w.max_speed, 0.0f, 1.0f) : 0.0f;
-    const float lock = w.max_steer + (w.top_speed_steer - w.max_steer) * share;
+    const float wanted =
+        std::atan(2 * car->wheelbase * std::sin(off * uw::kDegToRad) / reach) * uw::kRadToDeg;
+    const float share = car->max_speed > 0 ? std::clamp(std::fabs(v) / car->max_speed, 0.0f, 1.0f) : 0.0f;
+    const float lock = car->max_steer_angle + (car->top_speed_steer_angle - car->max_steer_angle) * share;
     float steer = lock > 0 ? std::clamp(wanted / lock, -1.0f, 1.0f) : 0.0f;
 
     // Slow for the turns ahead, the end of the route and whatever stands
@@ -1106,7 +1148,7 @@ Progress DriveTo::step(Bot& bot) {
 
     // Stuck against something: back off a little, wheel the other way.
     if (now < backing_until_) {
-        bot.stick({backing_steer_, -0.6f});
+        work(bot, backing_steer_, -0.6f);
         return Progress::Going;
     }
     if (target > 1 && std::fabs(v) < 0.3f) {
@@ -1128,7 +1170,7 @@ Progress DriveTo::step(Bot& bot) {
         pedal = std::clamp(gap / 3, -1.0f, -0.2f);
     if (target <= 0 && v <= 0.3f) pedal = 0;
     if (v < -0.3f) steer = -steer;  // rolling back, the wheel works the other way
-    bot.stick({steer, pedal});
+    work(bot, steer, pedal);
     return Progress::Going;
 }
 

@@ -30,6 +30,7 @@ namespace uw {
 class CarController;
 class Component;
 class Character;
+class DriveController;
 class Engine;
 class GameObject;
 class MotorbikeController;
@@ -216,6 +217,15 @@ class DriveTo : public Skill {
 public:
     DriveTo(uw::CarController& car, uw::Vec3 point, float radius = 4);
     DriveTo(uw::MotorbikeController& bike, uw::Vec3 point, float radius = 4);
+    // What the driver works the vehicle with: the stick, as a thumb on a
+    // phone holds it, or keys, as a terminal gives them: the steering a
+    // press at a time (half a second of full steer, the vehicle's steering
+    // buttons), the pedals a key held (half a second at least).
+    enum class Hands { Stick, Keys };
+    DriveTo& by(Hands hands) {
+        hands_ = hands;
+        return *this;
+    }
     // What is at the point, for what() ("drive Car to Zones/Drop").
     DriveTo& called(std::string goal) {
         goal_ = std::move(goal);
@@ -229,18 +239,26 @@ public:
     const std::vector<uw::Vec3>& route() const { return route_; }
 
 private:
-    // What the driver reads off either kind of vehicle.
+    // What the driver reads off the vehicle: whether someone is at its
+    // wheel, and whether its engine runs or is starting (a motorbike has
+    // no engine to start: its rider is its controller).
     struct Wheels {
-        const uw::Component* body = nullptr;
-        float speed = 0, wheelbase = 0, max_speed = 0, max_steer = 0, top_speed_steer = 0;
+        const uw::DriveController* vehicle = nullptr;
         bool at_the_wheel = false, engine_running = false, engine_starting = false;
     };
     Wheels wheels() const;
+    // This frame's steering and pedal, -1..1 each, by the driver's hands.
+    // Stopping at the end, the brake comes even at a roll.
+    void work(Bot& bot, float steer, float pedal, bool stopping = false);
+    void work_keys(Bot& bot, float steer, float pedal, bool stopping);
     void plan(const uw::Component& vehicle);
     float ahead_clear(const uw::Component& vehicle, float reach) const;
 
-    uw::Ref<uw::CarController> car_;
-    uw::Ref<uw::MotorbikeController> bike_;
+    uw::Ref<uw::DriveController> vehicle_;
+    bool riding_ = false;  // a motorbike, not a car
+    Hands hands_ = Hands::Stick;
+    std::string steer_key_, pedal_key_;  // the keys down, if any
+    double steer_until_ = -1, pedal_until_ = -1;
     uw::Vec3 point_;
     float radius_;
     std::string goal_;

@@ -505,9 +505,17 @@ void LineParser::walk(Step& s) const {
     const bool walking = bare(0, "walk");
     const std::string head = walking ? "walk" : "drive";
     s.kind = walking ? StepKind::WalkTo : StepKind::DriveTo;
-    if (!bare(1, "to")) throw Bad{head + " needs 'to PATH|(x, z) [within S]'"};
+    if (!bare(1, "to"))
+        throw Bad{head + " needs 'to PATH|(x, z)" + (walking ? "" : " [by keys]") + " [within S]'"};
     goal(s, 2, head + " to");
-    bound(s, 3, walking ? skill_seconds::kWalk : skill_seconds::kDrive);
+    size_t next = 3;
+    if (!walking && bare(next, "by")) {
+        if (!bare(next + 1, "keys"))
+            throw Bad{"drive to ... by needs 'keys', got '" + (has(next + 1) ? at(next + 1).text : "") + "'"};
+        s.by_keys = true;
+        next += 2;
+    }
+    bound(s, next, walking ? skill_seconds::kWalk : skill_seconds::kDrive);
 }
 
 void LineParser::shoot(Step& s) const {

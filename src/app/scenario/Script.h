@@ -155,8 +155,9 @@ struct Step {
     bool has_value = false;
     Literal value;  // store value, argument, written value; a skill's point (x, z)
     StoreKind store_kind = StoreKind::Int;
-    Condition cond;      // until, expect
-    double within = 60;  // until, aim, a skill
+    Condition cond;        // until, expect
+    double within = 60;    // until, aim, a skill
+    bool by_keys = false;  // drive to: steered by key presses, as a terminal gives them
     // start: the `set` lines indented under it, applied as its scene loads,
     // before the scene's first frame.
     std::vector<Step> before_first_frame;

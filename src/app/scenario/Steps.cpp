@@ -223,6 +223,7 @@ std::string ScriptRunner::skill(const Step& s) {
                 drive = std::make_unique<autoplay::DriveTo>(
                     *vehicle->get_component<uw::MotorbikeController>(), point);
             if (goal) drive->called(s.name);
+            if (s.by_keys) drive->by(autoplay::DriveTo::Hands::Keys);
             skill = std::move(drive);
             break;
         }
