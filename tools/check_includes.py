@@ -18,7 +18,8 @@ import os
 import re
 import sys
 
-ENGINE = ["core", "reflect", "math", "physics", "input", "audio", "ui", "view", "anim", "nav", "drive", "store", "services"]
+ENGINE = ["core", "reflect", "math", "physics", "input", "audio", "ui", "view", "anim", "nav", "drive", "store", "services",
+          "replay"]
 PACKAGES = ["onfoot", "car", "motorbike", "traffic", "minimap", "fade"]
 GAME = ["profile", "mission", "combat", "vehicles", "story", "frontend", "content"]
 
@@ -36,7 +37,7 @@ ALL_ENGINE = eng(*ENGINE)
 ALL_PLATFORM = ALL_ENGINE + pkg(*PACKAGES)
 
 # The program's rooms under src/app/ (its entry, main.cpp, sits above them).
-APP_ROOMS = ["app/cli", "app/terminal", "app/autoplay", "app/scenario"]
+APP_ROOMS = ["app/cli", "app/terminal", "app/autoplay", "app/scenario", "app/replay"]
 
 # What each module may include besides itself, and why.
 TABLE = {
@@ -75,6 +76,11 @@ TABLE = {
     ),
     "platform/store": (KERNEL, "the settings store is an engine service"),
     "platform/services": (KERNEL, "ads, analytics and the application are engine services"),
+    "platform/replay": (
+        KERNEL + eng("input", "ui", "store", "services"),
+        "a replay is what the platform fed the engine (the input's presses and sticks, touches on the "
+        "interface's buttons) over the settings and the services' set-up the session started with",
+    ),
 }
 # The outside packages the game drives: any engine module, and no package
 # uses another (each is a model of a package of its own).
@@ -96,10 +102,26 @@ TABLE.update({
     "content": (ALL_PLATFORM + GAME, "assembles the scenes from every game folder"),
     "fixtures": (ALL_ENGINE, "the scenario runner's own example scenes: the engine only, no game"),
     # ---- the program, one room each, under the entry that picks a room
+<<<<<<< HEAD
     "app/cli": ([], "what the command line asks for, and whether the answer on standard output got there: "
                 "plain options and streams, nothing of ours below"),
     "app/terminal": (ALL_PLATFORM + GAME + ["app/cli"], "play in a terminal: the game's scenes drawn in characters"),
     "app/autoplay": (ALL_PLATFORM + GAME + ["app/cli"], "the bot plays the game's missions through the player's inputs"),
+=======
+    "app/cli": ([], "what the command line asks for: plain options, nothing of ours below"),
+    "app/terminal": (
+        ALL_PLATFORM + GAME + ["app/cli", "app/replay"],
+        "play in a terminal: the game's scenes drawn in characters, the session recorded as every screen records it",
+    ),
+    "app/autoplay": (
+        ALL_PLATFORM + GAME + ["app/cli", "app/replay"],
+        "the bot plays the game's missions through the player's inputs, and may keep its session as a replay",
+    ),
+    "app/replay": (
+        ALL_PLATFORM + GAME + ["app/cli"],
+        "replays: a session of play recorded, played back and written out as a scenario script",
+    ),
+>>>>>>> main
     "app/scenario": (
         ALL_PLATFORM + GAME + ["fixtures", "app/cli", "app/autoplay"],
         "scenarios drive the game and the runner's fixture scenes, with the bot's skills as the player's",

@@ -11,13 +11,21 @@ namespace {
 struct VehicleSpec {
     const char* name;
     const char* speed;
-    const char* gun;
+    const char* gun_kind;  // what the panel calls the vehicle's gun; none: its name says it
 };
 constexpr VehicleSpec kSpecs[] = {
-    {"Runner", "Top speed 160 km/h", "Gun: AutoMag pistol"},
-    {"Bruiser", "Top speed 190 km/h", "Gun: StG 44 rifle"},
-    {"Phantom", "Top speed 230 km/h", "Gun: Remington 870 shotgun"},
+    {"Runner", "Top speed 160 km/h", nullptr},
+    {"Bruiser", "Top speed 190 km/h", "rifle"},
+    {"Phantom", "Top speed 230 km/h", "shotgun"},
 };
+
+// The gun the vehicle's set-up carries, by the name the HUD shows it by:
+// "Gun: StG 44 rifle".
+std::string gun_text(int32_t vehicle, const VehicleSpec& spec) {
+    const settings::ShopItem* gun = settings::vehicle_gun(vehicle);
+    const std::string name = gun ? gun->name : settings::kStartingPistol.item_type;
+    return "Gun: " + name + (spec.gun_kind ? std::string(" ") + spec.gun_kind : std::string());
+}
 }  // namespace
 
 void build_vehicle_select_scene(uw::Scene& scene) {
@@ -42,9 +50,11 @@ void build_vehicle_select_scene(uw::Scene& scene) {
         const VehicleSpec& v = kSpecs[n - 1];
         const std::string name = "Vehicle" + std::to_string(n);
         auto& panel = kit::panel(scene, &specs, name, n == 1, {700, 300});
-        kit::text(scene, &panel, "Name", v.name);
-        kit::text(scene, &panel, "Speed", v.speed);
-        kit::text(scene, &panel, "Gun", v.gun);
+        // In a row above the lock a vehicle not owned shows under, so that
+        // what it is and what it carries read before it is bought.
+        kit::place(kit::text(scene, &panel, "Name", v.name).game_object(), {-260, 140}, {200, 40});
+        kit::place(kit::text(scene, &panel, "Speed", v.speed).game_object(), {0, 140}, {260, 40});
+        kit::place(kit::text(scene, &panel, "Gun", gun_text(n, v)).game_object(), {280, 140}, {300, 40});
         bus.specs.emplace_back(panel);
 
         auto& thumb = kit::wired_button(scene, &strip, name, v.name, manager, "BusSelection",

@@ -86,6 +86,37 @@ uw::Button* reload_button(const uw::Scene& scene) {
     return nullptr;
 }
 
+// The player's shots leave from the camera behind it: this much farther
+// than the player stands from its target.
+constexpr float kShotFromBehind = 5;
+
+// What a gun puts out against a target `distance` metres from the player:
+// its damage a second if it reaches that far with bullets left, else none.
+// The gun in hand keeps a couple of metres' grace, so that walking up to a
+// target at the edge of a gun's reach does not change guns back and forth.
+float firepower(const uw::Inventory& inv, const uw::ShootableWeapon& gun, float distance, bool in_hand) {
+    const uw::AmmoCounts ammo = inv.ammo_counts(gun);
+    if (!gun.ammo_type.empty() && ammo.loaded + ammo.spare <= 0) return 0;
+    const float grace = in_hand ? 2.0f : 0.0f;
+    if (gun.hitscan_range + grace < distance + kShotFromBehind) return 0;
+    return gun.hitscan_damage * std::max(gun.fire_rate, 0.0f);
+}
+
+// The best gun the player carries against a target that far: the most
+// damage a second within its reach, the gun in hand on a tie; the gun in
+// hand when none reaches.
+const uw::ShootableWeapon* best_gun(const uw::Inventory& inv, float distance) {
+    const uw::ShootableWeapon* in_hand = inv.equipped.get();
+    const uw::ShootableWeapon* best = in_hand;
+    float most = in_hand ? firepower(inv, *in_hand, distance, true) : 0;
+    for (const uw::ShootableWeapon* w : inv.held_weapons())
+        if (const float f = firepower(inv, *w, distance, w == in_hand); f > most) {
+            best = w;
+            most = f;
+        }
+    return best;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the bot
@@ -393,6 +424,20 @@ Progress Shoot::step(Bot& bot) {
         else
             bot.release(uw::Input::kFire);
     };
+    // The best gun it carries against this target, taken up a press of the
+    // weapon change at a time (a press takes a frame to come and one to go).
+    const Vec3 aim = player_input::aim_point(*target);
+    const Vec3 from = p->transform().position();
+    if (changing_ > 0) {
+        --changing_;
+        return Progress::Going;
+    }
+    if (best_gun(*inventory, flat_distance(from, aim)) != gun) {
+        hold_fire(false);
+        bot.tap(uw::Input::kNextWeapon);
+        changing_ = 2;
+        return Progress::Going;
+    }
     if (!gun->has_unlimited_clip() && !gun->ammo_type.empty() && ammo.loaded <= 0) {
         hold_fire(false);
         if (gun->is_reloading()) return Progress::Going;
@@ -408,8 +453,6 @@ Progress Shoot::step(Bot& bot) {
         return Progress::Going;
     }
 
-    const Vec3 aim = player_input::aim_point(*target);
-    const Vec3 from = p->transform().position();
     if (player_input::heading_error(*p, aim) > 1.5f) {
         hold_fire(false);
         bot.stick(player_input::stick_toward(*p, aim - from, player_input::kTurningPush));

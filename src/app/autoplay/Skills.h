@@ -175,9 +175,11 @@ private:
     bool at_object_ = false;
 };
 
-// Shoots `target` down with the weapon in hand: turns to face it, walks
-// up to it until the crosshair's ray meets it, holds the fire button, and
-// touches the HUD's reload button when the clip runs dry. Done once the
+// Shoots `target` down with the best gun the player carries (the most
+// damage a second among those that reach the target and have bullets
+// left, taken up with the weapon change): turns to face it, walks up to it
+// until the crosshair's ray meets it, holds the fire button, and touches
+// the HUD's reload button when the clip runs dry. Done once the
 // target's health is gone, it is inactive or gone, or (a target without
 // health) a shot has hit it. Fails when a wall stands between them or the
 // bullets are all spent.
@@ -194,6 +196,7 @@ private:
     int hits_ = 0;
     int fired_seen_ = -1;  // the weapon's bullets last frame, to count shots
     bool firing_ = false;
+    int changing_ = 0;  // frames a weapon change still takes
 };
 
 // Taps a virtual button once.

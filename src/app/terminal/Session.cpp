@@ -38,6 +38,8 @@ constexpr int kTurnAroundFrames = 15;
 constexpr float kZoomLevels[] = {0.5f, 1, 2, 4};
 
 constexpr const char* kVirtualButtons[] = {"Enter", "BEnter", "Exit", "BExit"};
+// A little above the highest step a walker takes in its stride.
+constexpr float kStepOver = 0.35f;
 
 constexpr Style kTitle{Colour::Default, Colour::Default, kBold};
 constexpr Style kHint{Colour::Default, Colour::Default, kDim};
@@ -88,9 +90,9 @@ std::vector<std::string> key_help() {
         "         a number clicks that button, a mouse click the one under it",
         "Mission  W/Up walk, A D/Left Right turn, S/Down turn around, Space",
         "         fire (aim by turning; a click on the map turns you there),",
-        "         R reload, E get in or out of a car or motorbike, Z auto-aim,",
-        "         X auto head-shot, + - zoom, Enter reads on in a dialog,",
-        "         Esc (the back key) pauses and resumes",
+        "         R reload, C the next weapon, E get in or out of a car or",
+        "         motorbike, Z auto-aim, X auto head-shot, + - zoom, Enter",
+        "         reads on in a dialog, Esc (the back key) pauses and resumes",
         "Driving  W throttle, S brake, A D steer, Space handbrake, E get out",
         "Always   h these keys, q quit (asks first; progress is saved as you go)",
     };
@@ -113,9 +115,10 @@ void Session::advance(double real_seconds) {
     if (!(real_seconds > 0)) return;
     now_ += real_seconds;
     if (!digits_.empty() && now_ >= digits_until_) flush_digits();
-    // The quit question and the keys screen hold the whole program still,
-    // the way a phone holds a game that is not in front.
-    if (mode_ != Mode::Play) {
+    // The quit question, the keys screen and a screen too small to show the
+    // game hold the whole program still, the way a phone holds a game that
+    // is not in front.
+    if (mode_ != Mode::Play || too_small_) {
         pending_time_ = 0;
         return;
     }
@@ -384,6 +387,9 @@ void Session::key(KeyPress k) {
         case U'e':
             vehicle_key();
             break;
+        case U'c':
+            weapon_key();
+            break;
         case U'z':
             aid_key("AutoAim", "the auto-aim button");
             break;
@@ -405,7 +411,7 @@ void Session::key(KeyPress k) {
 void Session::digit(int d) {
     digits_ += static_cast<char>('0' + d);
     const int n = std::stoi(digits_);
-    const int count = static_cast<int>(screen_.buttons().size());
+    const int count = screen_.highest_number();
     // Wait for a second digit only when there could be one.
     if (digits_.size() >= 2 || n * 10 > count || n == 0) {
         flush_digits();
@@ -422,12 +428,11 @@ void Session::flush_digits() {
 }
 
 void Session::click_number(int n) {
-    const auto& buttons = screen_.buttons();
-    if (n < 1 || n > static_cast<int>(buttons.size())) {
+    if (const ScreenItem* b = screen_.numbered(n);
+        b && (hidden_door_ == 0 || handle_key(b->object.get()) != hidden_door_))
+        click_item(b);
+    else
         notify("there is no button " + std::to_string(n) + " on the screen");
-        return;
-    }
-    click_item(buttons[static_cast<size_t>(n - 1)]);
 }
 
 void Session::click_item(const ScreenItem* item) {
@@ -474,7 +479,7 @@ void Session::escape_key() {
 const ScreenItem* Session::vehicle_button() const {
     for (const ScreenItem* item : screen_.buttons()) {
         const uw::GameObject* o = item->object.get();
-        if (!o || !item->interactable) continue;
+        if (!o || !item->interactable || (hidden_door_ != 0 && handle_key(o) == hidden_door_)) continue;
         for (const uw::VirtualButton* v : o->get_components<uw::VirtualButton>())
             for (const char* name : kVirtualButtons)
                 if (v->button == name) return item;
@@ -482,24 +487,49 @@ const ScreenItem* Session::vehicle_button() const {
     return nullptr;
 }
 
-void Session::vehicle_key() {
-    const ScreenItem* item = vehicle_button();
-    if (!item) {
-        notify("nothing to get into or out of here");
-        return;
-    }
+bool Session::feeds(const ScreenItem& item, std::string_view virtual_button) {
+    const uw::GameObject* o = item.object.get();
+    if (!o) return false;
+    for (const uw::VirtualButton* v : o->get_components<uw::VirtualButton>())
+        if (v->button == virtual_button) return true;
+    return false;
+}
+
+const ScreenItem* Session::feeding(std::string_view virtual_button) const {
+    for (const ScreenItem* item : screen_.buttons())
+        if (item->interactable && feeds(*item, virtual_button)) return item;
+    return nullptr;
+}
+
+void Session::touch_virtual(const ScreenItem& item) {
     // A touch on the button, as a finger would, when the touch feeds its
     // virtual button; otherwise the virtual button straight.
-    if (const uw::Button* b = item->button.get(); b && (binds(*b, "Tap") || binds(*b, "Press"))) {
-        click_item(item);
+    if (const uw::Button* b = item.button.get(); b && (binds(*b, "Tap") || binds(*b, "Press"))) {
+        click_item(&item);
         return;
     }
-    for (const uw::VirtualButton* v : item->object->get_components<uw::VirtualButton>()) {
+    for (const uw::VirtualButton* v : item.object->get_components<uw::VirtualButton>()) {
         uw::Input& input = engine_.service<uw::Input>();
         input.press(v->button);
         input.release(v->button);
         return;
     }
+}
+
+void Session::vehicle_key() {
+    if (const ScreenItem* item = vehicle_button())
+        touch_virtual(*item);
+    else if (hidden_door_ != 0)
+        notify("the car you touched has driven out of sight");
+    else
+        notify("nothing to get into or out of here");
+}
+
+void Session::weapon_key() {
+    if (const ScreenItem* item = feeding(uw::Input::kNextWeapon))
+        touch_virtual(*item);
+    else
+        notify("the weapon button is not on the screen");
 }
 
 void Session::aid_key(std::string_view operation, const char* name) {
@@ -599,25 +629,25 @@ void Session::click(int col, int row) {
 void Session::look() {
     stale_ = false;
     const uw::Scene* scene = engine_.active_scene();
-    labels_ = mission_labels(scene);
+    labels_ = mission_labels(scene, &hud_);
     screen_.look(scene, labels_);
     hud_ = read_mission_hud(scene, &hud_);
     notices_.watch(engine_);
     if (notices_.quit_asked()) quit_ = true;
     // The highlight stays on its button while the button stays on show.
     highlight_ = 0;
-    const auto& buttons = screen_.buttons();
-    for (size_t k = 0; k < buttons.size(); ++k)
-        if (highlight_key_ != 0 && handle_key(buttons[k]->object.get()) == highlight_key_)
-            highlight_ = static_cast<int>(k) + 1;
+    for (const ScreenItem* b : screen_.buttons())
+        if (highlight_key_ != 0 && handle_key(b->object.get()) == highlight_key_) highlight_ = b->number;
 }
 
 void Session::draw(Grid& grid) {
     look();
     placed_.clear();
     map_shown_ = false;
+    hidden_door_ = 0;
     grid.clear();
-    if (grid.width() < kMinWidth || grid.height() < kMinHeight) {
+    too_small_ = grid.width() < kMinWidth || grid.height() < kMinHeight;
+    if (too_small_) {
         draw_too_small(grid);
         return;
     }
@@ -633,25 +663,20 @@ void Session::draw_too_small(Grid& grid) {
     const std::string need = "underworld needs a terminal of at least " + std::to_string(kMinWidth) + " x " +
                              std::to_string(kMinHeight);
     const std::string have =
-        "(this one is " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()) + "). " +
+        "(this one is " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()) +
+        "); the game holds still until it grows. " +
         (mode_ == Mode::AskQuit ? "Quit underworld? y: quit, any other key: go on" : "q quits");
     const std::vector<StyledText> lines = wrap(plain(need + " " + have, kTitle), std::max(1, grid.width()));
     for (size_t k = 0; k < lines.size() && static_cast<int>(k) < grid.height(); ++k)
         terminal::draw(grid, 0, static_cast<int>(k), lines[k]);
 }
 
-void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const ScreenItem*>& bar_buttons) {
-    // The buttons of the HUD, in a row; the vehicle button first, marked
-    // with its key.
+std::vector<Session::FooterButton> Session::footer_buttons(const std::vector<const ScreenItem*>& bar_buttons,
+                                                           int width) const {
+    // The vehicle button first, marked with its key.
     const ScreenItem* vehicle = vehicle_button();
-    std::vector<const ScreenItem*> order;
-    for (const ScreenItem* item : bar_buttons)
-        if (item == vehicle)
-            order.insert(order.begin(), item);
-        else
-            order.push_back(item);
-    int col = 0;
-    for (const ScreenItem* item : order) {
+    std::vector<FooterButton> out;
+    for (const ScreenItem* item : bar_buttons) {
         const int number = number_of(item, screen_.buttons());
         auto lines = item_lines(*item, number, number == highlight_, width);
         if (lines.empty()) continue;
@@ -660,15 +685,43 @@ void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const 
             if (number == highlight_) st = st.with(kReverse);
             StyledText keyed = plain("[E] ", st);
             keyed.append(parse_rich_text(item->text, st, item->rich));
-            lines[0] = keyed;
+            out.insert(out.begin(), {item, number, keyed});
+        } else {
+            out.push_back({item, number, lines[0]});
         }
-        const int len = static_cast<int>(lines[0].size());
-        if (col > 0 && col + 2 + len > width) break;
+    }
+    return out;
+}
+
+int Session::footer_rows(const std::vector<const ScreenItem*>& bar_buttons, int width) const {
+    int col = 0, rows = 1;
+    for (const FooterButton& b : footer_buttons(bar_buttons, width)) {
+        const int len = static_cast<int>(b.line.size());
+        if (col > 0 && col + 2 + len > width) {
+            ++rows;
+            col = 0;
+        }
+        col += (col > 0 ? 2 : 0) + len;
+    }
+    return std::min(rows, 2);
+}
+
+void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const ScreenItem*>& bar_buttons,
+                          int rows) {
+    // The buttons of the HUD, in a row, or two when one cannot hold them.
+    int col = 0, row = 0;
+    for (const FooterButton& b : footer_buttons(bar_buttons, width)) {
+        const int len = static_cast<int>(b.line.size());
+        if (col > 0 && col + 2 + len > width) {
+            if (++row >= rows) break;
+            col = 0;
+        }
         if (col > 0) col += 2;
-        terminal::draw(grid, col, y, lines[0]);
-        placed_.push_back({item, number, col, y, len});
+        terminal::draw(grid, col, y + row, b.line);
+        placed_.push_back({b.item, b.number, col, y + row, len});
         col += len;
     }
+    y += rows - 1;
     // What the platform did, newest last, and the advert banner.
     std::string banner;
     if (notices_.banner_shown()) banner = "[advert banner]";
@@ -686,9 +739,15 @@ void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const 
     }
     if (!line.empty() && room > 0) grid.text(0, y + 1, std::u32string_view(line), kNotice, room);
     if (!banner.empty()) grid.text(width - banner_width, y + 1, banner, kHint);
-    const char* keys = hud_.in_mission
-                           ? "W walk  A/D turn  Space fire  R reload  E in/out  Esc pause  h keys  q quit"
+    const std::string_view mission_keys =
+        "W walk  A/D turn  Space fire  R reload  C weapon  E in/out  Esc pause  h keys  q quit";
+    std::string keys = hud_.in_mission
+                           ? std::string(mission_keys)
                            : "Tab/arrows choose  Enter click  1-9 click  Esc back  h keys  q quit";
+    // A narrow screen takes them one space apart, so that all still show.
+    if (static_cast<int>(keys.size()) > width)
+        for (size_t at = keys.find("  "); at != std::string::npos; at = keys.find("  ", at))
+            keys.erase(at, 1);
     grid.text(0, y + 2, keys, kHint, width);
 }
 
@@ -699,10 +758,10 @@ void Session::draw_menu(Grid& grid) {
     std::vector<const ScreenItem*> items;
     for (const ScreenItem& item : screen_.items()) items.push_back(&item);
     if (highlight_ == 0)
-        for (size_t k = 0; k < screen_.buttons().size(); ++k)
-            if (screen_.buttons()[k]->interactable) {
-                highlight_ = static_cast<int>(k) + 1;
-                highlight_key_ = handle_key(screen_.buttons()[k]->object.get());
+        for (const ScreenItem* b : screen_.buttons())
+            if (b->interactable) {
+                highlight_ = b->number;
+                highlight_key_ = handle_key(b->object.get());
                 break;
             }
     layout_.draw(grid, Region{1, 1, w - 2, h - 4}, screen_.canvas(), items, screen_.buttons(), highlight_);
@@ -767,6 +826,18 @@ void Session::draw_status(Grid& grid, int width, int rows) {
         t.append(" " + number_text(hud_.shield), {});
         segments.push_back(t);
     }
+    if (hud_.at_wheel) {
+        StyledText t = plain("Speed", kLabel);
+        t.append(" " + hud_.speed + " km/h", {});
+        if (!hud_.gear.empty()) {
+            t.append("  ", {});
+            t.append("Gear", kLabel);
+            t.append(" " + hud_.gear, {});
+        }
+        segments.push_back(t);
+        used.push_back(hud_.speed_text.get());
+        used.push_back(hud_.gear_text.get());
+    }
     if (!hud_.weapon.empty()) {
         StyledText t = plain(hud_.weapon, kLabel);
         t.append(hud_.unlimited_clip ? " " + std::to_string(hud_.spare)
@@ -794,6 +865,26 @@ void Session::draw_status(Grid& grid, int width, int rows) {
     if (hud_.dead) segments.push_back(plain("DOWN", kAim));
     if (hud_.time_stopped) segments.push_back(plain("game time stopped", kHint));
     flow(grid, 0, 0, width, rows, segments);
+}
+
+// The car door shows for the traffic car the player touched last, wherever
+// it has driven since: its button is on show while that car is on the
+// map, marked there, and not once it is out of sight.
+void Session::hide_door_out_of_sight(std::vector<const ScreenItem*>& hud_buttons) {
+    hidden_door_ = 0;
+    const uw::GameObject* car = hud_.takeover.get();
+    if (!car) return;
+    Grid scratch;
+    int col = 0, row = 0;
+    if (car->active_in_hierarchy() &&
+        MapPainter(scratch, map_frame_, 0).to_cell(car->transform().position(), col, row))
+        return;
+    for (auto it = hud_buttons.begin(); it != hud_buttons.end(); ++it)
+        if (const ScreenItem* item = *it; item->object && feeds(*item, "Enter")) {
+            hidden_door_ = handle_key(item->object.get());
+            hud_buttons.erase(it);
+            return;
+        }
 }
 
 void Session::draw_mission(Grid& grid) {
@@ -828,7 +919,13 @@ void Session::draw_mission(Grid& grid) {
     if (const uw::GameObject* f = hud_.followed.get()) {
         map_frame_.centre = f->transform().position();
         map_frame_.slice = map_frame_.centre.y + 1;
+        // Whatever a walker cannot step up onto stands in its way.
+        map_frame_.wall_from = map_frame_.centre.y + kStepOver;
     }
+    hide_door_out_of_sight(hud_buttons);
+    // The HUD's buttons take a second row when one cannot hold them all.
+    const int button_rows = footer_rows(hud_buttons, w);
+    map_frame_.height = h - status_rows - 3 - button_rows;
     cutscene_ = false;
     if (const uw::Scene* scene = screen_.scene()) {
         map_.gather(*scene);
@@ -836,6 +933,7 @@ void Session::draw_mission(Grid& grid) {
         if (uw::Vec3 at{}; map_.focus(at)) {
             map_frame_.centre = at;
             map_frame_.slice = at.y + 1;
+            map_frame_.wall_from = at.y + kStepOver;
             cutscene_ = true;
         }
         map_.paint(grid, map_frame_, engine_.time());
@@ -889,14 +987,14 @@ void Session::draw_mission(Grid& grid) {
 
     // The instruction bar and the hints, then the HUD's buttons, notices
     // and keys.
-    const int text_row = h - 4;
+    const int text_row = h - 3 - button_rows;
     int col = 0;
     for (const StyledText& line : lines) {
         if (col > 0) col += 3;
         if (col >= w) break;
         col += terminal::draw(grid, col, text_row, line, w - col);
     }
-    draw_footer(grid, h - 3, w, hud_buttons);
+    draw_footer(grid, h - 2 - button_rows, w, hud_buttons, button_rows);
 }
 
 void Session::draw_help(Grid& grid) {

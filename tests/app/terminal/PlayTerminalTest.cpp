@@ -23,6 +23,10 @@
 #include <vector>
 
 #include "support/Files.h"
+<<<<<<< HEAD
+=======
+#include "support/Program.h"
+>>>>>>> main
 #include "support/VirtualTerminal.h"
 
 namespace {
@@ -186,12 +190,22 @@ int first_ground_row(const uw::testing::VirtualTerminal& vt) {
 TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitting) {
     const char* bin = std::getenv("UNDERWORLD_BIN");
     ASSERT_NE(bin, nullptr) << "UNDERWORLD_BIN is not set";
+<<<<<<< HEAD
     const uw::testing::TempDir temp;  // of its own: other checkouts may run this test at the same time
     const std::string dir = temp.file("saves");
     // A profile whose friend of the first mission has paid: the mission
     // opens on the gunfight, without the story so far, which would take
     // half a minute of game time.
     const std::string setup = temp.file("setup.scn");
+=======
+    // Of this run's own: test programs of other builds may run beside it.
+    const std::string dir = uw::testing::test_path("saves");
+    std::filesystem::remove_all(dir);
+    // A profile whose friend of the first mission has paid: the mission
+    // opens on the gunfight, without the story so far, which would take
+    // half a minute of the terminal's real time.
+    const std::string setup = uw::testing::test_path("setup.scn");
+>>>>>>> main
     std::ofstream(setup) << "start 0\nstore set int isFriendDone 100\n";
     ASSERT_EQ(
         std::system(
@@ -253,6 +267,17 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     pty.type("y");
     EXPECT_EQ(pty.wait_exit(5), 0) << vt.text();
     EXPECT_TRUE(std::filesystem::exists(dir + "/settings.save"));
+
+    // The session left its replay beside the saves: played back, its keys
+    // land on the same frames, so the game writes the same log and the
+    // session ends the same way.
+    std::vector<std::filesystem::path> replays;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/replays")) replays.push_back(e.path());
+    ASSERT_EQ(replays.size(), 1u);
+    const uw::testing::ProgramRun played =
+        uw::testing::run_underworld("replay '" + replays[0].string() + "'");
+    EXPECT_EQ(played.code, 0) << played.out;
+    EXPECT_NE(played.out.find("replay: as the session went: the same "), std::string::npos) << played.out;
 }
 
 TEST(PlayTerminal, ATerminalTooSmallSaysWhatItNeedsAndQQuits) {
