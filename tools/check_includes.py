@@ -102,13 +102,8 @@ TABLE.update({
     "content": (ALL_PLATFORM + GAME, "assembles the scenes from every game folder"),
     "fixtures": (ALL_ENGINE, "the scenario runner's own example scenes: the engine only, no game"),
     # ---- the program, one room each, under the entry that picks a room
-<<<<<<< HEAD
     "app/cli": ([], "what the command line asks for, and whether the answer on standard output got there: "
                 "plain options and streams, nothing of ours below"),
-    "app/terminal": (ALL_PLATFORM + GAME + ["app/cli"], "play in a terminal: the game's scenes drawn in characters"),
-    "app/autoplay": (ALL_PLATFORM + GAME + ["app/cli"], "the bot plays the game's missions through the player's inputs"),
-=======
-    "app/cli": ([], "what the command line asks for: plain options, nothing of ours below"),
     "app/terminal": (
         ALL_PLATFORM + GAME + ["app/cli", "app/replay"],
         "play in a terminal: the game's scenes drawn in characters, the session recorded as every screen records it",
@@ -121,7 +116,6 @@ TABLE.update({
         ALL_PLATFORM + GAME + ["app/cli"],
         "replays: a session of play recorded, played back and written out as a scenario script",
     ),
->>>>>>> main
     "app/scenario": (
         ALL_PLATFORM + GAME + ["fixtures", "app/cli", "app/autoplay"],
         "scenarios drive the game and the runner's fixture scenes, with the bot's skills as the player's",

@@ -23,10 +23,7 @@
 #include <vector>
 
 #include "support/Files.h"
-<<<<<<< HEAD
-=======
 #include "support/Program.h"
->>>>>>> main
 #include "support/VirtualTerminal.h"
 
 namespace {
@@ -190,22 +187,12 @@ int first_ground_row(const uw::testing::VirtualTerminal& vt) {
 TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitting) {
     const char* bin = std::getenv("UNDERWORLD_BIN");
     ASSERT_NE(bin, nullptr) << "UNDERWORLD_BIN is not set";
-<<<<<<< HEAD
     const uw::testing::TempDir temp;  // of its own: other checkouts may run this test at the same time
     const std::string dir = temp.file("saves");
     // A profile whose friend of the first mission has paid: the mission
     // opens on the gunfight, without the story so far, which would take
     // half a minute of game time.
     const std::string setup = temp.file("setup.scn");
-=======
-    // Of this run's own: test programs of other builds may run beside it.
-    const std::string dir = uw::testing::test_path("saves");
-    std::filesystem::remove_all(dir);
-    // A profile whose friend of the first mission has paid: the mission
-    // opens on the gunfight, without the story so far, which would take
-    // half a minute of the terminal's real time.
-    const std::string setup = uw::testing::test_path("setup.scn");
->>>>>>> main
     std::ofstream(setup) << "start 0\nstore set int isFriendDone 100\n";
     ASSERT_EQ(
         std::system(
