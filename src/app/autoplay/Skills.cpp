@@ -118,6 +118,10 @@ const uw::ShootableWeapon* best_gun(const uw::Inventory& inv, float distance) {
     return best;
 }
 
+// Nearer than this (metres) to its target, a walker that does not have it
+// in the crosshair steps away rather than closer.
+constexpr float kPointBlank = 1.5f;
+
 // Whether the player's shot, standing at `spot` facing the target, would
 // meet it.
 bool shot_from(const uw::Character& player, Vec3 spot, const uw::GameObject& target, Vec3 aim, float reach) {
@@ -555,7 +559,7 @@ Progress Shoot::step(Bot& bot) {
         return fail((hit.game_object() ? hit.game_object()->name() : std::string("something")) +
                     " stands between the player and " + name_);
     // Facing it from here should do, give or take the turn: a step closer.
-    if (flat_distance(from, aim) >= 1.5f && shot_from(*p, from, *target, aim, reach)) {
+    if (flat_distance(from, aim) >= kPointBlank && shot_from(*p, from, *target, aim, reach)) {
         bot.stick(player_input::stick_toward(*p, aim - from));
         return Progress::Going;
     }
@@ -565,10 +569,12 @@ Progress Shoot::step(Bot& bot) {
 Progress Shoot::to_spot(Bot& bot, const uw::Character& player, Vec3 aim, float reach) {
     const uw::GameObject* target = target_.get();
     if (!to_spot_ || !target) return Progress::Done;
-    // Moved on, it may be seen from elsewhere; seen from here, no need to go on.
+    // Moved on, it may be seen from elsewhere; seen from here, no need to go
+    // on (but at point-blank, where the view was chosen away from, it goes).
     constexpr float kMovedOn = 1.5f;
+    const Vec3 at = player.transform().position();
     if (flat_distance(target->transform().position(), spot_for_) > kMovedOn ||
-        shot_from(player, player.transform().position(), *target, aim, reach)) {
+        (flat_distance(at, aim) >= kPointBlank && shot_from(player, at, *target, aim, reach))) {
         to_spot_.reset();
         return Progress::Done;
     }
