@@ -19,7 +19,7 @@ import re
 import sys
 
 ENGINE = ["core", "reflect", "math", "physics", "input", "audio", "ui", "view", "anim", "nav", "drive", "store", "services",
-          "replay"]
+          "replay", "render"]
 PACKAGES = ["onfoot", "car", "motorbike", "traffic", "minimap", "fade"]
 GAME = ["profile", "mission", "combat", "vehicles", "story", "frontend", "content"]
 
@@ -62,7 +62,7 @@ TABLE = {
         KERNEL + eng("reflect"),
         "interface elements are described components; buttons call operations by name through bindings",
     ),
-    "platform/view": (KERNEL, "cameras and effects"),
+    "platform/view": (KERNEL, "cameras, effects and the looks of things"),
     "platform/anim": (KERNEL, "the clip player and the animator"),
     "platform/nav": (
         KERNEL + eng("physics"),
@@ -73,6 +73,11 @@ TABLE = {
         KERNEL + eng("input", "physics"),
         "what the car and the motorbike packages share: driving a physics body by the controls, and the "
         "camera behind a vehicle",
+    ),
+    "platform/render": (
+        KERNEL + eng("view", "anim"),
+        "draws in 3D what the view module describes (the main camera, the looks, the particles), each "
+        "figure in the pose of the clip the anim module plays on it; no windows, nothing of the game",
     ),
     "platform/store": (KERNEL, "the settings store is an engine service"),
     "platform/services": (KERNEL, "ads, analytics and the application are engine services"),
@@ -102,7 +107,8 @@ TABLE.update({
     "content": (ALL_PLATFORM + GAME, "assembles the scenes from every game folder"),
     "fixtures": (ALL_ENGINE, "the scenario runner's own example scenes: the engine only, no game"),
     # ---- the program, one room each, under the entry that picks a room
-    "app/cli": ([], "what the command line asks for: plain options, nothing of ours below"),
+    "app/cli": ([], "what the command line asks for, and whether the answer on standard output got there: "
+                "plain options and streams, nothing of ours below"),
     "app/terminal": (
         ALL_PLATFORM + GAME + ["app/cli", "app/replay"],
         "play in a terminal: the game's scenes drawn in characters, the session recorded as every screen records it",

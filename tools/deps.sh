@@ -16,6 +16,13 @@ need_file /usr/include/gmock/gmock.h libgmock-dev
 need_file /usr/include/benchmark/benchmark.h libbenchmark-dev
 need_file /usr/include/recastnavigation/Recast.h librecast-dev
 need_file /usr/include/ncursesw/curses.h libncurses-dev
+# The renderer: OpenGL ES 3 through EGL, drawn by Mesa's software
+# rasterizer when there is no GPU, and its pictures written with libpng.
+need_file /usr/include/EGL/egl.h libegl-dev
+need_file /usr/include/GLES3/gl3.h libgles-dev
+need_glob() { compgen -G "$1" >/dev/null || missing+=("$2"); }
+need_glob "/usr/lib/*/dri/swrast_dri.so" libgl1-mesa-dri
+need_file /usr/include/png.h libpng-dev
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
 echo "installing: ${missing[*]}"
 SUDO=""
