@@ -34,6 +34,8 @@ namespace {
 constexpr float kSteerAhead = 2.0f;
 // A lane handing on to lanes of no length could pass a car along forever.
 constexpr int kMaxLaneChanges = 8;
+// How many cars round a ring of cars waiting for each other are followed.
+constexpr int kMaxWaitingRing = 8;
 // A made trigger stands this far clear of the road, so it does not sit in
 // the ground's trigger contacts all day.
 constexpr float kTriggerLift = 0.2f;
@@ -89,6 +91,7 @@ void TrafficCar::on_disable() {
     withdrawn_ = !parking_;
     speed_ = 0;
     obstacle_ = kClear;
+    waiting_for_.reset();
 }
 
 void TrafficCar::place(TrafficLane& on, float along) {
@@ -186,10 +189,36 @@ float TrafficCar::look(float reach) {
     // would wait for them for good, and they for it), and nor is a car
     // turning across the lane's edge, which waits for it in turn.
     const float front = size.z * 0.5f, half_width = std::max(0.0f, size.x * 0.5f);
+    seen_car_ = nullptr;
     float nearest = cast_along(along_, along_ + front + reach, 0);
-    for (const float side : {half_width, -half_width})
-        nearest = std::min(nearest, front + cast_along(along_ + front, along_ + front + reach, side, true));
+    TrafficCar* waiting_for = seen_car_;
+    for (const float side : {half_width, -half_width}) {
+        const float person = front + cast_along(along_ + front, along_ + front + reach, side, true);
+        if (person < nearest) {
+            nearest = person;
+            waiting_for = nullptr;
+        }
+    }
+    waiting_for_ = waiting_for;
     return nearest == kClear ? kClear : nearest - front;
+}
+
+// Whether it waits for `car`, itself or by the cars it waits for.
+bool TrafficCar::waits_for(const TrafficCar& car) const {
+    const TrafficCar* c = this;
+    for (int i = 0; i < kMaxWaitingRing; ++i) {
+        c = c->waiting_for_.get();
+        if (!c) return false;
+        if (c == &car) return true;
+    }
+    return false;
+}
+
+// Whether what a cast met is in the way: not a car that waits for this one.
+bool TrafficCar::counts(const RaycastHit& hit) const {
+    const GameObject* o = hit.game_object();
+    const TrafficCar* car = o ? o->get_component_in_parent<TrafficCar>() : nullptr;
+    return !car || !car->waits_for(*this);
 }
 
 // Metres along the way ahead from `from` to the first solid a line cast
@@ -228,8 +257,25 @@ float TrafficCar::cast_along(float from, float to, float side, bool people) {
         }
         RaycastHit hit;
         if (world.linecast(a + off, b + off, hit, filter)) {
-            if (!people || on_foot(hit)) return passed + hit.distance;
-            return kClear;
+            if (people) return on_foot(hit) ? passed + hit.distance : kClear;
+            if (!counts(hit)) {
+                // Past the car that waits for it, to what else is there.
+                const Vec3 d = b - a;
+                bool found = false;
+                for (const RaycastHit& h : world.raycast_all(a, d, d.length(), filter))
+                    if (counts(h)) {
+                        hit = h;
+                        found = true;
+                        break;
+                    }
+                if (!found) {
+                    passed += distance(a, b);
+                    a = b;
+                    continue;
+                }
+            }
+            if (const GameObject* o = hit.game_object()) seen_car_ = o->get_component_in_parent<TrafficCar>();
+            return passed + hit.distance;
         }
         passed += distance(a, b);
         a = b;
