@@ -69,6 +69,7 @@ void NavAgent::leave_crowd() {
 }
 
 bool NavAgent::plan() {
+    wish_frame_ = kNoWish;
     // A controller added since the last plan is taken from here on.
     controller_ = game_object().get_component<CharacterController>();
     const Vec3 from = transform().position();
@@ -114,12 +115,19 @@ void NavAgent::report(const char* what) {
 }
 
 void NavAgent::stop() {
+    wish_frame_ = kNoWish;
     stopped_ = true;
     current_speed_ = 0;
     velocity_ = {};
 }
 
+void NavAgent::resume() {
+    wish_frame_ = kNoWish;
+    stopped_ = false;
+}
+
 void NavAgent::reset_path() {
+    wish_frame_ = kNoWish;
     corners_.clear();
     after_.clear();
     current_speed_ = 0;

@@ -45,7 +45,7 @@ public:
     Vec3 destination() const { return destination_; }
     // Halts it on its path; resume() walks on along the same path.
     void stop();
-    void resume() { stopped_ = false; }
+    void resume();
     bool is_stopped() const { return stopped_; }
     void reset_path();
     // Puts the object there and forgets the path.
@@ -103,8 +103,11 @@ private:
     int32_t member_ = -1;
     uint64_t crowd_serial_ = 0;
     // The frame's wish: from where, to where along its path, and the
-    // corner it would walk toward there.
-    uint64_t wish_frame_ = 0;
+    // corner it would walk toward there. A path planned, stopped or
+    // resumed since makes it stale: a destination given after the crowd's
+    // step is walked toward that very frame, not taken for an arrival.
+    static constexpr uint64_t kNoWish = ~uint64_t{0};
+    uint64_t wish_frame_ = kNoWish;
     bool wishing_ = false;
     Vec3 wished_from_{};
     Vec3 wished_to_{};
