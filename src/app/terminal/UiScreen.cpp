@@ -112,7 +112,8 @@ bool UiScreen::collect(const uw::GameObject& o, int parent, UiRect2 rect, float 
         on_canvas = true;
         panel = me;
     } else if (p.rect) {
-        rect = UiRect2::centred(rect.centre() + p.rect->anchored_position, p.rect->size);
+        const uw::UiBox box = p.rect->place_in({{rect.x0, rect.y0}, {rect.x1, rect.y1}});
+        rect = {box.min.x, box.min.y, box.max.x, box.max.y};
         own_rect = true;
     }
     if (parent >= 0) {
