@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/terminal/MissionKinds.h"
+#include "app/terminal/PlayerKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
@@ -37,8 +38,6 @@ constexpr int kMaxQueuedTurn = 4;
 constexpr int kTurnAroundFrames = 15;
 constexpr float kZoomLevels[] = {0.5f, 1, 2, 4};
 
-constexpr const char* kVirtualButtons[] = {"Enter", "BEnter", "Exit", "BExit"};
-
 constexpr Style kTitle{Colour::Default, Colour::Default, kBold};
 constexpr Style kHint{Colour::Default, Colour::Default, kDim};
 constexpr Style kNotice{Colour::Magenta, Colour::Default, kBold};
@@ -51,12 +50,6 @@ std::string number_text(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f", std::isfinite(v) ? v : 0.0f);
     return buf;
-}
-
-bool binds(const uw::Button& b, std::string_view operation) {
-    for (const uw::ButtonBinding& binding : b.on_click)
-        if (binding.operation == operation) return true;
-    return false;
 }
 
 StyledText plain(std::string_view s, Style st = {}) {
@@ -444,11 +437,21 @@ void Session::click_item(const ScreenItem* item) {
     stale_ = true;
 }
 
-const ScreenItem* Session::button_for(std::string_view operation) const {
-    for (const ScreenItem* item : screen_.buttons())
-        if (const uw::Button* b = item->button.get(); b && item->interactable && binds(*b, operation))
-            return item;
+OnShow Session::on_show() const {
+    OnShow out;
+    for (const ScreenItem* item : screen_.buttons()) out.push_back(item->button.get());
+    return out;
+}
+
+const ScreenItem* Session::item_of(const uw::Button* b) const {
+    if (b)
+        for (const ScreenItem* item : screen_.buttons())
+            if (item->button.get() == b) return item;
     return nullptr;
+}
+
+const ScreenItem* Session::button_for(std::string_view operation) const {
+    return item_of(bound_to(on_show(), operation));
 }
 
 void Session::enter_key() {
@@ -465,41 +468,21 @@ void Session::escape_key() {
     press_back_key();
     if (!hud_.in_mission) return;
     // In a mission the back key pauses, and resumes what it paused.
-    if (const ScreenItem* resume = button_for("ResumeGame"))
-        click_item(resume);
-    else if (const ScreenItem* pause = button_for("PauseGame"))
-        click_item(pause);
+    if (const ScreenItem* item = item_of(pause_button(on_show()))) click_item(item);
 }
 
-const ScreenItem* Session::vehicle_button() const {
-    for (const ScreenItem* item : screen_.buttons()) {
-        const uw::GameObject* o = item->object.get();
-        if (!o || !item->interactable) continue;
-        for (const uw::VirtualButton* v : o->get_components<uw::VirtualButton>())
-            for (const char* name : kVirtualButtons)
-                if (v->button == name) return item;
-    }
-    return nullptr;
-}
+const ScreenItem* Session::vehicle_button() const { return item_of(terminal::vehicle_button(on_show())); }
 
 void Session::vehicle_key() {
     const ScreenItem* item = vehicle_button();
-    if (!item) {
+    if (!item || !item->button) {
         notify("nothing to get into or out of here");
         return;
     }
-    // A touch on the button, as a finger would, when the touch feeds its
-    // virtual button; otherwise the virtual button straight.
-    if (const uw::Button* b = item->button.get(); b && (binds(*b, "Tap") || binds(*b, "Press"))) {
-        click_item(item);
-        return;
-    }
-    for (const uw::VirtualButton* v : item->object->get_components<uw::VirtualButton>()) {
-        uw::Input& input = engine_.service<uw::Input>();
-        input.press(v->button);
-        input.release(v->button);
-        return;
-    }
+    const std::string name = strip_rich_text(item->text, item->rich);
+    if (const std::string why = press_vehicle_button(engine_, *item->button); !why.empty())
+        notify(name + " does not respond: " + why);
+    stale_ = true;
 }
 
 void Session::aid_key(std::string_view operation, const char* name) {
@@ -510,20 +493,8 @@ void Session::aid_key(std::string_view operation, const char* name) {
 }
 
 void Session::reload_key() {
-    if (const ScreenItem* b = button_for("Reload")) {
-        click_item(b);
-        return;
-    }
-    // No reload button on show: the player's own reload control.
-    uw::Character* c = hud_.character.get();
-    if (c)
-        for (const auto& comp : c->game_object().components())
-            if (comp->type().find_operation("Reload")) {
-                const std::string why = engine_.call_operation(*comp, "Reload", {}, nullptr, false);
-                if (!why.empty()) notify("cannot reload: " + why);
-                return;
-            }
-    notify("nothing to reload");
+    if (const std::string why = reload(engine_, on_show(), hud_.character.get()); !why.empty()) notify(why);
+    stale_ = true;
 }
 
 void Session::zoom(int step) {

@@ -37,8 +37,9 @@
 #include "app/terminal/UiScreen.h"
 
 namespace uw {
+class Button;
 class Engine;
-}
+}  // namespace uw
 
 namespace terminal {
 
@@ -113,6 +114,9 @@ private:
     void click_item(const ScreenItem* item);
     // A button on show bound to `operation`, if any.
     const ScreenItem* button_for(std::string_view operation) const;
+    // The buttons on show, and the item of one of them.
+    std::vector<uw::Button*> on_show() const;
+    const ScreenItem* item_of(const uw::Button* b) const;
     // The vehicle button on show that the vehicle key reaches, if any.
     const ScreenItem* vehicle_button() const;
     void vehicle_key();
