@@ -35,31 +35,42 @@ void build_vehicle_select_scene(uw::Scene& scene) {
     bus.totalEarning = coins;
 
     // The first panel shows until the player browses.
-    auto& specs = kit::panel(scene, &canvas, "Specs", true, {700, 300});
+    auto& specs = kit::panel(scene, &canvas, "Specs", true, {560, 260});
+    kit::place(specs, {-200, 60}, {560, 260});
     auto& strip = kit::panel(scene, &canvas, "Strip", true, {900, 140});
     kit::place(strip, {0, -180}, {900, 140});
     for (int32_t n = 1; n <= BusSelection::kVehicleCount; ++n) {
         const VehicleSpec& v = kSpecs[n - 1];
         const std::string name = "Vehicle" + std::to_string(n);
-        auto& panel = kit::panel(scene, &specs, name, n == 1, {700, 300});
-        kit::text(scene, &panel, "Name", v.name);
-        kit::text(scene, &panel, "Speed", v.speed);
-        kit::text(scene, &panel, "Gun", v.gun);
+        auto& panel = kit::panel(scene, &specs, name, n == 1, {560, 260});
+        kit::place(kit::text(scene, &panel, "Name", v.name).game_object(), {0, 70}, {500, 70});
+        kit::place(kit::text(scene, &panel, "Speed", v.speed).game_object(), {0, -10}, {500, 44});
+        kit::place(kit::text(scene, &panel, "Gun", v.gun).game_object(), {0, -60}, {500, 44});
         bus.specs.emplace_back(panel);
 
         auto& thumb = kit::wired_button(scene, &strip, name, v.name, manager, "BusSelection",
                                         "setVehiclenumber", uw::Value(n));
         thumb.game_object().add_component<uw::Image>().sprite = "vehicle" + std::to_string(n);
         kit::place(thumb.game_object(), {-300.0f + 300.0f * static_cast<float>(n - 1), 0}, {240, 120});
+        // The name under the picture.
+        if (auto* label = thumb.game_object().find_child("Label"))
+            if (auto* r = label->get_component<uw::UiRect>()) {
+                r->anchor_min = {0, 0};
+                r->anchor_max = {1, 0};
+                r->pivot = {0.5f, 0};
+                r->size = {-16, 30};
+                r->anchored_position = {0, 4};
+            }
         auto& lock = kit::image(scene, &thumb.game_object(), "Lock", "lock");
         bus.locks.emplace_back(lock.game_object());
     }
 
     auto& lock_image = kit::image(scene, &canvas, "LockImage", "lock_big");
-    kit::place(lock_image.game_object(), {0, 40}, {160, 160});
+    kit::place(lock_image.game_object(), {300, 90}, {140, 140});
     bus.lockImage = lock_image.game_object();
     auto& tag = kit::panel(scene, &canvas, "PriceTag", true, {240, 60});
-    kit::place(tag, {0, -60}, {240, 60});
+    kit::place(tag, {300, -30}, {240, 60});
+    tag.add_component<uw::Image>().sprite = "price_tag";
     bus.price = kit::text(scene, &tag, "Price");
 
     const auto control = [&](const char* name, const char* caption, const char* op,
@@ -76,7 +87,7 @@ void build_vehicle_select_scene(uw::Scene& scene) {
     control("Store", "Store", "Store", {540, -300});
 
     auto& loading = kit::panel(scene, &canvas, "Loading", false, {1280, 720});
-    kit::text(scene, &loading, "Message", "Loading...");
+    kit::place(kit::text(scene, &loading, "Message", "Loading...").game_object(), {0, 40}, {600, 60});
     auto& bar = kit::image(scene, &loading, "Bar", "loading_bar");
     kit::place(bar.game_object(), {0, -200}, {800, 24});
     bus.loading = loading;
