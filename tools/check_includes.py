@@ -39,7 +39,7 @@ ALL_PLATFORM = ALL_ENGINE + pkg(*PACKAGES)
 # "name:cpp" may be included from the module's .cpp files only, never from
 # its headers, so that the headers still form a tree.
 # The program's rooms under src/app/ (its entry, main.cpp, sits above them).
-APP_ROOMS = ["app/cli", "app/terminal", "app/autoplay", "app/scenario"]
+APP_ROOMS = ["app/cli", "app/terminal", "app/window", "app/autoplay", "app/scenario"]
 
 TABLE = {
     # ---- the engine, bottom up
@@ -90,6 +90,11 @@ TABLE.update({
     # ---- the program, one room each, under the entry that picks a room
     "app/cli": ([], "what the command line asks for: plain options, nothing of ours below"),
     "app/terminal": (ALL_PLATFORM + GAME + ["app/cli"], "play in a terminal: the game's scenes drawn in characters"),
+    "app/window": (
+        ALL_PLATFORM + GAME + ["app/cli", "app/terminal"],
+        "play in a window: the game's scenes drawn in GL, read as terminal play reads them (what is on show "
+        "and within reach, the HUD's numbers, the platform's notices, rich text)",
+    ),
     "app/autoplay": (ALL_PLATFORM + GAME + ["app/cli"], "the bot plays the game's missions through the player's inputs"),
     "app/scenario": (
         ALL_PLATFORM + GAME + ["fixtures", "app/cli", "app/autoplay"],

@@ -14,11 +14,12 @@ namespace {
 
 int usage(std::FILE* out) {
     std::fputs(
-        "usage: underworld play [--data-dir DIR] [--seed N] [--verbose]\n"
+        "usage: underworld play [--window | --terminal] [--data-dir DIR] [--seed N] [--verbose]\n"
         "       underworld run [--junit FILE] [--data-dir DIR] SCRIPT...\n"
         "       underworld autoplay [--mission N | --all] [--seed S] [--vehicle V] [--data-dir DIR] "
         "[--verbose]\n"
-        "  play      play the game in the terminal, from the loading scene\n"
+        "  play      play the game, from the loading scene: in a window when a display is there,\n"
+        "            else in the terminal\n"
         "  run       run scenario scripts and check what they expect\n"
         "  autoplay  let the bot play the missions through the player's inputs\n",
         out);
@@ -38,6 +39,13 @@ int play(int argc, char** argv) {
         const std::string_view a = argv[i];
         if (a == "--verbose") {
             options.verbose = true;
+        } else if (a == "--window" || a == "--terminal") {
+            const PlayScreen asked = a == "--window" ? PlayScreen::Window : PlayScreen::Terminal;
+            if (options.screen != PlayScreen::Any && options.screen != asked) {
+                std::fprintf(stderr, "underworld play: --window and --terminal cannot both be given\n");
+                return 2;
+            }
+            options.screen = asked;
         } else if (a == "--data-dir" || a == "--seed") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "underworld play: %s needs a value\n", argv[i]);

@@ -22,15 +22,11 @@
 #include "app/terminal/Session.h"
 #include "app/terminal/Terminal.h"
 #include "app/terminal/UiScreen.h"
-#include "content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/services/Application.h"
-#include "platform/store/DataDir.h"
-#include "platform/store/DiskStore.h"
 #include "platform/ui/Button.h"
 #include "profile/GameCurrency.h"
-#include "profile/SceneIndex.h"
 
 namespace {
 
@@ -342,35 +338,12 @@ int play_real_time(uw::Engine& engine, Terminal& terminal, const PlayOptions& op
 
 }  // namespace
 
-int terminal_play(const PlayOptions& options) {
-    std::string error;
-    const auto dir = uw::resolve_data_dir(options.data_dir, error);
-    if (!dir) {
-        std::fprintf(stderr, "underworld play: %s\n", error.c_str());
-        return 1;
-    }
-    auto store = uw::DiskStore::open(*dir, error);
-    if (!store) {
-        std::fprintf(stderr, "underworld play: cannot open the saves in %s: %s\n", dir->c_str(),
-                     error.c_str());
-        return 1;
-    }
-    // Notices of the program itself, shown once the screen is up. The
-    // player must hear of lost progress on the screen, not only in the log.
-    std::vector<std::string> notices;
-    if (const std::string lost = store->lost_settings_notice(); !lost.empty()) notices.push_back(lost);
-
-    uw::EngineOptions engine_options;
-    engine_options.seed = options.seed;
-    uw::Engine engine(engine_options);
-    engine.install<uw::SettingsStore>(std::move(store));
-    register_content(engine);
-    engine.load_scene(scene_index::kLoading);
-
+int terminal_play(uw::Engine& engine, const std::string& data_dir, const PlayOptions& options,
+                  const std::vector<std::string>& notices) {
     if (::isatty(0) && ::isatty(1)) {
         std::string why;
         if (auto terminal = Terminal::open(why)) return play_real_time(engine, *terminal, options, notices);
         std::fprintf(stderr, "underworld play: %s; playing line by line instead\n", why.c_str());
     }
-    return play_lines(engine, *dir, options, notices);
+    return play_lines(engine, data_dir, options, notices);
 }
