@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
-#include "platform/reflect/Describe.h"
 
 namespace {
 

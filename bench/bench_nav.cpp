@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMeshSource.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/reflect/Describe.h"
 
 namespace {
 

@@ -31,33 +31,36 @@ def pkg(*names):
     return ["platform/packages/" + n for n in names]
 
 
-KERNEL = eng("core", "reflect", "math")
+KERNEL = eng("core", "math")
 ALL_ENGINE = eng(*ENGINE)
 ALL_PLATFORM = ALL_ENGINE + pkg(*PACKAGES)
 
-# What each module may include besides itself, and why. A target written
-# "name:cpp" may be included from the module's .cpp files only, never from
-# its headers, so that the headers still form a tree.
 # The program's rooms under src/app/ (its entry, main.cpp, sits above them).
 APP_ROOMS = ["app/cli", "app/terminal", "app/window", "app/autoplay", "app/scenario"]
 
+# What each module may include besides itself, and why.
 TABLE = {
     # ---- the engine, bottom up
     "platform/math": ([], "at the bottom: vectors, quaternions and geometry need nothing of ours"),
     "platform/core": (
-        ["platform/math", "platform/reflect:cpp"],
-        "objects have positions (math). A component is described: the engine calls operations, "
-        "fields and sequences by name through reflect's type descriptions, so core's .cpp files "
-        "use reflect; its headers do not, and stand alone",
+        ["platform/math"],
+        "objects have positions (math); objects, components and sequences describe themselves here, so "
+        "the engine calls operations, fields and sequences by name without anything above it",
     ),
     "platform/reflect": (
-        ["platform/core", "platform/math"],
-        "describes core's classes (objects, components, sequences) and holds core's values",
+        ["platform/core"],
+        "reference paths and the bindings scene data wires calls with, read through core's descriptions",
     ),
-    "platform/physics": (KERNEL, "colliders and bodies are components on objects"),
+    "platform/physics": (
+        KERNEL + eng("reflect"),
+        "colliders and bodies are components on objects; trigger zones run the bindings scene data gives them",
+    ),
     "platform/input": (KERNEL, "the input service and the on-screen virtual buttons"),
     "platform/audio": (KERNEL, "sound sources are components; the sound service"),
-    "platform/ui": (KERNEL, "interface elements are described components; buttons call operations by name"),
+    "platform/ui": (
+        KERNEL + eng("reflect"),
+        "interface elements are described components; buttons call operations by name through bindings",
+    ),
     "platform/view": (KERNEL, "cameras and effects"),
     "platform/anim": (KERNEL, "the clip player and the animator"),
     "platform/nav": (
@@ -115,7 +118,7 @@ def test_allowed(module):
         # The engine is one layer to its tests: a test may drive its module
         # through another (an on-screen button that taps a virtual button).
         return ALL_ENGINE
-    return [t.split(":")[0] for t in TABLE[module][0]]
+    return list(TABLE[module][0])
 
 
 OTHER = {
@@ -219,14 +222,7 @@ class Checker:
         if module not in table:
             return None, None
         targets, why = table[module]
-        header = path.endswith((".h", ".hpp", ".inl"))
-        out = []
-        for t in targets:
-            name, _, only = t.partition(":")
-            if only == "cpp" and header:
-                continue
-            out.append(name)
-        return out, why
+        return list(targets), why
 
     def target_module(self, target):
         kind, module = classify(self.root, target)

@@ -15,7 +15,8 @@ BASE = [
     "src/platform/core/Engine.h",
     "src/platform/core/Engine.cpp",
     "src/platform/math/Math.h",
-    "src/platform/reflect/Describe.h",
+    "src/platform/core/Describe.h",
+    "src/platform/reflect/Binding.h",
     "src/platform/ui/Text.h",
     "src/platform/physics/Collider.h",
     "src/platform/packages/onfoot/Character.h",
@@ -49,8 +50,8 @@ class CheckIncludes(unittest.TestCase):
 
     def test_allowed_includes_pass(self):
         cases = {
-            "src/platform/core/Scene.cpp": '#include "platform/core/Engine.h"\n#include "platform/reflect/Describe.h"\n',
-            "src/platform/reflect/TypeInfo.cpp": '#include "platform/core/Engine.h"\n',
+            "src/platform/core/Scene.cpp": '#include "platform/core/Engine.h"\n#include "platform/core/Describe.h"\n',
+            "src/platform/reflect/Path.cpp": '#include "platform/core/Engine.h"\n',
             "src/platform/ui/Button.h": '#include <string>\n#include "platform/math/Math.h"\n',
             "src/platform/packages/car/Wheel.h": '#include "platform/physics/Collider.h"\n#include "Car.h"\n',
             "src/profile/PlayerData.h": '#include "platform/packages/onfoot/Character.h"\n',
@@ -68,7 +69,7 @@ class CheckIncludes(unittest.TestCase):
     def test_each_wrong_include_is_named_by_file_and_line(self):
         cases = [
             ("src/platform/core/Object.h", '#include "platform/ui/Text.h"\n', "platform/core may not use platform/ui"),
-            ("src/platform/core/Object.h", '// a comment\n#include "platform/reflect/Describe.h"\n',
+            ("src/platform/core/Object.h", '// a comment\n#include "platform/reflect/Binding.h"\n',
              "platform/core may not use platform/reflect"),
             ("src/platform/core/Object.h", "#include <platform/ui/Text.h>\n", "platform/core may not use platform/ui"),
             ("src/platform/math/Geometry.h", '#include "platform/core/Engine.h"\n', "platform/math may not use"),

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 #include "platform/ui/UiRect.h"
 
 class EnemyAutoHeadShoot;

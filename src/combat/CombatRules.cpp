@@ -12,6 +12,7 @@
 #include "combat/PapulationScript.h"
 #include "combat/RifleScript.h"
 #include "combat/TerrorBehaviour1.h"
+#include "mission/MissionRules.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
@@ -42,7 +43,7 @@ uw::Sequence deactivate_later(uw::Ref<uw::GameObject> body, double seconds) {
     if (uw::GameObject* o = body.get()) o->set_active(false);
 }
 
-bool fires_whatever_the_gunman_does(int32_t level) { return level == 7 || level == 9 || level == 10; }
+bool fires_whatever_the_gunman_does(int32_t level) { return mission_rules::of(level).turrets_fire_freely; }
 
 }  // namespace
 
@@ -135,8 +136,10 @@ void CombatRules::turret_firing(uw::SimpleTurret& turret, uw::TurretShot& shot) 
     const uw::Transform& from = turret.fire_point ? turret.fire_point->transform() : head;
     shot.position = from.position();
     shot.rotation = head.rotation();
-    // The head looks away from its target; in mission 6 the rifle aims itself.
-    shot.direction = GameManager::Instance().CurrentLevel == 6 ? from.forward() : -head.forward();
+    // The head looks away from its target; in one mission the rifle aims itself.
+    shot.direction = mission_rules::of(GameManager::Instance().CurrentLevel).shots_follow_the_rifle
+                         ? from.forward()
+                         : -head.forward();
 }
 
 void CombatRules::turret_target_dropped(uw::SimpleTurret&) { uw::debug_log("Killed"); }

@@ -6,6 +6,7 @@
 #include "combat/CombatKit.h"
 #include "combat/TerrorBehaviour1.h"
 #include "mission/LevelManager.h"
+#include "mission/MissionRules.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -167,8 +168,9 @@ void EnemyBehaviour::GunmanDies() {
     uw::debug_log("levle: " + std::to_string(game.CurrentLevel) + "  " + std::to_string(game.Objectives));
     LevelManager* manager = LevelManager::Instance.get();
     if (!manager) missing("no mission manager to count the death with");
-    // In mission 5 the last gunman but one opens the way to the cash machine.
-    if (game.CurrentLevel == 5 && game.Objectives == 2 && manager)
+    const mission_rules::Rules& rules = mission_rules::of(game.CurrentLevel);
+    // At the bank the last gunman but one opens the way to the cash machine.
+    if (rules.cash_machine_at_two_left && game.Objectives == 2 && manager)
         reveal(manager->ATMTrigger, "the mission manager has no ATMTrigger");
     if (auto* player = game_object().get_component_in_children<uw::AnimationPlayer>())
         player->play("DieBackShootStanding");
@@ -177,7 +179,7 @@ void EnemyBehaviour::GunmanDies() {
 
     if (healthBar) healthBar->game_object().set_active(false);
     if (auto* sound = game_object().get_component<uw::AudioSource>()) sound->play();
-    if (Objective && (game.CurrentLevel == 2 || game.CurrentLevel == 4) && game.Objectives == 1)
+    if (Objective && rules.bag_on_last_objective && game.Objectives == 1)
         reveal(Bagpos, "no Bagpos to reveal");
     if (auto* capsule = game_object().get_component<uw::CapsuleCollider>()) uw::engine().destroy(*capsule);
 }

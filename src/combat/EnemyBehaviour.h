@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/anim/AnimationPlayer.h"
+#include "platform/core/Describe.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
-#include "platform/reflect/Describe.h"
 #include "platform/ui/Slider.h"
 
 class AutoAimScript;

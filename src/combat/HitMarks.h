@@ -4,7 +4,7 @@
 // on (which spends an auto-aim charge when the body goes). Neither is ever
 // cleared. The game's rules put it there at the first hit that needs it.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class HitMarks : public uw::Component {
     UW_COMPONENT(HitMarks)

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/physics/ContactListener.h"
-#include "platform/reflect/Describe.h"
 
 class Papolation : public uw::Component, public uw::ContactListener {
     UW_COMPONENT(Papolation)

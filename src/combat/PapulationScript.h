@@ -5,9 +5,9 @@
 // ahead of it, clear of its own colliders) meets something. It sets off on
 // a random heading: as it stands, or turned left, right or about.
 
+#include "platform/core/Describe.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
-#include "platform/reflect/Describe.h"
 
 class PapulationScript : public uw::Component {
     UW_COMPONENT(PapulationScript)

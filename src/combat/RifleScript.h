@@ -3,7 +3,7 @@
 // the turret has no fire point of its own, and `muzel` is where the muzzle
 // flash shows when the turret has no place for it.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class RifleScript : public uw::Component {
     UW_COMPONENT(RifleScript)

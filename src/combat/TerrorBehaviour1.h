@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/anim/AnimationPlayer.h"
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class TerrorBehaviour1 : public uw::Component {
     UW_COMPONENT(TerrorBehaviour1)

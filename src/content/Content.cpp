@@ -27,13 +27,15 @@
 #include "profile/SceneIndex.h"
 #include "vehicles/BikeCameraRules.h"
 
-void register_content(uw::Engine& engine) {
+void register_content(uw::Engine& engine, std::span<const missions::Entry> catalogue) {
     auto& scenes = engine.scenes();
     register_loading_scene(engine);
     scenes.add(scene_index::kMainMenu, "MainMenu", build_main_menu_scene);
-    scenes.add(scene_index::kLevelSelection, "LevelSelection", build_mission_select_scene);
+    const int count = static_cast<int>(catalogue.size());
+    scenes.add(scene_index::kLevelSelection, "LevelSelection",
+               [count](uw::Scene& s) { build_mission_select_scene(s, count); });
     scenes.add(scene_index::kVehicleSelection, "VehicleSelection", build_vehicle_select_scene);
-    register_mission_scene(engine);
+    register_mission_scene(engine, catalogue);
     install_profile_rules(engine);
     install_vehicle_rules(engine);
     install_combat_rules(engine);

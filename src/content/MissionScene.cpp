@@ -60,11 +60,6 @@ constexpr int kVehicles = 3;
 constexpr float kPlayerHealth = 100;
 
 // The district of the city each mission plays in, mission 1 first.
-constexpr std::array<const char*, missions::kCount> kDistricts = {
-    "Old Town", "Warehouses", "Market",  "Harbour",  "Bank Quarter",
-    "Station",  "Park",       "Garages", "Compound", "Heights",
-};
-
 // The drivable cars carry a child tagged this and their name: a traffic
 // car the player walks up to hands over to the one it names.
 constexpr const char* kTrafficLinkTag = "Drivable";
@@ -263,12 +258,30 @@ void wire_vehicles(Scene& s, const kit::Stage& stage, const City& city, PlayerFo
     }
 }
 
+// The mission manager's own field for mission `n`'s failure hint, if it
+// has one by name.
+uw::Ref<GameObject>* hint_field(LevelManager& m, int n) {
+    switch (n) {
+        case 3:
+            return &m.Level3FailedInfo;
+        case 5:
+            return &m.Level5FailedInfo;
+        case 7:
+            return &m.Level7FailedInfo;
+        case 10:
+            return &m.Level10FailedInfo;
+        default:
+            return nullptr;
+    }
+}
+
 // Each mission: its root, its briefing with the Play that closes it, its
 // content (its own file), and the mission manager's record of it.
 void build_missions(Scene& s, const kit::Stage& stage, GameObject& canvas, GameObject& briefings,
-                    LevelManager& m, const City& city) {
+                    LevelManager& m, const City& city, std::span<const missions::Entry> catalogue) {
     GameObject& levels = kit::object(s, nullptr, "Levels");
-    for (int n = 1; n <= missions::kCount; ++n) {
+    for (const missions::Entry& entry : catalogue) {
+        const int n = entry.number;
         const std::string number = std::to_string(n);
         GameObject& root = kit::object(s, &levels, "Level" + number, {}, {}, false);
         GameObject& briefing = full_screen_panel(s, &briefings, "Mission" + number);
@@ -277,10 +290,9 @@ void build_missions(Scene& s, const kit::Stage& stage, GameObject& canvas, GameO
         uw::Button& play = labelled_button(s, &briefing, "Close", "Play", {0, -210});
         play.bind(m.game_object(), "LevelManager", "HideInstruction");
 
-        missions::Context c{
-            n,        s,    stage, root, canvas,
-            briefing, play, m,     city, city::district(kDistricts[static_cast<size_t>(n - 1)])};
-        const missions::Setup setup = missions::builder(n)(c);
+        missions::Context c{n,        s,    stage, root, canvas,
+                            briefing, play, m,     city, city::district(entry.district)};
+        const missions::Setup setup = entry.build(c);
         if (!setup.title.empty()) title.text = setup.title;
         text.text = setup.instruction;
         GameObject& spawn = kit::object(s, &root, "SpawnPoint", setup.spawn.at);
@@ -299,7 +311,7 @@ void build_missions(Scene& s, const kit::Stage& stage, GameObject& canvas, GameO
 
 }  // namespace
 
-void build_mission_scene(Scene& s) {
+void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     GameObject& controller = kit::object(s, nullptr, "GameController", {}, "GameController");
     auto& m = controller.add_component<LevelManager>();
     controller.add_component<ReviveOpener>().Manager = m;
@@ -418,24 +430,19 @@ void build_mission_scene(Scene& s) {
     labelled_button(s, &failed, "Info", "Why?", {405, -160}, {250, 76})
         .bind(controller, "LevelManager", "FailedInformation");
     m.LevelFailed = failed;
-    const std::array<std::pair<int, const char*>, 4> failure_hints = {{
-        {3, "The buyers come out once the car is at the drop: get out ready to fight."},
-        {5, "Keep moving at the bank: the crew flanks whoever stands still."},
-        {7, "Stay behind cover while the gang reloads."},
-        {10, "The boss's guards go first; save your head shots for him."},
-    }};
-    std::array<GameObject*, 4> hint_panels{};
-    for (size_t i = 0; i < failure_hints.size(); ++i) {
-        GameObject& p = kit::panel(s, &failed, "Info" + std::to_string(failure_hints[i].first), false);
+    // The hints "Why?" opens, one panel for each mission that has one; the
+    // mission manager knows missions 3, 5, 7 and 10's by name, any other's
+    // through its record.
+    std::vector<std::pair<int, GameObject*>> hint_panels;
+    for (const missions::Entry& entry : catalogue) {
+        if (!entry.failure_hint) continue;
+        GameObject& p = kit::panel(s, &failed, "Info" + std::to_string(entry.number), false);
         kit::place(p, {0, 40}, {820, 260});
-        placed_text(s, p, "Text", failure_hints[i].second, {0, 40}, {760, 140});
+        placed_text(s, p, "Text", entry.failure_hint, {0, 40}, {760, 140});
         kit::place(kit::toggle_button(s, &p, "Close", p, false).game_object(), {0, -80}, {200, 64});
-        hint_panels[i] = &p;
+        hint_panels.emplace_back(entry.number, &p);
+        if (uw::Ref<GameObject>* named = hint_field(m, entry.number)) *named = p;
     }
-    m.Level3FailedInfo = hint_panels[0];
-    m.Level5FailedInfo = hint_panels[1];
-    m.Level7FailedInfo = hint_panels[2];
-    m.Level10FailedInfo = hint_panels[3];
 
     GameObject& revive = full_screen_panel(s, &canvas, "Revive");
     revive.add_component<ReviveOffer>().Manager = m;
@@ -509,11 +516,15 @@ void build_mission_scene(Scene& s) {
     kit::wire_players(stage);
     wire_vehicles(s, stage, city, followers);
 
-    build_missions(s, stage, canvas, briefings, m, city);
+    build_missions(s, stage, canvas, briefings, m, city, catalogue);
+    for (const auto& [number, panel] : hint_panels)
+        m.Levels[static_cast<size_t>(number - 1)].FailedInfo = *panel;
+    m.LastLevel = catalogue.back().number;
 }
 
-void register_mission_scene(uw::Engine& engine) {
-    engine.scenes().add(scene_index::kMission, "Mission", build_mission_scene);
+void register_mission_scene(uw::Engine& engine, std::span<const missions::Entry> catalogue) {
+    engine.scenes().add(scene_index::kMission, "Mission",
+                        [catalogue](Scene& s) { build_mission_scene(s, catalogue); });
     // The city's streets, gates and yards are metres wide: cells of three
     // quarters of a metre bake its navigation mesh in a tenth of the time
     // and a fifth of the memory of the finest, and keep paths that far

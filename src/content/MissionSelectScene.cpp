@@ -15,7 +15,7 @@ constexpr float kButtonSpacing = 250;
 constexpr uw::Vec2 kButtonSize{200, 200};
 }  // namespace
 
-void build_mission_select_scene(uw::Scene& scene) {
+void build_mission_select_scene(uw::Scene& scene, int count) {
     auto& manager = kit::object(scene, nullptr, "LevelSelect");
     auto& select = manager.add_component<LevelSelect>();
     select.Locked = true;
@@ -27,16 +27,16 @@ void build_mission_select_scene(uw::Scene& scene) {
     // The carousel: the strip of buttons slides under a fixed focus area in
     // the middle; mission 1 starts in focus.
     auto& carousel = kit::panel(scene, &canvas, "Carousel", true, {1000, 320});
-    auto& strip = kit::panel(scene, &carousel, "Strip", true,
-                             {kButtonSpacing * static_cast<float>(kMissionCount), 300});
+    auto& strip =
+        kit::panel(scene, &carousel, "Strip", true, {kButtonSpacing * static_cast<float>(count), 300});
     auto& scroll = carousel.add_component<uw::HorizontalScroll>();
     scroll.content = strip.get_component<uw::UiRect>();
-    scroll.min_offset = -kButtonSpacing * static_cast<float>(kMissionCount - 1);
+    scroll.min_offset = -kButtonSpacing * static_cast<float>(count - 1);
     scroll.max_offset = 0;
     scroll.step = kButtonSpacing;
     scroll.speed = 1000;
 
-    for (int32_t n = 1; n <= kMissionCount; ++n) {
+    for (int32_t n = 1; n <= count; ++n) {
         auto& b = kit::button(scene, &strip, "Level" + std::to_string(n));
         uw::GameObject& o = b.game_object();
         o.set_tag("lev");

@@ -1,11 +1,12 @@
 #pragma once
-// Mission selection (build index 2): ten mission buttons on a carousel that
-// scrolls sideways under a focus area, back and quit, and the loading panel.
+// Mission selection (build index 2): a button for each mission on a
+// carousel that scrolls sideways under a focus area, back and quit, and the
+// loading panel.
+
+#include "content/missions/Catalogue.h"
 
 namespace uw {
 class Scene;
 }
 
-inline constexpr int kMissionCount = 10;
-
-void build_mission_select_scene(uw::Scene& scene);
+void build_mission_select_scene(uw::Scene& scene, int count = missions::kCount);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Scene.h"
 #include "platform/math/Math.h"
-#include "platform/reflect/Describe.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 

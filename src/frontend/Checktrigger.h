@@ -3,7 +3,7 @@
 // enlarged and its mission number remembered by the scene's LevelSelect.
 
 #include "frontend/LevelSelect.h"
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 #include "platform/ui/UiCollider.h"
 
 class Checktrigger : public uw::Component, public uw::UiTriggerListener {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class ConsentPanel : public uw::Component {
     UW_COMPONENT(ConsentPanel)

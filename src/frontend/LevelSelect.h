@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Scene.h"
-#include "platform/reflect/Describe.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 #include "platform/ui/Text.h"
 
 class MainMenu : public uw::Component {

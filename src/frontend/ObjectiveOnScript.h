@@ -3,7 +3,7 @@
 // has been bought: at once if it was bought before the mission, or when it
 // is bought in the mission's shop.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class StoreManager;
 

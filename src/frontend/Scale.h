@@ -3,8 +3,8 @@
 // the carousel's focus area and shrinks it back when it leaves, easing
 // toward the size each frame.
 
+#include "platform/core/Describe.h"
 #include "platform/math/Math.h"
-#include "platform/reflect/Describe.h"
 #include "platform/ui/Button.h"
 
 class Scale : public uw::Component {

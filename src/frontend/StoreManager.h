@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontend/ObjectiveOnScript.h"
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 #include "platform/ui/Text.h"
 #include "profile/StoreItemBO.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The play and back controls of the store screen.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class mystore : public uw::Component {
     UW_COMPONENT(mystore)

@@ -19,7 +19,6 @@ int32_t LevelManager::gameGrades = 0;
 
 namespace {
 
-constexpr int32_t kLastMission = 10;
 constexpr float kHeadShotBucks = 500;
 
 std::string level_number() { return std::to_string(GameManager::Instance().CurrentLevel); }
@@ -44,6 +43,7 @@ UW_DESCRIBE(LevelManager, uw::Component) {
         .field("Player_Main", &L::Player_Main)
         .field("Levels", &L::Levels)
         .field("Current", &L::Current)
+        .field("LastLevel", &L::LastLevel)
         .field("LevelTime", &L::LevelTime)
         .field("Instruction_Panel", &L::Instruction_Panel)
         .field("Instruction_txt", &L::Instruction_txt)
@@ -149,7 +149,21 @@ const Level_Data* LevelManager::current_level() const {
     return &Levels[Current - 1];
 }
 
+void LevelManager::install_level_checker() {
+    GameManager::set_level_checker([](uw::GameObject& controller) {
+        LevelManager* m = controller.get_component<LevelManager>();
+        if (!m) return false;
+        // Called as its operation, so that a failure in it is the manager's,
+        // logged, and the caller goes on.
+        uw::Engine& engine = uw::Engine::current();
+        const std::string wrong = engine.call_operation(*m, "LevelCheck", uw::Value(), nullptr, false);
+        if (!wrong.empty()) engine.log().error("GameManager.LevelCheck: " + wrong);
+        return true;
+    });
+}
+
 void LevelManager::on_create() {
+    install_level_checker();
     // A manager of a scene that has gone reads as none and is replaced.
     if (!Instance) Instance = this;
 
@@ -299,7 +313,7 @@ uw::Sequence LevelManager::Game_LevelComplete() {
     show_result_adverts();
 }
 
-bool LevelManager::last_mission() const { return GameManager::Instance().CurrentLevel == kLastMission; }
+bool LevelManager::last_mission() const { return GameManager::Instance().CurrentLevel == LastLevel; }
 
 void LevelManager::UpdateLevel() {
     Preferences& profile = Preferences::Instance();
@@ -390,6 +404,8 @@ void LevelManager::FailedInformation() {
             set_active(Level10FailedInfo, true);
             break;
         default:
+            // A mission added since has its hint in its own record.
+            if (const Level_Data* m = current_level(); m && m->FailedInfo) set_active(m->FailedInfo, true);
             break;
     }
 }
@@ -397,7 +413,7 @@ void LevelManager::FailedInformation() {
 // ---------------------------------------------------------------- leaving the scene
 
 void LevelManager::NextLevel() {
-    if (Current != kLastMission) {
+    if (Current != LastLevel) {
         Preferences& profile = Preferences::Instance();
         profile.set_Level(profile.Level() + 1);
         GameManager::Instance().CurrentLevel += 1;

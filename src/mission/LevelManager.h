@@ -16,8 +16,8 @@
 
 #include "mission/Level_Data.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Describe.h"
 #include "platform/core/Scene.h"
-#include "platform/reflect/Describe.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -35,6 +35,7 @@ public:
     uw::Ref<uw::GameObject> Player_Main;           // the chosen set-up
     std::vector<Level_Data> Levels;                // mission 1 first
     int32_t Current = 0;                           // the mission being played, from 1
+    int32_t LastLevel = 10;                        // the mission that ends on the final panel
     float LevelTime = 0;                           // the mission clock, seconds
     uw::Ref<uw::GameObject> Instruction_Panel;
     uw::Ref<uw::Text> Instruction_txt;
@@ -103,6 +104,11 @@ public:
     void ResumeGame();
     void retriveup();
     void LevelFailedMethod();
+
+    // Lets the game state, a layer below, ask the manager on the object
+    // tagged "GameController" for its level check. Every manager puts it in
+    // when it is made.
+    static void install_level_checker();
 
     void on_create() override;
     void on_start() override;

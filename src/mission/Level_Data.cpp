@@ -6,5 +6,6 @@ UW_DESCRIBE(Level_Data, uw::NoBase) {
         .field("Objective", &Level_Data::Objective)
         .field("Level_Time", &Level_Data::Level_Time)
         .field("WholeInstruction", &Level_Data::WholeInstruction)
-        .field("Instruction", &Level_Data::Instruction);
+        .field("Instruction", &Level_Data::Instruction)
+        .field("FailedInfo", &Level_Data::FailedInfo);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // One mission of the mission scene, in mission order: where its content
 // lives, where the player starts, how many objectives it has, where its
-// clock starts and what its instructions say. All of it is scene data.
+// clock starts, what its instructions say and the hint its failure
+// offers. All of it is scene data.
 
 #include <cstdint>
 #include <string>
 
+#include "platform/core/Describe.h"
 #include "platform/core/GameObject.h"
-#include "platform/reflect/Describe.h"
 
 class Level_Data {
     UW_RECORD(Level_Data)
@@ -18,4 +19,5 @@ public:
     float Level_Time = 0;                      // seconds the clock starts from
     uw::Ref<uw::GameObject> WholeInstruction;  // the full-screen instruction panel
     std::string Instruction;                   // the line of the instruction bar
+    uw::Ref<uw::GameObject> FailedInfo;        // what "Why?" shows once it is lost; may be absent
 };

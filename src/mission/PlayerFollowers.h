@@ -8,9 +8,9 @@
 
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/packages/minimap/Minimap.h"
 #include "platform/packages/onfoot/FollowCamera.h"
-#include "platform/reflect/Describe.h"
 
 class PlayerFollowers : public uw::Component {
     UW_COMPONENT(PlayerFollowers)

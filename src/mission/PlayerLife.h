@@ -6,8 +6,8 @@
 //
 // Sits on the player character's object, beside its CharacterHealth.
 
+#include "platform/core/Describe.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
-#include "platform/reflect/Describe.h"
 #include "platform/ui/Slider.h"
 
 class PlayerLife : public uw::Component {

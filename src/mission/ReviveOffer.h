@@ -8,7 +8,7 @@
 // panel closes, whoever closes it.
 
 #include "mission/LevelManager.h"
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class ReviveOffer : public uw::Component {
     UW_COMPONENT(ReviveOffer)

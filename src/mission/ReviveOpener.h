@@ -9,7 +9,7 @@
 // set-up's character.
 
 #include "mission/LevelManager.h"
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class ReviveOpener : public uw::Component {
     UW_COMPONENT(ReviveOpener)

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class GameCurrency {
     UW_RECORD(GameCurrency)

@@ -8,13 +8,7 @@ GameManager* g_state = nullptr;
 
 [[maybe_unused]] const uw::TypeInfo& g_described = GameManager::static_type();
 
-// By description name: the mission manager lives in a layer above this one.
-uw::Component* find_component_named(const uw::GameObject& o, std::string_view type_name) {
-    for (const auto& c : o.components())
-        for (const uw::TypeInfo* t = &c->type(); t; t = t->base)
-            if (t->name == type_name) return c.get();
-    return nullptr;
-}
+GameManager::LevelChecker g_level_checker = nullptr;
 
 }  // namespace
 
@@ -28,17 +22,14 @@ void GameManager::forget_instance_for_tests() {
     g_state = nullptr;
 }
 
+void GameManager::set_level_checker(LevelChecker check) { g_level_checker = check; }
+
 void GameManager::LevelCheck() {
     uw::Engine& engine = uw::Engine::current();
     const uw::Scene* scene = engine.active_scene();
-    const uw::GameObject* controller = scene ? scene->find_with_tag("GameController") : nullptr;
-    uw::Component* manager = controller ? find_component_named(*controller, "LevelManager") : nullptr;
-    if (!manager) {
+    uw::GameObject* controller = scene ? scene->find_with_tag("GameController") : nullptr;
+    if (!controller || !g_level_checker || !g_level_checker(*controller))
         engine.log().error("GameManager.LevelCheck: no LevelManager on an object tagged \"GameController\"");
-        return;
-    }
-    const std::string wrong = engine.call_operation(*manager, "LevelCheck", uw::Value(), nullptr, false);
-    if (!wrong.empty()) engine.log().error("GameManager.LevelCheck: " + wrong);
 }
 
 UW_DESCRIBE(GameManager, uw::NoBase) {

@@ -8,7 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
+
+namespace uw {
+class GameObject;
+}
 
 class GameManager {
     UW_RECORD(GameManager)
@@ -34,6 +38,12 @@ public:
     // For callers without a reference to the mission manager: calls
     // LevelCheck of the LevelManager on the object tagged "GameController".
     void LevelCheck();
+
+    // How a mission manager on `controller` is asked for its level check:
+    // the mission manager lives in the layer above and puts this in when
+    // it is made. False when `controller` holds none.
+    using LevelChecker = bool (*)(uw::GameObject& controller);
+    static void set_level_checker(LevelChecker check);
 
     // Test hook: drops the game state so that the next Instance() makes a
     // new one, as a fresh process would. The game never calls it.

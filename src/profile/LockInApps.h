@@ -4,7 +4,7 @@
 // starting ammunition and the starting aid charges. It must be created
 // before anything else writes to the store, or its reset wipes that out.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class LockInApps : public uw::Component {
     UW_COMPONENT(LockInApps)

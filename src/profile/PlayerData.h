@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/packages/onfoot/Inventory.h"
-#include "platform/reflect/Describe.h"
 #include "profile/WeaponItemBO.h"
 
 class PlayerData : public uw::Component {

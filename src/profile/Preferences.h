@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class Preferences {
     UW_RECORD(Preferences)

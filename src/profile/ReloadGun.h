@@ -9,8 +9,8 @@
 
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/packages/onfoot/ShootableWeapon.h"
-#include "platform/reflect/Describe.h"
 
 class ReloadGun : public uw::Component {
     UW_COMPONENT(ReloadGun)

@@ -2,7 +2,7 @@
 // The arrest of the opening chain: the overlay comes on after 3 s and the
 // scene ends itself at 5 s.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class ArrestScene : public uw::Component {
     UW_COMPONENT(ArrestScene)

@@ -1,30 +1,20 @@
 #include "story/CheckTriggers.h"
 
 #include "mission/LevelManager.h"
+#include "mission/MissionRules.h"
 #include "platform/core/Engine.h"
 #include "platform/packages/minimap/MapItem.h"
-#include "platform/reflect/TypeInfo.h"
 #include "platform/view/ParticleSystem.h"
 #include "profile/GameManager.h"
 #include "story/myDialogSystem.h"
+#include "vehicles/VehicleExit.h"
 
 namespace {
 
 constexpr int32_t kBossStory = 1;
 constexpr int32_t kGangstersStory = 2;
-constexpr int32_t kGangstersMission = 4;
 constexpr double kGangstersCutsceneTime = 3;  // game seconds
 constexpr double kATMCutsceneTime = 2;        // game seconds
-
-// Read through the car's own description, by the names the scene data
-// uses: a zone needs nothing of the car's enter and exit component but its
-// enter button.
-uw::Component* component_named(const uw::GameObject& o, std::string_view type_name) {
-    for (const auto& c : o.components())
-        for (const uw::TypeInfo* t = &c->type(); t; t = t->base)
-            if (t->name == type_name) return c.get();
-    return nullptr;
-}
 
 }  // namespace
 
@@ -98,14 +88,8 @@ void CheckTriggers::stop_effects() {
 // The zone is a car; its enter button is the `cardoor` of its enter and
 // exit component, when it has one.
 void CheckTriggers::show_car_door() {
-    uw::Component* exit = component_named(game_object(), "VehicleExit");
-    if (!exit) return;
-    uw::Place door;
-    if (std::string wrong = uw::resolve_path(exit, exit->type(), ".cardoor", door); !wrong.empty()) {
-        uw::log_error(uw::Engine::describe(this) + ": " + wrong);
-        return;
-    }
-    if (auto* button = dynamic_cast<uw::GameObject*>(door.object())) button->set_active(true);
+    auto* exit = game_object().get_component<VehicleExit>();
+    if (exit && exit->cardoor) exit->cardoor->set_active(true);
 }
 
 void CheckTriggers::ActiveObject() {
@@ -118,7 +102,7 @@ void CheckTriggers::ActiveObject() {
         dropPos->set_active(true);
         game_object().set_active(false);
     }
-    if (GangstersCutscene && GameManager::Instance().CurrentLevel == kGangstersMission) {
+    if (GangstersCutscene && mission_rules::of(GameManager::Instance().CurrentLevel).gangsters_cutscene) {
         GangstersCutscene->set_active(true);
         invoke("EndCutscene", kGangstersCutsceneTime);
     }

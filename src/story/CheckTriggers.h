@@ -13,9 +13,9 @@
 // at once: the drugs bag moves to the player, the drop point shows, or (in
 // mission 4) the gangsters' cutscene plays and the gangsters come out.
 
+#include "platform/core/Describe.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ContactListener.h"
-#include "platform/reflect/Describe.h"
 
 class CheckTriggers : public uw::Component, public uw::ContactListener {
     UW_COMPONENT(CheckTriggers)

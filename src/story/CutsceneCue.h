@@ -3,7 +3,7 @@
 // content, the chain plays as that mission begins. The wait lets the
 // loading cover lift first.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 #include "story/ManageCutsene.h"
 
 class CutsceneCue : public uw::Component {

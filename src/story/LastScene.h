@@ -3,7 +3,7 @@
 // on, it opens story 0 in its dialog panel, whose end hands the game to
 // the player.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class LastScene : public uw::Component {
     UW_COMPONENT(LastScene)

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 #include "platform/ui/ControlGroup.h"
 #include "platform/view/Camera.h"
 

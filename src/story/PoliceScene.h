@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/anim/Animator.h"
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class PoliceScene : public uw::Component {
     UW_COMPONENT(PoliceScene)

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 #include "platform/ui/Text.h"
 
 class TypeWriterEffect : public uw::Component {

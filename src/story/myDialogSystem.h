@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Event.h"
-#include "platform/reflect/Describe.h"
 #include "platform/ui/ControlGroup.h"
 #include "platform/ui/Text.h"
 #include "story/stories.h"

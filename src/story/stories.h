@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class stories {
     UW_RECORD(stories)

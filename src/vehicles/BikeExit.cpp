@@ -1,5 +1,6 @@
 #include "vehicles/BikeExit.h"
 
+#include "mission/MissionRules.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
 #include "platform/packages/motorbike/MotorbikeCamera.h"
@@ -40,11 +41,10 @@ UW_DESCRIBE(BikeExit, uw::Component) {
 
 namespace {
 
-constexpr float kUncoverOn = 0.3f;    // seconds, once the rider sits on the bike
-constexpr float kUncoverOff = 5.0f;   // seconds, once the player stands beside it
-constexpr double kSettle = 0.3;       // seconds behind the cover before the switch
-constexpr double kStepOff = 0.5;      // seconds between standing up and the panels returning
-constexpr int32_t kChaseMission = 8;  // the camera follows the ridden bike whatever was chosen
+constexpr float kUncoverOn = 0.3f;   // seconds, once the rider sits on the bike
+constexpr float kUncoverOff = 5.0f;  // seconds, once the player stands beside it
+constexpr double kSettle = 0.3;      // seconds behind the cover before the switch
+constexpr double kStepOff = 0.5;     // seconds between standing up and the panels returning
 
 // The index of the player in play in a per-vehicle list, or -1.
 int32_t vehicle_index(size_t count) {
@@ -131,7 +131,7 @@ uw::Sequence BikeExit::In() {
     player->set_active(false);
     HumanControls->set_active(false);
     enable_listener(*BikeCamera, true);
-    if (game.CurrentLevel == kChaseMission)
+    if (mission_rules::of(game.CurrentLevel).camera_follows_the_ridden_bike)
         if (auto* camera = BikeCamera->get_component<uw::MotorbikeCamera>())
             camera->first_target = game_object();
 }

@@ -5,8 +5,8 @@
 // and nowhere when both sides are blocked. The requests are bound to
 // on-screen buttons.
 
+#include "platform/core/Describe.h"
 #include "platform/physics/Physics.h"
-#include "platform/reflect/Describe.h"
 
 class CarAndBikeSpawn : public uw::Component {
     UW_COMPONENT(CarAndBikeSpawn)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/EnemyBehaviour.h"
+#include "mission/MissionRules.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/packages/fade/ScreenFade.h"
@@ -75,7 +76,7 @@ void reach_finish(uw::GameObject& mover) {
     GameManager& game = GameManager::Instance();
     if (uw::Rigidbody* body = mover.get_component<uw::Rigidbody>()) body->is_kinematic = true;
     game.Objectives -= 1;
-    const bool story_drive = (game.CurrentLevel == 2 || game.CurrentLevel == 3) && game.car;
+    const bool story_drive = mission_rules::of(game.CurrentLevel).finish_is_a_delivery && game.car;
     if (!story_drive) game.LevelCheck();
 }
 

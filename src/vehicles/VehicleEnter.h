@@ -12,8 +12,8 @@
 
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/physics/ContactListener.h"
-#include "platform/reflect/Describe.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "vehicles/Handover.h"

@@ -11,9 +11,9 @@
 
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/packages/minimap/Minimap.h"
 #include "platform/physics/ContactListener.h"
-#include "platform/reflect/Describe.h"
 #include "platform/ui/Image.h"
 #include "vehicles/Handover.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 class driveCar : public uw::Component {
     UW_COMPONENT(driveCar)

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "content/Content.h"
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
-#include "platform/reflect/Describe.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "content/Content.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/physics/TriggerBindings.h"
-#include "platform/reflect/TypeInfo.h"
 #include "platform/ui/Button.h"
 #include "profile/SceneIndex.h"
 #include "support/GameFixture.h"

@@ -3,8 +3,9 @@
 #include <functional>
 #include <limits>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
-#include "platform/reflect/Describe.h"
+#include "platform/reflect/Path.h"
 #include "platform/store/SettingsStore.h"
 #include "support/GameFixture.h"
 
@@ -227,12 +228,20 @@ TEST_F(Profile, ScenariosReadAndWriteTheSingletonsByName) {
     EXPECT_EQ(store.get_int("COINS_EARNED"), 300);
 }
 
-// Stands in for the mission manager: the game state finds it by its name.
+// Stands in for the mission manager, which puts in the game state's way
+// of reaching it as this one does.
 class LevelManager : public uw::Component {
     UW_COMPONENT(LevelManager)
 public:
     int checks = 0;
     void LevelCheck() { ++checks; }
+    void on_create() override {
+        GameManager::set_level_checker([](uw::GameObject& controller) {
+            auto* m = controller.get_component<LevelManager>();
+            if (m) m->LevelCheck();
+            return m != nullptr;
+        });
+    }
 };
 UW_DESCRIBE(LevelManager, uw::Component) { d.op("LevelCheck", &LevelManager::LevelCheck); }
 

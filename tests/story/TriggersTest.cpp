@@ -17,17 +17,7 @@
 #include "platform/view/ParticleSystem.h"
 #include "story/CheckTriggers.h"
 #include "story/StoryFixture.h"
-
-// The car's enter and exit component as the story sees it: by its
-// description, with the enter button in `cardoor`.
-namespace standin {
-class VehicleExit : public uw::Component {
-    UW_COMPONENT(VehicleExit)
-public:
-    uw::Ref<uw::GameObject> cardoor;
-};
-UW_DESCRIBE(VehicleExit, uw::Component) { d.field("cardoor", &VehicleExit::cardoor); }
-}  // namespace standin
+#include "vehicles/VehicleExit.h"
 
 namespace {
 
@@ -130,7 +120,9 @@ TEST_F(Zones, WalkingUpToACarZoneShowsTheCarsEnterButtonAndTheParkingPoint) {
             door = &hidden(s, "CarDoor");
             z = &zone(s, "Car", "Vehicle", {10, 0, 0});
             z->CarParkingPoint = hidden(s, "ParkingPoint");
-            auto& exit = z->game_object().add_component<standin::VehicleExit>();
+            // The car's enter and exit, asleep: the zone needs only its door.
+            auto& exit = z->game_object().add_component<VehicleExit>();
+            exit.set_enabled(false);
             if (has_door) exit.cardoor = door;
             who = &walker(s);
         });

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw::testing {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw::testing {
 

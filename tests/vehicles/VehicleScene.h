@@ -48,7 +48,7 @@ class LevelChecks : public LevelManager {
 public:
     int32_t checks = 0;
     void Count() { ++checks; }
-    void on_create() override {}
+    void on_create() override { install_level_checker(); }
     void on_start() override {}
     void on_frame() override {}
 };

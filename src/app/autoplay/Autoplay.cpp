@@ -16,6 +16,7 @@
 #include "app/autoplay/Skills.h"
 #include "app/autoplay/Walkthroughs.h"
 #include "content/Content.h"
+#include "content/missions/Catalogue.h"
 #include "frontend/LevelSelect.h"
 #include "platform/core/Engine.h"
 #include "platform/store/DataDir.h"
@@ -28,7 +29,7 @@ namespace autoplay {
 
 namespace {
 
-constexpr int kMissionCount = 10;
+constexpr int kMissionCount = missions::kCount;
 // Real seconds of the engine a menu may take to answer a touch: the
 // loading scene's texts take about nine.
 constexpr double kMenuSeconds = 30;
@@ -457,7 +458,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (a == "--mission") {
             if (!value(v)) return false;
             if (!parse_whole(v, 1, kMissionCount, n)) {
-                error = "--mission needs a mission number from 1 to 10, got '" + std::string(v) + "'";
+                error = "--mission needs a mission number from 1 to " + std::to_string(kMissionCount) +
+                        ", got '" + std::string(v) + "'";
                 return false;
             }
             out.mission = static_cast<int>(n);

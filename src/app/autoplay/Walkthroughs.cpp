@@ -1,5 +1,9 @@
 #include "app/autoplay/Walkthroughs.h"
 
+#include <array>
+
+#include "content/missions/Catalogue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -262,12 +266,38 @@ StepResult click(Bot& bot, const WalkStep& step) {
 
 }  // namespace
 
+namespace {
+
+struct Listed {
+    int mission = 0;
+    Walkthrough (*make)() = nullptr;
+};
+
+// One line a mission, in the catalogue's order.
+constexpr std::array kListed = {
+    Listed{1, mission_1_walkthrough},   Listed{2, mission_2_walkthrough}, Listed{3, mission_3_walkthrough},
+    Listed{4, mission_4_walkthrough},   Listed{5, mission_5_walkthrough}, Listed{6, mission_6_walkthrough},
+    Listed{7, mission_7_walkthrough},   Listed{8, mission_8_walkthrough}, Listed{9, mission_9_walkthrough},
+    Listed{10, mission_10_walkthrough},
+};
+
+constexpr bool one_for_each_mission() {
+    if (kListed.size() != missions::kCatalogue.size()) return false;
+    for (size_t i = 0; i < kListed.size(); ++i)
+        if (kListed[i].mission != missions::kCatalogue[i].number || !kListed[i].make) return false;
+    return true;
+}
+static_assert(one_for_each_mission(),
+              "every mission of the catalogue has its walkthrough, listed in its order");
+
+}  // namespace
+
 const std::vector<Walkthrough>& walkthroughs() {
-    static const std::vector<Walkthrough> kAll = {
-        mission_1_walkthrough(), mission_2_walkthrough(),  mission_3_walkthrough(), mission_4_walkthrough(),
-        mission_5_walkthrough(), mission_6_walkthrough(),  mission_7_walkthrough(), mission_8_walkthrough(),
-        mission_9_walkthrough(), mission_10_walkthrough(),
-    };
+    static const std::vector<Walkthrough> kAll = [] {
+        std::vector<Walkthrough> all;
+        for (const Listed& l : kListed) all.push_back(l.make());
+        return all;
+    }();
     return kAll;
 }
 

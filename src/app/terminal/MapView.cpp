@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "platform/core/Scene.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/math/Geometry.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/reflect/TypeInfo.h"
 
 namespace terminal {
 

@@ -1,10 +1,10 @@
 #include "app/terminal/PlayerKeys.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/input/Input.h"
 #include "platform/input/VirtualButton.h"
 #include "platform/packages/onfoot/Character.h"
-#include "platform/reflect/TypeInfo.h"
 #include "platform/ui/Button.h"
 
 namespace terminal {

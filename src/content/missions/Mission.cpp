@@ -1,7 +1,5 @@
 #include "content/missions/Mission.h"
 
-#include <array>
-
 #include "content/SceneKit.h"
 #include "content/kit/Story.h"
 #include "content/kit/Zones.h"
@@ -10,12 +8,10 @@
 
 namespace missions {
 
-Builder builder(int n) {
-    static constexpr std::array<Builder, kCount> kBuilders = {
-        mission_1, mission_2, mission_3, mission_4, mission_5,
-        mission_6, mission_7, mission_8, mission_9, mission_10,
-    };
-    return n >= 1 && n <= kCount ? kBuilders[static_cast<size_t>(n - 1)] : nullptr;
+uw::GameObject& waypoint(Context& c, const std::string& name, uw::Vec3 at) {
+    uw::GameObject* waypoints = c.root.find_child("Waypoints");
+    if (!waypoints) waypoints = &kit::object(c.scene, &c.root, "Waypoints");
+    return kit::object(c.scene, waypoints, name, at);
 }
 
 Setup placeholder(Context& c, int32_t objectives, const std::string& instruction) {

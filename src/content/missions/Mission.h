@@ -8,7 +8,8 @@
 // starts, how many objectives it takes, where the clock starts and what the
 // instructions say; the scene makes the mission manager's record of it.
 //
-// A mission touches only its own file: anything it adds to what all share
+// A mission touches only its own file and its line of the catalogue
+// (Catalogue.h): anything it adds to what all share
 // (a binding on its briefing's Play, a story panel) goes through what it is
 // handed here.
 
@@ -27,8 +28,6 @@ class Button;
 }
 
 namespace missions {
-
-inline constexpr int kCount = 10;
 
 struct Context {
     int number = 0;  // the mission, from 1
@@ -55,7 +54,7 @@ struct Setup {
     std::string title{};        // the briefing's title; empty: "Mission N"
 };
 
-// The builders, one per file, mission 1 first.
+// The builders, one per file, mission 1 first; Catalogue.h lists them.
 Setup mission_1(Context& c);
 Setup mission_2(Context& c);
 Setup mission_3(Context& c);
@@ -68,10 +67,13 @@ Setup mission_9(Context& c);
 Setup mission_10(Context& c);
 
 using Builder = Setup (*)(Context&);
-// Builder of mission n (1..kCount).
-Builder builder(int n);
 
 // ---- what missions share
+
+// A named place of the mission, "Levels/LevelN/Waypoints/NAME": where its
+// walkthrough (and anyone reading the scene) finds the spots the mission
+// leads through, without copying their coordinates.
+uw::GameObject& waypoint(Context& c, const std::string& name, uw::Vec3 at);
 
 // The mission before its content is authored: the player on its
 // district's south-west corner, a goal marker "Marker" on the far corner.

@@ -53,6 +53,10 @@ Setup mission_2(Context& c) {
     uw::GameObject& bag = kit::zone(s, &c.root, "Bag", "FinishPoint", {kAlleyX, 0, kAlleySouth + 1.8f},
                                     {{1.2f, 3, 1.2f}, "goal", false});
 
+    // The way in: the yard's gate, then the lean-to's open end.
+    waypoint(c, "Yard", {88, 0, -30});
+    waypoint(c, "LeanTo", {kAlleyX, 0, -23.5f});
+
     // Walking into the yard starts the fight.
     kit::firing_start(s, &c.root, {100, 0, -20}, {28, 3, 28});
 

@@ -49,6 +49,7 @@ Setup mission_3(Context& c) {
     // would find the drop no longer ends the mission at the wheel.
     uw::GameObject& buyers = kit::object(s, &c.root, "Buyers", {}, {}, false);
     // Between the drop and the buyers: walking up to them starts the fight.
+    waypoint(c, "Buyers", {14, 0, -99});
     kit::firing_start(s, &buyers, {13, 0, -96}, {10, 3, 10});
     kit::gunman(s, &buyers, c.stage, buyer("Buyer1", {{8, 0, -92}, 120}, 1));
     kit::gunman(s, &buyers, c.stage, buyer("Buyer2", {{9, 0, -87}, 150}, 0));

@@ -27,6 +27,8 @@ constexpr uw::Vec3 kBag{104, 0, 112};
 }  // namespace
 
 Setup mission_4(Context& c) {
+    // Up the street at x = 40 to the harbour front, then along it.
+    waypoint(c, "HarbourFront", {45, 0, 85});
     story_panel(c, {
                        {},
                        {},

@@ -33,6 +33,7 @@ Setup mission_5(Context& c) {
     c.manager.ATMTrigger = atm.zone;
 
     // The gunfight starts at the corner of the bank's street.
+    waypoint(c, "BankCorner", {-5, 0, -35});
     kit::firing_start(c.scene, &c.root, {-3, 0, -35}, {10, 3, 8});
 
     uw::GameObject& guards = kit::object(c.scene, &c.root, "Guards");

@@ -1,7 +1,7 @@
 #include "platform/core/Component.h"
 
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

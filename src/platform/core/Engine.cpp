@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/core/Component.h"
-#include "platform/reflect/TypeInfo.h"
+#include "platform/core/TypeInfo.h"
 
 namespace uw {
 

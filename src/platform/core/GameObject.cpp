@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

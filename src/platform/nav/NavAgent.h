@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Describe.h"
 #include "platform/math/Math.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

@@ -11,8 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/core/Describe.h"
 #include "platform/math/Geometry.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

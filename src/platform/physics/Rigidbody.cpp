@@ -1,8 +1,8 @@
 #include "platform/physics/Rigidbody.h"
 
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

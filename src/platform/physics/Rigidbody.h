@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/math/Math.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/physics/ContactListener.h"
 #include "platform/reflect/Binding.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

@@ -1,22 +1,9 @@
 #include "platform/reflect/Binding.h"
 
 #include "platform/core/Engine.h"
-#include "platform/reflect/TypeInfo.h"
+#include "platform/core/TypeInfo.h"
 
 namespace uw {
-
-namespace {
-
-// By the name of its type or of a base type, so a binding made by name
-// finds the component whether or not its type has been looked up before.
-Component* find_component(const GameObject& go, std::string_view type_name) {
-    for (const auto& c : go.components())
-        for (const TypeInfo* t = &c->type(); t; t = t->base)
-            if (t->name == type_name) return c.get();
-    return nullptr;
-}
-
-}  // namespace
 
 OperationBinding OperationBinding::of(GameObject& target, std::string component, std::string operation) {
     return {Ref<GameObject>(target), std::move(component), std::move(operation), Value(), false};
@@ -44,7 +31,7 @@ std::string OperationBinding::run(Engine& engine) const {
     }
     Object* to = go;
     if (!component.empty()) {
-        to = find_component(*go, component);
+        to = component_named(*go, component);
         if (!to) return "no " + component + " on \"" + go->path() + "\"";
     }
     return engine.call_operation(*to, operation, argument, nullptr, has_argument);

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Value.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Describe.h"
 #include "platform/core/Value.h"
 #include "platform/reflect/Binding.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

@@ -10,7 +10,7 @@
 // many canvas units as the screen then spans, so that elements anchored to
 // its edges stay at the edges.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 #include "platform/ui/UiRect.h"
 
 namespace uw {

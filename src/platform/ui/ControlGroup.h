@@ -4,7 +4,7 @@
 // of its whole subtree, however they are set themselves.
 
 #include "platform/core/Component.h"
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 

@@ -6,7 +6,7 @@
 // It glides in real time, so a paused game still scrolls its menus.
 
 #include "platform/core/Component.h"
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 #include "platform/ui/UiRect.h"
 
 namespace uw {

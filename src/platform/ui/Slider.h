@@ -3,7 +3,7 @@
 // scene says otherwise), used for health bars and loading bars.
 
 #include "platform/core/Component.h"
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 

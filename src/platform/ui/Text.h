@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 

@@ -12,8 +12,8 @@
 // local scale scales about, its children with it.
 
 #include "platform/core/Component.h"
+#include "platform/core/Describe.h"
 #include "platform/math/Math.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Describe.h"
 #include "platform/core/Object.h"
 #include "platform/core/Service.h"
 #include "platform/math/Math.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

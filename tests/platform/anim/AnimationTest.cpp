@@ -8,6 +8,7 @@
 
 #include "platform/anim/AnimationPlayer.h"
 #include "platform/anim/Animator.h"
+#include "platform/reflect/Path.h"
 #include "support/EngineFixture.h"
 
 namespace uw::testing {

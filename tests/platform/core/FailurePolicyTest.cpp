@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
-#include "platform/reflect/Describe.h"
 
 using namespace uw;
 

@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
-#include "platform/reflect/Describe.h"
 
 using namespace uw;
 

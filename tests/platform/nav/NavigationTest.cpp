@@ -16,6 +16,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/reflect/Path.h"
 #include "support/EngineFixture.h"
 
 namespace uw::testing {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/reflect/Path.h"
 #include "support/EngineFixture.h"
 #include "support/Probe.h"
 

@@ -1,4 +1,4 @@
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 #include "platform/services/AdService.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Application.h"

@@ -1,7 +1,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
+#include "platform/reflect/Path.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ControlGroup.h"

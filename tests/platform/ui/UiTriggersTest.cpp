@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 #include "platform/ui/HorizontalScroll.h"
 #include "platform/ui/UiCollider.h"
 #include "platform/ui/UiRect.h"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/reflect/Path.h"
 #include "platform/view/ParticleEffects.h"
 #include "platform/view/ParticleSystem.h"
 #include "support/EngineFixture.h"

@@ -9,9 +9,9 @@ namespace autoplay {
 Walkthrough mission_2_walkthrough() {
     return {2,
             {
-                step::reach(uw::Vec3{88, 0, -30}, 2, "walk into the warehouse yard"),
+                step::reach("Levels/Level2/Waypoints/Yard", 2, "walk into the warehouse yard"),
                 step::clear("Levels/Level2/Crew", "shoot the crew down"),
-                step::reach(uw::Vec3{111.6f, 0, -23.5f}, 1, "walk up to the lean-to"),
+                step::reach("Levels/Level2/Waypoints/LeanTo", 1, "walk up to the lean-to"),
                 step::reach("Levels/Level2/Bag", 0.5f, "pick up the bag"),
             }};
 }

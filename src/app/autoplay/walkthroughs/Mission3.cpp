@@ -15,7 +15,7 @@ Walkthrough mission_3_walkthrough() {
                 step::when("Levels/Level3/FinishPoint",
                            step::deliver("Levels/Level3/FinishPoint", 8, "drive it into the drop point")),
                 step::get_out("get out of the car"),
-                step::reach(uw::Vec3{14, 0, -99}, 1.5f, "walk up to the buyers"),
+                step::reach("Levels/Level3/Waypoints/Buyers", 1.5f, "walk up to the buyers"),
                 step::clear("Levels/Level3/Buyers", "shoot the buyers down"),
             }};
 }

@@ -10,7 +10,7 @@ Walkthrough mission_4_walkthrough() {
     const std::string level = "Levels/Level4/";
     return {4,
             {
-                step::reach(uw::Vec3{45, 0, 85}, 2, "walk up the street to the harbour front"),
+                step::reach(level + "Waypoints/HarbourFront", 2, "walk up the street to the harbour front"),
                 step::reach(level + "GangstersMeeting/Gangsters", 1, "meet the gang on the quay"),
                 step::wait_shown(level + "Screen/InstructionDialog2", 5, "the gang has its say"),
                 step::read(level + "Screen/InstructionDialog2/Next", "hear them out"),

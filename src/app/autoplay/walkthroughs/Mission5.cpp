@@ -10,7 +10,7 @@ Walkthrough mission_5_walkthrough() {
     const std::string level = "Levels/Level5/";
     return {5,
             {
-                step::reach(uw::Vec3{-5, 0, -35}, 2, "walk to the bank's corner"),
+                step::reach(level + "Waypoints/BankCorner", 2, "walk to the bank's corner"),
                 step::clear(level + "Guards", "shoot the three guards"),
                 step::wait_shown(level + "ATM", 5, "the cash machine lights up"),
                 step::reach(level + "ATM", 0.5f, "empty the cash machine"),

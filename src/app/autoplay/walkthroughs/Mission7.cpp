@@ -10,9 +10,9 @@ namespace autoplay {
 Walkthrough mission_7_walkthrough() {
     return {7,
             {
-                step::reach(uw::Vec3{-28, 0, -117}, 0.8f, "pick up the first stash"),
-                step::reach(uw::Vec3{-6, 0, -116}, 0.8f, "pick up the second stash"),
-                step::reach(uw::Vec3{-20, 0, -110}, 0.8f, "pick up the third stash"),
+                step::reach("Levels/Level7/Stage0/Points1", 0.8f, "pick up the first stash"),
+                step::reach("Levels/Level7/Stage1/Points2", 0.8f, "pick up the second stash"),
+                step::reach("Levels/Level7/Stage2/Points3", 0.8f, "pick up the third stash"),
                 step::read("Canvas/RewardMessage/Next", "read what the stash held"),
                 step::reach("Levels/Level7/Stage3/FiringStart", 1.5f, "step onto the lawn"),
                 step::clear("Levels/Level7/Gang", "shoot the gang"),

@@ -7,7 +7,7 @@
 // sits for that car. A new car, a new view or the configuration coming or
 // going is a cut: the camera is at its new place at once.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 

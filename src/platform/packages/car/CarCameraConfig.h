@@ -4,7 +4,7 @@
 // lorry wants the camera farther off than a coupe). Disabled, the camera
 // keeps its own view.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 

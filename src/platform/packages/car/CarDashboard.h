@@ -3,7 +3,7 @@
 // texts, every frame. A scene holds one; the game shows it while a car is
 // driven. Without a car set it reads the first car a player controls.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 

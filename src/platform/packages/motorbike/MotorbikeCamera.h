@@ -5,7 +5,7 @@
 // camera is enabled the game's rules choose the target (see
 // MotorbikeRules), then the camera cuts to its place behind it.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 

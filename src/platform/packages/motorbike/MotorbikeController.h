@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 

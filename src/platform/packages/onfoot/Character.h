@@ -8,7 +8,7 @@
 // A character not driven by the controls (a scripted one) is moved by
 // whoever sets its `move_input`.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 

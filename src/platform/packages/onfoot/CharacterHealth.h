@@ -9,8 +9,8 @@
 // walk past it). A character set to deactivate on death has its object
 // deactivated after the delay.
 
+#include "platform/core/Describe.h"
 #include "platform/packages/onfoot/CharacterRules.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

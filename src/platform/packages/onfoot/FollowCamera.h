@@ -6,7 +6,7 @@
 // step: the character reads the stick against the view the player steered
 // by, whichever of the two came on last.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/packages/onfoot/Inventory.h"
 #include "platform/physics/ContactListener.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

@@ -5,8 +5,8 @@
 // stop it, nor do triggers. A shot that starts inside something, or
 // touching it, hits that at once.
 
+#include "platform/core/Describe.h"
 #include "platform/physics/Physics.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

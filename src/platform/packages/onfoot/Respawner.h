@@ -3,7 +3,7 @@
 // raises "OnRespawn" on the character's object. An inactive character is
 // not respawned.
 
-#include "platform/reflect/Describe.h"
+#include "platform/core/Describe.h"
 
 namespace uw {
 

@@ -11,8 +11,8 @@
 
 #include <string>
 
+#include "platform/core/Describe.h"
 #include "platform/physics/Physics.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

@@ -12,10 +12,10 @@
 
 #include <string>
 
+#include "platform/core/Describe.h"
 #include "platform/packages/onfoot/CharacterRules.h"
 #include "platform/packages/onfoot/Projectile.h"
 #include "platform/physics/ContactListener.h"
-#include "platform/reflect/Describe.h"
 
 namespace uw {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/packages/fade/ScreenFade.h"
+#include "platform/reflect/Path.h"
 #include "platform/ui/ControlGroup.h"
 #include "support/EngineFixture.h"
 

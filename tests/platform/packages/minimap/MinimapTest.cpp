@@ -7,6 +7,7 @@
 
 #include "platform/packages/minimap/MapItem.h"
 #include "platform/packages/minimap/Minimap.h"
+#include "platform/reflect/Path.h"
 #include "support/EngineFixture.h"
 
 namespace uw::testing {

@@ -15,6 +15,8 @@
 
 namespace uw {
 
+class Component;
+class GameObject;
 class TypeInfo;
 class Sequence;
 
@@ -88,6 +90,8 @@ public:
     const OperationInfo* find_operation(std::string_view n) const;
     const SequenceInfo* find_sequence(std::string_view n) const;
     bool is_a(const TypeInfo& other) const;
+    // Whether this type or one of its bases is called `n`.
+    bool is_named(std::string_view n) const;
     // Every field, the base class's first.
     std::vector<const FieldInfo*> all_fields() const;
 };
@@ -100,26 +104,10 @@ public:
     static std::vector<const TypeInfo*> all();
 };
 
-// A place a value lives in, found by a reference path: a stored value
-// (address and type) or a property of an owner.
-struct Place {
-    void* address = nullptr;
-    const TypeDesc* type = nullptr;
-    void* owner = nullptr;
-    const FieldInfo* property = nullptr;
-    std::string path;  // for messages
-
-    Value get() const;                      // scalars, handles; records and arrays read as none
-    std::string set(const Value& v) const;  // empty or what was wrong
-    // For handles and whole objects: the object the place refers to.
-    Object* object() const;
-};
-
-// Resolves `rest` (".field", "[i]", ".field[i].field" ...) starting at
-// `owner` of type `type`. Returns an empty text or what was wrong. Fields a
-// component does not have are looked up on its scene object too, so
-// `LevelManager.Timer.active` reaches the object of the text element.
-std::string resolve_path(void* owner, const TypeInfo& type, std::string_view rest, Place& out);
+// The first component of `go` whose type, or a base of it, is called
+// `type_name`: how scene data and scripts name a component, whether or not
+// its type has been looked up before. Null when there is none.
+Component* component_named(const GameObject& go, std::string_view type_name);
 
 namespace detail {
 // Converts an object to what a handle of `target` can hold: the object
