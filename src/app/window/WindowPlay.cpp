@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/window/Audio.h"
 #include "app/window/Fonts.h"
 #include "app/window/Gl.h"
 #include "app/window/Painter.h"
@@ -222,10 +223,18 @@ void to_view(SDL_Window* window, const Target& view, int wx, int wy, float& x, f
 class WindowLoop {
 public:
     WindowLoop(uw::Engine& engine, Sdl& sdl, const PlayOptions& options)
-        : engine_(engine), sdl_(sdl), options_(options), session_(engine) {}
+        : engine_(engine), sdl_(sdl), options_(options), session_(engine), sound_(mixer_) {}
 
     bool init(std::string& why) {
-        return painter_.init(why) && fonts_.init(painter_, why) && world_.init(why);
+        if (!painter_.init(why) || !fonts_.init(painter_, why) || !world_.init(why)) return false;
+        // No sound is no reason not to play: the game goes on silently, and
+        // says so once.
+        if (std::string silent; !mixer_.open(silent)) {
+            const std::string line = "no audio device (" + silent + "): the game plays silently";
+            std::fprintf(stderr, "underworld play: %s\n", line.c_str());
+            session_.notify(line, 8);
+        }
+        return true;
     }
     WindowSession& session() { return session_; }
     int run();
@@ -243,6 +252,8 @@ private:
     Fonts fonts_;
     WorldView world_;
     WindowSession session_;
+    Mixer mixer_;
+    SoundView sound_;
     Target view_;
     bool quit_ = false;
     bool turning_ = false;
@@ -292,6 +303,11 @@ void WindowLoop::handle(const SDL_Event& e) {
             if (key_of(e.key.keysym.sym, k)) {
                 // A held key repeats; it is one press until it goes up.
                 if (!e.key.repeat) session_.key(k, down);
+                break;
+            }
+            if (down && !e.key.repeat && e.key.keysym.sym == SDLK_m) {
+                sound_.toggle_mute();
+                session_.notify(sound_.muted() ? "sound off (M turns it on)" : "sound on");
                 break;
             }
             Action a{};
@@ -388,6 +404,7 @@ int WindowLoop::run() {
         session_.advance(std::chrono::duration<double>(now - last).count());
         last = now;
         report_log();
+        sound_.follow(engine_, session_);
         if (session_.hidden()) {
             // Nothing to draw; wait for the window to come back.
             SDL_WaitEventTimeout(nullptr, 100);
