@@ -181,11 +181,10 @@ void SoundView::toggle_mute() {
     mixer_.set_muted(muted_);
 }
 
-void SoundView::follow(uw::Engine& engine, WindowSession& session) {
+void SoundView::follow(uw::Engine& engine, const WindowSession& session, int clicks, int typed) {
     mixer_.suspend(session.hidden());
-    const WindowSession::Cues cues = session.take_cues();
-    for (int k = 0; k < std::min(cues.clicks, 3); ++k) mixer_.once(synth_.clip("Click"), 0.7f);
-    if (cues.typed > 0) mixer_.once(synth_.clip("Type"), 0.5f);
+    for (int k = 0; k < std::min(clicks, 3); ++k) mixer_.once(synth_.clip("Click"), 0.7f);
+    if (typed > 0) mixer_.once(synth_.clip("Type"), 0.5f);
     // The menus have music of their own; the mission plays the game's.
     const int scene = engine.active_scene_index();
     const bool menus = scene >= 0 && !session.hud().in_mission;
@@ -200,7 +199,7 @@ void SoundView::follow(uw::Engine& engine, WindowSession& session) {
     follow_sources(engine, session);
 }
 
-void SoundView::follow_sources(uw::Engine& engine, WindowSession& session) {
+void SoundView::follow_sources(uw::Engine& engine, const WindowSession& session) {
     const uw::Sound& sound = engine.service<uw::Sound>();
     mixer_.set_game_paused(sound.paused());
     // The vehicle driven: its engine's pitch follows its speed.
@@ -240,7 +239,7 @@ void SoundView::follow_sources(uw::Engine& engine, WindowSession& session) {
     followed_.swap(now);
 }
 
-void SoundView::follow_player(WindowSession& session) {
+void SoundView::follow_player(const WindowSession& session) {
     const terminal::MissionHud& hud = session.hud();
     const uw::Character* c = hud.character.get();
     if (!c) {

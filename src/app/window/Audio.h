@@ -86,13 +86,13 @@ public:
     SoundView& operator=(const SoundView&) = delete;
 
     // Follows the game after the frames of a loop; `cues` are the session's.
-    void follow(uw::Engine& engine, WindowSession& session);
+    void follow(uw::Engine& engine, const WindowSession& session, int clicks, int typed);
     void toggle_mute();
     bool muted() const { return muted_; }
 
 private:
-    void follow_sources(uw::Engine& engine, WindowSession& session);
-    void follow_player(WindowSession& session);
+    void follow_sources(uw::Engine& engine, const WindowSession& session);
+    void follow_player(const WindowSession& session);
 
     Mixer& mixer_;
     Synth synth_;

@@ -86,6 +86,26 @@ void WindowSession::draw_hud(Painter& painter, UiPainter& ui, float width, float
     if (hud_.dead) ui.text_in(at(0, 120, 600, 80), "<b>DOWN</b>", true, 54 * k, kRed, Align::Centre, 1);
 }
 
+void WindowSession::draw_keys(Painter& painter, UiPainter& ui, float width, float height) {
+    const float k = layout_.canvas_scale();
+    painter.rect({0, 0, width, height}, Rgba{0, 0, 0, 0.6f});
+    const PixelBox box{width * 0.5f - 600 * k, height * 0.5f - 250 * k, width * 0.5f + 600 * k,
+                       height * 0.5f + 250 * k};
+    painter.round_box(box, 16 * k, Rgba{0.06f, 0.08f, 0.12f, 0.97f});
+    ui.text_in({box.x0, box.y0 + 10 * k, box.x1, box.y0 + 60 * k}, "<b>Keys</b>", true, 30 * k, kWhite);
+    float y = box.y0 + 75 * k;
+    for (const auto& [what, keys] : window_key_help()) {
+        ui.text_in({box.x0 + 40 * k, y, box.x0 + 180 * k, y + 32 * k}, "<b>" + what + "</b>", true, 18 * k,
+                   Rgba{1.0f, 0.86f, 0.45f, 1}, Align::Left);
+        ui.text_in({box.x0 + 190 * k, y, box.x1 - 30 * k, y + 32 * k}, keys, false, 18 * k, kWhite,
+                   Align::Left);
+        y += 33 * k;
+    }
+    ui.text_in({box.x0, box.y1 - 46 * k, box.x1, box.y1 - 10 * k},
+               "<color=#bfc6d1>(the game holds still while this shows; any key goes back)</color>", true,
+               16 * k, kWhite);
+}
+
 void WindowSession::draw_notices(Painter& painter, UiPainter& ui, float width, float height) {
     const float k = layout_.canvas_scale();
     // The advert banners, where the game has one up: a strip along the

@@ -89,6 +89,10 @@ bool action_of(SDL_Keycode k, Uint16 mod, Action& out) {
         case SDLK_TAB:
             out = (mod & KMOD_SHIFT) ? Action::PreviousButton : Action::NextButton;
             return true;
+        case SDLK_h:
+        case SDLK_F1:
+            out = Action::Keys;
+            return true;
         default:
             return false;
     }
@@ -243,6 +247,7 @@ private:
     void handle(const SDL_Event& e);
     void window_event(const SDL_WindowEvent& e);
     void report_log();
+    void report(const WindowSession::Cues& cues);
     void draw();
 
     uw::Engine& engine_;
@@ -258,7 +263,20 @@ private:
     bool quit_ = false;
     bool turning_ = false;
     uint64_t log_seen_ = 0;
+    int scene_ = -1;
 };
+
+void WindowLoop::report(const WindowSession::Cues& cues) {
+    // With --verbose the window says what it did too, apart from the
+    // game's lines: the scene on show and the buttons pressed.
+    if (!options_.verbose) return;
+    if (const uw::Scene* s = engine_.active_scene(); s && s->build_index() != scene_) {
+        scene_ = s->build_index();
+        std::fprintf(stderr, "window: scene %d (%s)\n", scene_, s->name().c_str());
+    }
+    for (const std::string& path : cues.clicked) std::fprintf(stderr, "window: pressed %s\n", path.c_str());
+    std::fflush(stderr);
+}
 
 void WindowLoop::window_event(const SDL_WindowEvent& e) {
     switch (e.event) {
@@ -404,7 +422,9 @@ int WindowLoop::run() {
         session_.advance(std::chrono::duration<double>(now - last).count());
         last = now;
         report_log();
-        sound_.follow(engine_, session_);
+        const WindowSession::Cues cues = session_.take_cues();
+        report(cues);
+        sound_.follow(engine_, session_, static_cast<int>(cues.clicked.size()), cues.typed);
         if (session_.hidden()) {
             // Nothing to draw; wait for the window to come back.
             SDL_WaitEventTimeout(nullptr, 100);
@@ -431,5 +451,6 @@ int window_play(uw::Engine& engine, const PlayOptions& options, const std::vecto
     auto loop = std::make_unique<window::WindowLoop>(engine, sdl, options);
     if (!loop->init(why)) return -1;
     for (const std::string& n : notices) loop->session().notify(n, 10);
+    loop->session().notify("H shows the keys", 6);
     return loop->run();
 }

@@ -46,6 +46,22 @@ uw::HorizontalScroll* scroll_of(const uw::GameObject* o) {
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> window_key_help() {
+    return {
+        {"Menus", "click or tap a button; Tab or the arrows choose one, Enter presses it; Esc goes back"},
+        {"On foot", "W or Up walks, A D or Left Right turn, S or Down turns around"},
+        {"", "the mouse with its right button held turns and aims; Space or the left button fires"},
+        {"", "R reloads; E gets in or out of a car, on or off a motorbike; Q or the wheel: next weapon"},
+        {"", "Z auto-aim, X auto head-shot; Enter reads on in a dialog; Esc pauses and resumes"},
+        {"Driving", "W throttle, S brake and reverse, A D steer, Space handbrake, E gets out"},
+        {"Gamepad", "left stick walks and turns (steers), right stick aims, right trigger fires (throttle)"},
+        {"", "left trigger brakes; A Next or press, B back and pause, X reload, Y in or out"},
+        {"", "LB auto-aim, RB next weapon, Back auto head-shot, the pad chooses a button"},
+        {"Always", "H these keys, M sound on and off, F11 full screen"},
+        {"", "close the window to quit (progress is saved as you go)"},
+    };
+}
+
 WindowSession::WindowSession(uw::Engine& engine) : engine_(engine) {
     // A rewarded video plays a few seconds, long enough to see its countdown.
     if (auto* ads = dynamic_cast<uw::RecordingAdService*>(&engine_.service<uw::AdService>()))
@@ -75,7 +91,7 @@ void WindowSession::set_hidden(bool hidden) {
 }
 
 void WindowSession::advance(double real_seconds) {
-    if (hidden_ || !(real_seconds > 0)) return;
+    if (hidden_ || keys_shown_ || !(real_seconds > 0)) return;
     pending_time_ += real_seconds;
     const double frame = engine_.frame_time();
     int frames = 0;
@@ -124,6 +140,10 @@ void WindowSession::release_all() {
 }
 
 void WindowSession::key(Key k, bool down) {
+    if (keys_shown_) {
+        if (down) keys_shown_ = false;
+        return;
+    }
     // In the menus the arrows choose a button; in a mission they move.
     if (!hud_.in_mission && down) {
         switch (k) {
@@ -155,11 +175,18 @@ std::vector<uw::Button*> WindowSession::on_show() const {
 
 void WindowSession::click(uw::Button* b) {
     if (!b) return;
+    // The path first: a click may take the button away.
+    std::string path = b->game_object().path();
     if (const std::string why = b->click(); !why.empty()) return;
-    ++cues_.clicks;
+    cues_.clicked.push_back(std::move(path));
 }
 
 void WindowSession::action(Action a) {
+    if (keys_shown_ || a == Action::Keys) {
+        keys_shown_ = !keys_shown_ && a == Action::Keys;
+        if (keys_shown_) release_all();
+        return;
+    }
     const std::vector<uw::Button*> buttons = on_show();
     const auto click_bound = [&](std::string_view op, const char* missing) {
         if (uw::Button* b = terminal::bound_to(buttons, op))
@@ -175,7 +202,9 @@ void WindowSession::action(Action a) {
             return;
         case Action::Vehicle:
             if (uw::Button* b = terminal::vehicle_button(buttons)) {
-                if (terminal::press_vehicle_button(engine_, *b).empty()) ++cues_.clicks;
+                std::string path = b->game_object().path();
+                if (terminal::press_vehicle_button(engine_, *b).empty())
+                    cues_.clicked.push_back(std::move(path));
             } else {
                 notify("nothing to get into or out of here");
             }
@@ -302,6 +331,10 @@ void WindowSession::pointer_move(float x, float y) {
 
 void WindowSession::pointer_down(float x, float y) {
     pointer_move(x, y);
+    if (keys_shown_) {
+        keys_shown_ = false;
+        return;
+    }
     const UiNode* n = layout_.button_at(x, y);
     pressed_ = n ? const_cast<uw::GameObject*>(n->object) : nullptr;
     drag_x_ = x;
@@ -402,6 +435,7 @@ void WindowSession::draw(Painter& painter, Fonts& fonts, const Target& target) {
         if (hud) draw_hud(painter, ui, w, h);
     });
     draw_notices(painter, ui, w, h);
+    if (keys_shown_) draw_keys(painter, ui, w, h);
     painter.end();
 }
 

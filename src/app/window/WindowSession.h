@@ -50,7 +50,12 @@ enum class Action : uint8_t {
     Down,
     Left,
     Right,
+    Keys,  // H, F1: the keys, shown over the game
 };
+
+// The controls, for the keys screen (and the README): what for, and the keys
+// (a row with no heading goes on with the one above).
+std::vector<std::pair<std::string, std::string>> window_key_help();
 
 enum class PadButton : uint8_t {
     A,
@@ -94,6 +99,9 @@ public:
     void advance(double real_seconds);
     void set_hidden(bool hidden);
     bool hidden() const { return hidden_; }
+    // The keys screen holds the game still, as a phone app does when not in
+    // front; any key or click goes back.
+    bool showing_keys() const { return keys_shown_; }
 
     // ---- the picture: the interface over whatever the target holds (the
     // 3D view drawn first), the game's view `width` x `height` pixels.
@@ -108,7 +116,7 @@ public:
     const Controls& controls() const { return controls_; }
     // What the game plays on its own (a click, a line typed), for the sound.
     struct Cues {
-        int clicks = 0;
+        std::vector<std::string> clicked;  // the paths of the buttons pressed
         int typed = 0;
     };
     Cues take_cues();
@@ -123,6 +131,7 @@ private:
     void find_target();
     void draw_hud(Painter& painter, UiPainter& ui, float width, float height);
     void draw_notices(Painter& painter, UiPainter& ui, float width, float height);
+    void draw_keys(Painter& painter, UiPainter& ui, float width, float height);
 
     uw::Engine& engine_;
     UiLayout layout_;
@@ -137,6 +146,7 @@ private:
 
     double pending_time_ = 0;
     bool hidden_ = false;
+    bool keys_shown_ = false;
     bool quit_ = false;
     float width_ = 0, height_ = 0;
 
