@@ -360,16 +360,18 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     auto_aim.Crosshire = crosshair.get_component<uw::UiRect>();
     auto_head.Crosshire = auto_aim.Crosshire;
     // The aids down the left side, under the shop's button.
-    labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot", {-550, 60}, {160, 64})
-        .bind(canvas, "AutoAimScript", "AutoHeadshoot");
-    labelled_button(s, &hud, "AutoAimAid", "Auto Aim", {-550, -20}, {160, 64})
-        .bind(canvas, "AutoHeadAimScript", "AutoAim");
+    for (uw::Button* aid : {&labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot", {-550, 60}, {160, 64})
+                                 .bind(canvas, "AutoAimScript", "AutoHeadshoot"),
+                            &labelled_button(s, &hud, "AutoAimAid", "Auto Aim", {-550, -20}, {160, 64})
+                                 .bind(canvas, "AutoHeadAimScript", "AutoAim")})
+        stage.play_controls.push_back(&aid->game_object());
     GameObject& pause = full_screen_panel(s, &canvas, "Pause");
     labelled_button(s, &hud, "Pause", "Pause", {580, 250}, {120, 56})
         .bind(controller, "LevelManager", "PauseGame")
         .bind(pause, "GameObject", "SetActive", uw::Value(true));
 
     stage.hud = kit::vehicle_hud(s, hud);
+    stage.play_controls.push_back(stage.hud.human_controls);
     GameObject& map_panel = kit::panel(s, &hud, "Minimap", true, {200, 200});
     kit::place(map_panel, {-530, -240}, {200, 200});
     stage.minimap_group = &map_panel.add_component<uw::ControlGroup>();

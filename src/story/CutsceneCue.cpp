@@ -1,8 +1,11 @@
 #include "story/CutsceneCue.h"
 
+#include "platform/core/Engine.h"
+
 UW_DESCRIBE(CutsceneCue, uw::Component) {
     d.field("Director", &CutsceneCue::Director)
         .field("Delay", &CutsceneCue::Delay)
+        .field("OnCue", &CutsceneCue::OnCue)
         .op("Cue", &CutsceneCue::Cue);
 }
 
@@ -10,4 +13,7 @@ UW_DESCRIBE(CutsceneCue, uw::Component) {
 // activation, may not have hidden itself yet.
 void CutsceneCue::on_create() { invoke("Cue", Delay); }
 
-void CutsceneCue::Cue() { Director->PlayCutscene(); }
+void CutsceneCue::Cue() {
+    uw::run_bindings(uw::engine(), OnCue, uw::Engine::describe(this));
+    Director->PlayCutscene();
+}

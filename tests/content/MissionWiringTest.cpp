@@ -35,8 +35,11 @@ protected:
 
     // The mission as vehicle selection leaves it, placed and its briefing
     // closed.
-    void start_mission(int32_t level, int32_t vehicle) {
+    // On a fresh installation; `friend_paid` as if an earlier run had met
+    // mission 1's friend, so that it opens on its briefing, not its story.
+    void start_mission(int32_t level, int32_t vehicle, bool friend_paid = false) {
         reinstall_game();
+        if (friend_paid) store.set_int("isFriendDone", 100);
         LevelManager::Instance.reset();
         GameManager::Instance().CurrentLevel = level;
         Preferences::Instance().set_CurrentPlayer(vehicle);
@@ -83,7 +86,7 @@ protected:
 };
 
 TEST_F(MissionWiring, TheCrosshairsShotCarriesDownTheStreetInsteadOfMeetingTheGround) {
-    start_mission(1, 1);
+    start_mission(1, 1, true);
     // On the Old Town's south-west corner, facing north along the pavement.
     const auto& walker = *find("Players/Player1/Character").get_component<uw::Character>();
     uw::Vec3 origin, direction;

@@ -338,14 +338,15 @@ Outcome Session::play(int n) {
     }
     if (!note.empty()) std::printf("mission %d: %s\n", n, note.c_str());
     // The player is placed while the loading panel covers the screen; the
-    // briefing waits for its Play.
+    // briefing waits for its Play, unless the mission opens on a story
+    // first (its walkthrough reads it, and closes the briefing after).
     if (!wait_for([&] { return !bot_.showing("Canvas/Loading"); }, kMenuSeconds)) {
         o.why = "the mission's loading panel never went";
         to_main_menu();
         return o;
     }
-    if (std::string why = touch("Canvas/WholeInstruction/Mission" + std::to_string(n) + "/Close");
-        !why.empty()) {
+    const std::string briefing = "Canvas/WholeInstruction/Mission" + std::to_string(n);
+    if (std::string why = bot_.showing(briefing) ? touch(briefing + "/Close") : std::string(); !why.empty()) {
         o.why = why;
         to_main_menu();
         return o;

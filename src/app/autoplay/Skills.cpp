@@ -195,11 +195,64 @@ void Skill::time_out(double seconds) {
 
 // ---------------------------------------------------------------- walking
 
+namespace {
+
+// How far a point on the ground is from a box, seen from above.
+float flat_distance_to(const uw::geom::Aabb& box, Vec3 p) {
+    const float dx = std::max({box.min.x - p.x, 0.0f, p.x - box.max.x});
+    const float dz = std::max({box.min.z - p.z, 0.0f, p.z - box.max.z});
+    return std::hypot(dx, dz);
+}
+
+}  // namespace
+
+WalkTo::WalkTo(const uw::geom::Aabb& solid, float radius)
+    : point_((solid.min + solid.max) * 0.5f), radius_(radius), solid_(solid) {
+    point_.y = solid.min.y;
+}
+
+float WalkTo::left_to_go(Vec3 at) const {
+    return solid_ ? flat_distance_to(*solid_, at) : flat_distance(at, point_);
+}
+
+bool WalkTo::place_beside(Vec3 from, Vec3& out) const {
+    auto& nav = uw::engine().service<uw::Navigation>();
+    // Half the reach out from the side: clear of the wall for a walker's
+    // shoulders, and well within reach once there.
+    const float out_by = std::max(radius_ * 0.5f, 0.45f);
+    const uw::geom::Aabb ring = solid_->expanded(out_by);
+    // Round the box, a point every metre, tried nearest to the walker first.
+    std::vector<Vec3> around;
+    const float w = ring.max.x - ring.min.x, d = ring.max.z - ring.min.z;
+    const int across = std::max(1, static_cast<int>(std::ceil(w))),
+              deep = std::max(1, static_cast<int>(std::ceil(d)));
+    for (int i = 0; i <= across; ++i) {
+        const float x = ring.min.x + w * static_cast<float>(i) / static_cast<float>(across);
+        around.push_back({x, from.y, ring.min.z});
+        around.push_back({x, from.y, ring.max.z});
+    }
+    for (int j = 1; j < deep; ++j) {
+        const float z = ring.min.z + d * static_cast<float>(j) / static_cast<float>(deep);
+        around.push_back({ring.min.x, from.y, z});
+        around.push_back({ring.max.x, from.y, z});
+    }
+    std::stable_sort(around.begin(), around.end(),
+                     [&](Vec3 a, Vec3 b) { return flat_distance(a, from) < flat_distance(b, from); });
+    for (const Vec3& p : around) {
+        Vec3 on;
+        if (nav.sample_position(p, on) && flat_distance_to(*solid_, on) <= radius_) {
+            out = on;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string WalkTo::what() const { return "walk to " + (goal_.empty() ? "" : goal_ + " ") + where(point_); }
 
 std::string WalkTo::so_far() const {
     if (!seen_) return {};
-    return uw::format_float(std::round(flat_distance(at_, point_) * 10) / 10) + " m short at " + where(at_);
+    return uw::format_float(std::round(left_to_go(at_) * 10) / 10) + " m short at " + where(at_);
 }
 
 bool WalkTo::plan(const uw::Character& player) {
@@ -213,6 +266,11 @@ bool WalkTo::plan(const uw::Character& player) {
     if (!nav.has_mesh()) {
         corners_ = {point_};
         return true;
+    }
+    // Beside something solid: the nearest place by it that a walk reaches.
+    if (solid_ && !place_beside(from, point_)) {
+        fail("no place beside it within reach on foot, from " + where(from));
+        return false;
     }
     switch (nav.find_path(from, point_, corners_)) {
         case uw::Navigation::PathStatus::Found:
@@ -237,7 +295,7 @@ Progress WalkTo::step(Bot& bot) {
     if (!p) {
         // A place that takes the player out of the picture as it steps in
         // (the cash machine) is reached.
-        if (seen_ && flat_distance(at_, point_) <= radius_ + kTakenInAt) {
+        if (seen_ && left_to_go(at_) <= radius_ + kTakenInAt) {
             bot.stick({});
             return Progress::Done;
         }
@@ -246,7 +304,7 @@ Progress WalkTo::step(Bot& bot) {
     const Vec3 at = p->transform().position();
     seen_ = true;
     at_ = at;
-    if (flat_distance(at, point_) <= radius_) {
+    if (left_to_go(at) <= radius_) {
         bot.stick({});
         return Progress::Done;
     }

@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/math/Geometry.h"
 #include "platform/math/Math.h"
 
 class myDialogSystem;
@@ -120,6 +122,10 @@ Progress run(Bot& bot, Skill& skill, double seconds, const std::function<bool()>
 class WalkTo : public Skill {
 public:
     explicit WalkTo(uw::Vec3 point, float radius = 1) : point_(point), radius_(radius) {}
+    // Up to what is solid of something (a building, a car: the box round
+    // its solid colliders), to within `radius` of its nearest side: the
+    // walk heads for the nearest place beside it that is on foot's reach.
+    WalkTo(const uw::geom::Aabb& solid, float radius);
     // What is at the point, for what() ("walk to Levels/Level1/Marker").
     WalkTo& called(std::string goal) {
         goal_ = std::move(goal);
@@ -131,9 +137,14 @@ public:
 
 private:
     bool plan(const uw::Character& player);
+    // Where to head for beside the solid box, seen from `from`; false when
+    // no place round it is within reach of the navigation mesh.
+    bool place_beside(uw::Vec3 from, uw::Vec3& out) const;
+    float left_to_go(uw::Vec3 at) const;
 
     uw::Vec3 point_;
     float radius_;
+    std::optional<uw::geom::Aabb> solid_;
     std::string goal_;
     bool seen_ = false;  // the player, at `at_`
     uw::Vec3 at_{};

@@ -132,18 +132,15 @@ uw::GameObject* on_show(uw::Scene& scene, const std::string& path, std::string& 
     return o && o->active_in_hierarchy() ? o : nullptr;
 }
 
-// How near a walk comes to an object: a metre from what is solid of it
-// (its side, for a car), or from its middle when nothing is.
-float walk_radius(const uw::GameObject& o) {
-    const uw::Vec3 middle = o.transform().position();
-    float reach = 0;
+// The box round what is solid of an object (a building, a car), if it has
+// anything solid.
+std::optional<uw::geom::Aabb> solid_of(const uw::GameObject& o) {
+    std::optional<uw::geom::Aabb> box;
     for (const uw::Collider* c : o.get_components_in_children<uw::Collider>()) {
         if (c->is_trigger || !c->is_active_and_enabled()) continue;
-        const uw::geom::Aabb b = c->bounds();
-        reach = std::max({reach, std::fabs(b.min.x - middle.x), std::fabs(b.max.x - middle.x),
-                          std::fabs(b.min.z - middle.z), std::fabs(b.max.z - middle.z)});
+        box = box ? box->merged(c->bounds()) : c->bounds();
     }
-    return 1 + reach;
+    return box;
 }
 
 }  // namespace
@@ -163,7 +160,11 @@ std::string ScriptRunner::skill(const Step& s) {
     std::unique_ptr<autoplay::Skill> skill;
     switch (s.kind) {
         case StepKind::WalkTo: {
-            auto walk = std::make_unique<autoplay::WalkTo>(point, goal ? walk_radius(*goal) : 1.0f);
+            // A metre from the point, or from what is solid of the object
+            // (beside a car, not into it; by a building, not at its middle).
+            const std::optional<uw::geom::Aabb> solid = goal ? solid_of(*goal) : std::nullopt;
+            auto walk = solid ? std::make_unique<autoplay::WalkTo>(*solid, 1.0f)
+                              : std::make_unique<autoplay::WalkTo>(point, 1.0f);
             if (goal) walk->called(s.name);
             skill = std::move(walk);
             break;

@@ -77,6 +77,10 @@ struct Stage {
     uw::ControlGroup* header_group = nullptr;
     uw::ControlGroup* controls_group = nullptr;
     uw::ControlGroup* minimap_group = nullptr;
+    // What the player plays with on the screen (the on-foot controls, the
+    // aid buttons): a cutscene chain switches them off while it plays, and
+    // the player's characters with them, so nothing pressed moves the game.
+    std::vector<uw::GameObject*> play_controls{};
     // Filled by wire_players(): each character's VehicleEnter, in the same
     // order, which the friend's zone and the pickups also wire.
     std::vector<VehicleEnter*> enters{};

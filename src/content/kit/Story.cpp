@@ -98,7 +98,8 @@ Cutscene cutscene_chain(uw::Scene& s, uw::GameObject* parent, const Stage& stage
     m.fadeout = c.overlay;
     for (uw::ControlGroup* g : {stage.header_group, stage.controls_group, stage.minimap_group})
         if (g) m.canvases.emplace_back(g);
-    for (uw::GameObject* g : o.to_enable) m.ToEnable.emplace_back(g);
+    for (const auto* list : {&stage.characters, &stage.play_controls, &o.to_enable})
+        for (uw::GameObject* g : *list) m.ToEnable.emplace_back(g);
     uw::Camera* camera = o.player_camera;
     if (!camera && stage.player_camera) camera = stage.player_camera->get_component<uw::Camera>();
     require(camera, "the cutscene", "a gameplay camera");

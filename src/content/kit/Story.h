@@ -68,7 +68,8 @@ struct CutsceneOptions {
     // The gameplay camera (its far clipping is cut to 1 m during the chain);
     // none: the stage's on-foot camera.
     uw::Camera* player_camera = nullptr;
-    // Gameplay objects off during the chain and on again after it.
+    // Gameplay objects off during the chain and on again after it, besides
+    // the stage's characters and play controls.
     std::vector<uw::GameObject*> to_enable{};
 };
 

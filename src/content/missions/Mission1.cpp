@@ -1,14 +1,14 @@
-// Mission 1, in the Old Town: back in the city after the arrest. Play on
-// the briefing rolls the story so far (a fight, a police chase, an
-// arrest); then the player's old friend waits up the street with the
+// Mission 1, in the Old Town: back in the city after the arrest. It opens
+// on the story so far (a fight, a police chase, an arrest) and its
+// closing lines, then the briefing; then the player's old friend waits up the street with the
 // player's share, and the two gunmen who sold them out hold the crossing
 // in the middle of the Old Town, the square. Both down wins it.
 //
 //   Level1
 //     Cutscene             the chain; its closing story 0 in a panel of its own
 //     MeetFriend           until the friend's zone is done:
-//       Opening            (off) comes on with the briefing's Play: its cue
-//         CutsceneCue      plays the chain half a second later
+//       Opening            its cue puts the briefing away and plays the chain
+//         CutsceneCue      half a second in, under the loading cover
 //       part1              the friend's zone
 //     Square               (off) once it is done: the gunfight
 //       FiringStart        on the pavement on the way to the crossing
@@ -26,8 +26,10 @@
 #include "content/kit/Story.h"
 #include "content/kit/Zones.h"
 #include "content/missions/Mission.h"
+#include "mission/LevelManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "story/CutsceneCue.h"
 
 namespace missions {
 
@@ -91,10 +93,13 @@ Setup mission_1(Context& c) {
     uw::GameObject& meet = kit::object(s, &c.root, "MeetFriend");
     uw::GameObject& square = kit::object(s, &c.root, "Square", {}, {}, false);
     // Part of meeting the friend: once he has paid, a replay goes straight
-    // to the square instead of the story the player has seen.
-    uw::GameObject& opening = kit::object(s, &meet, "Opening", {}, {}, false);
-    kit::cutscene_cue(s, opening, chain, 0.5f);
-    c.play.bind(opening, "GameObject", "SetActive", uw::Value(true));
+    // to the square instead of the story the player has seen. The story
+    // comes first, while the loading cover still hides the briefing, and
+    // the briefing comes once, after it.
+    uw::GameObject& opening = kit::object(s, &meet, "Opening");
+    kit::cutscene_cue(s, opening, chain, 0.5f)
+        .OnCue.push_back(
+            uw::OperationBinding::of(c.manager.game_object(), "LevelManager", "HideInstruction"));
     kit::friend_zone(s, &meet, c.stage, kFriend, &meet, &square);
 
     kit::firing_start(s, &square, kFiringStart, kFiringStartSize);

@@ -393,9 +393,10 @@ TEST_F(RunCommand, TheThumbsTapAndHoldButtonsAndSayWhyTheyCannotAim) {
 
     // In a mission the player turns toward what it aims at, however long
     // the step allows it, and not at what is not there.
+    // (Mission 1 opens on its story: the player plays once it is read.)
     const std::string mission = script("aim",
                                        "start 4\n"
-                                       "until inactive Canvas/Loading within 1\n"
+                                       "next within 30\n"
                                        "aim at Levels/Level9/Compound\n"
                                        "aim at Nowhere\n"
                                        "aim at City/Buildings/Block11 within 0.05\n"
@@ -418,7 +419,7 @@ TEST_F(RunCommand, TheSkillsFailWithWhatStoodInTheirWay) {
     const std::string path = script("skills",
                                     "set GameManager.CurrentLevel 1\n"
                                     "start 4\n"
-                                    "until inactive Canvas/Loading within 1\n"
+                                    "next within 30\n"
                                     "click Canvas/WholeInstruction/Mission1/Close\n"
                                     "walk to Nowhere\n"
                                     "walk to Levels/Level9/Compound\n"
@@ -449,8 +450,8 @@ TEST_F(RunCommand, TheSkillsFailWithWhatStoodInTheirWay) {
     EXPECT_TRUE(has(r.out, "0 passed, 9 failed\n")) << r.out;
     // Each took the time it had, and no more: the walk a second, the read
     // half a second.
-    EXPECT_TRUE(has(r.out, "[    97     1.617] shoot City/Buildings/Block12 within 1\n")) << r.out;
-    EXPECT_TRUE(has(r.out, "[   134     2.233] clear Levels/Level2\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "[  1544    25.733] shoot City/Buildings/Block12 within 1\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "[  1581    26.350] clear Levels/Level2\n")) << r.out;
 }
 
 TEST_F(RunCommand, PlatformConditionsSayWhatWasFound) {

@@ -3,8 +3,8 @@
 // window photographed (ImageMagick's import), the game's own state read
 // from its diagnostic lines. From a fresh data folder: the consent
 // question, the main menu, mission and vehicle selection, mission 1's
-// story, a walk up the street to the friend, shots, the pause panel; then
-// the window closed.
+// story and briefing, a walk up the street to the friend, shots, the pause
+// panel; then the window closed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -314,12 +314,8 @@ TEST(WindowPlay, FromConsentIntoMissionOneWalkingFiringPausingAndClosing) {
     x.click(ride.cx(), ride.cy());
     ASSERT_TRUE(game.wait_for("window: scene 4 (Mission)", 15)) << game.tail();
 
-    // The briefing's Play starts the story so far; its closing lines read
-    // with Enter bring the briefing back.
-    game.settle(2);
-    const Box brief = drawn_at(scene_index::kMission, "Canvas/WholeInstruction/Mission1/Close", 60);
-    x.click(brief.cx(), brief.cy());
-    ASSERT_TRUE(game.wait_for("window: pressed Canvas/WholeInstruction/Mission1/Close", 5)) << game.tail();
+    // The story so far plays first; its closing lines read with Enter
+    // bring the briefing, whose Play starts the mission.
     bool read = false;
     for (int k = 0; k < 60 && !read; ++k) {
         x.key("Return");
@@ -327,6 +323,7 @@ TEST(WindowPlay, FromConsentIntoMissionOneWalkingFiringPausingAndClosing) {
     }
     ASSERT_TRUE(read) << game.tail();
     game.settle(1);
+    const Box brief = drawn_at(scene_index::kMission, "Canvas/WholeInstruction/Mission1/Close", 60);
     x.click(brief.cx(), brief.cy());
     ASSERT_TRUE(game.wait_for("window: pressed Canvas/WholeInstruction/Mission1/Close", 5)) << game.tail();
 

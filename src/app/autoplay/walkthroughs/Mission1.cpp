@@ -1,6 +1,6 @@
-// How the bot plays mission 1: it sits through the story so far and reads
-// its closing lines, takes its share from the friend up the street, walks
-// into the square and shoots the two gunmen down.
+// How the bot plays mission 1: it sits through the story so far, reads its
+// closing lines and the briefing, takes its share from the friend up the
+// street, walks into the square and shoots the two gunmen down.
 
 #include "app/autoplay/Walkthroughs.h"
 
@@ -16,7 +16,7 @@ Walkthrough mission_1_walkthrough() {
                 step::when(friend_first, step::wait_shown(closing, 40, "sit through the story so far")),
                 step::when(friend_first, step::read(closing + "/Next", "read the closing story")),
                 step::when(friend_first,
-                           step::wait_shown("Canvas/WholeInstruction/Mission1", 5, "see the briefing again")),
+                           step::wait_shown("Canvas/WholeInstruction/Mission1", 5, "see the briefing")),
                 step::when(friend_first,
                            step::click("Canvas/WholeInstruction/Mission1/Close", "close the briefing")),
                 step::when(friend_first, step::reach(level + "MeetFriend/part1", 1, "meet the friend")),
