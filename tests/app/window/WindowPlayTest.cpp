@@ -27,6 +27,7 @@
 #include "platform/ui/UiRect.h"
 #include "profile/SceneIndex.h"
 #include "support/Files.h"
+#include "support/Program.h"
 
 namespace {
 
@@ -367,6 +368,33 @@ TEST(WindowPlay, FromConsentIntoMissionOneWalkingFiringPausingAndClosing) {
     kill(game.pid(), SIGTERM);
     EXPECT_EQ(game.exit_status(10), 0) << game.tail();
     EXPECT_FALSE(uw::testing::read_file(data.file("settings.save")).empty());
+}
+
+// Where `play` plays, by what the command line and the surroundings say.
+TEST(WindowPlay, TheScreenIsChosenByTheDisplayTheInputAndTheOptions) {
+    uw::testing::TempDir data;
+    const std::string dir = " --data-dir '" + data.path() + "'";
+    const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+    struct Case {
+        const char* what;
+        std::string env, args;
+        int code;
+        const char* says;  // on standard output or error
+    };
+    const Case cases[] = {
+        {"a window asked for with no display: a clear no", no_display, "--window", 1,
+         "cannot open a window: no display to open it on"},
+        {"both asked for", no_display, "--window --terminal", 2,
+         "--window and --terminal cannot both be given"},
+        {"a script on the input plays line by line, display or not", "DISPLAY=:4242", "", 0,
+         "Type a number to click"},
+        {"the terminal asked for", "DISPLAY=:4242", "--terminal", 0, "Type a number to click"},
+    };
+    for (const Case& c : cases) {
+        const uw::testing::ProgramRun r = uw::testing::run_underworld("play " + c.args + dir, "q\n", c.env);
+        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << c.what << "\n" << r.out << r.err;
+    }
 }
 
 }  // namespace
