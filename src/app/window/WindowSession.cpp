@@ -390,6 +390,7 @@ void WindowSession::look(float width, float height) {
         now.emplace(key, t);
     }
     texts_.swap(now);
+    find_target();
 }
 
 void WindowSession::find_target() {
@@ -417,7 +418,6 @@ void WindowSession::find_target() {
 void WindowSession::draw(Painter& painter, Fonts& fonts, const Target& target) {
     const auto w = static_cast<float>(target.width), h = static_cast<float>(target.height);
     look(w, h);
-    find_target();
     UiPainter ui(painter, fonts);
     UiState state;
     state.labels = &labels_;

@@ -106,6 +106,10 @@ public:
     // ---- the picture: the interface over whatever the target holds (the
     // 3D view drawn first), the game's view `width` x `height` pixels.
     void draw(Painter& painter, Fonts& fonts, const Target& target);
+    // What the next picture reads of the game for a view of that many
+    // pixels (draw does it first): the layout, the HUD, whom the crosshair
+    // is on.
+    void look(float width, float height);
 
     void notify(const std::string& text, double seconds = terminal::kNoticeSeconds);
     bool wants_quit() const { return quit_; }
@@ -124,7 +128,6 @@ public:
 private:
     void step_frame();
     Drive drive() const;
-    void look(float width, float height);
     std::vector<uw::Button*> on_show() const;
     void click(uw::Button* b);
     void move_highlight(Action a);
