@@ -145,13 +145,14 @@ void Mixer::suspend(bool suspended) {
 void Mixer::mix(float* out, int frames) {
     std::fill(out, out + static_cast<ptrdiff_t>(frames) * 2, 0.0f);
     const double step_rate = static_cast<double>(Synth::kRate) / rate_;
+    const auto count = static_cast<size_t>(frames);
     for (Voice& v : voices_) {
         if (v.done || !v.clip || v.clip->samples.empty() || (v.game && game_paused_)) continue;
         const std::vector<float>& s = v.clip->samples;
         const double n = static_cast<double>(s.size());
         const double step = step_rate * std::clamp(v.pitch, 0.1f, 4.0f);
         const float gain = muted_ ? 0.0f : v.volume * kMaster;
-        for (int i = 0; i < frames; ++i) {
+        for (size_t i = 0; i < count; ++i) {
             if (v.position >= n) {
                 if (!v.clip->loop) {
                     v.done = true;
@@ -171,7 +172,7 @@ void Mixer::mix(float* out, int frames) {
     // Sounds played once leave when they end; a game voice stays until the
     // game stops its source.
     std::erase_if(voices_, [](const Voice& v) { return v.done && v.key == 0; });
-    for (int i = 0; i < frames * 2; ++i) out[i] = std::tanh(out[i]);
+    for (size_t i = 0; i < count * 2; ++i) out[i] = std::tanh(out[i]);
 }
 
 // ---- following the game

@@ -109,7 +109,8 @@ const Fonts::Glyph& Fonts::glyph(Face face, int size, char32_t c) {
                     const auto* row = reinterpret_cast<const uint32_t*>(
                         static_cast<const uint8_t*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch);
                     for (int x = 0; x < argb->w; ++x)
-                        coverage[static_cast<size_t>(y * argb->w + x)] = static_cast<uint8_t>(row[x] >> 24);
+                        coverage[static_cast<size_t>(y) * static_cast<size_t>(argb->w) +
+                                 static_cast<size_t>(x)] = static_cast<uint8_t>(row[x] >> 24);
                 }
                 painter_->upload(piece, coverage.data());
                 g.piece = piece;
@@ -209,7 +210,6 @@ TextBlock Fonts::layout(const std::vector<StyledRun>& runs, float max_width) {
 
 void Fonts::place(const TextBlock& block, float x, float y, float width, Align align, float dx, float dy,
                   const Rgba* colour, float alpha) {
-    float top = y;
     for (const TextBlock::Line& line : block.lines) {
         float left = x;
         if (align == Align::Centre) left = x + (width - line.width) * 0.5f;
@@ -222,7 +222,6 @@ void Fonts::place(const TextBlock& block, float x, float y, float width, Align a
                                gy + static_cast<float>(g.piece.h)};
             painter_->image(box, g.piece, colour ? *colour : g.colour.with_alpha(alpha));
         }
-        top += line.height;
     }
 }
 

@@ -12,7 +12,7 @@
 
 #include "app/window/Painter.h"
 
-typedef struct _TTF_Font TTF_Font;  // NOLINT(modernize-use-using): SDL_ttf's own
+typedef struct _TTF_Font TTF_Font;  // NOLINT: SDL_ttf's own name for it
 
 namespace window {
 

@@ -64,7 +64,8 @@ std::vector<uint8_t> round_mask(float outer, float inner) {
             const float d = std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c);
             float a = std::clamp(outer - d + 0.5f, 0.0f, 1.0f);
             if (inner > 0) a = std::min(a, std::clamp(d - inner + 0.5f, 0.0f, 1.0f));
-            out[static_cast<size_t>(y * kShape + x)] = static_cast<uint8_t>(std::lround(a * 255));
+            out[static_cast<size_t>(y) * kShape + static_cast<size_t>(x)] =
+                static_cast<uint8_t>(std::lround(a * 255));
         }
     return out;
 }

@@ -28,7 +28,6 @@ constexpr Rgba kButtonPressed{0.10f, 0.26f, 0.46f, 1};
 constexpr Rgba kButtonOff{0.30f, 0.31f, 0.34f, 0.75f};
 constexpr Rgba kHighlight{1.0f, 0.84f, 0.30f, 1};
 constexpr Rgba kLabel{1.0f, 0.86f, 0.45f, 1};
-constexpr Rgba kOn{0.45f, 0.95f, 0.45f, 1};
 constexpr Rgba kTrack{0, 0, 0, 0.55f};
 constexpr Rgba kTarget{1.0f, 0.2f, 0.15f, 1};
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -210,10 +211,10 @@ Target game_view(SDL_Window* window) {
     if (w <= 0 || h <= 0) return t;
     if (static_cast<float>(w) / static_cast<float>(h) > kAspect) {
         t.height = h;
-        t.width = static_cast<int>(static_cast<float>(h) * kAspect + 0.5f);
+        t.width = static_cast<int>(std::lround(static_cast<float>(h) * kAspect));
     } else {
         t.width = w;
-        t.height = static_cast<int>(static_cast<float>(w) / kAspect + 0.5f);
+        t.height = static_cast<int>(std::lround(static_cast<float>(w) / kAspect));
     }
     t.x = (w - t.width) / 2;
     t.y = (h - t.height) / 2;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "app/terminal/PlayerKeys.h"
 #include "app/terminal/UiScreen.h"
@@ -75,7 +76,7 @@ void WindowSession::notify(const std::string& text, double seconds) {
 }
 
 WindowSession::Cues WindowSession::take_cues() {
-    const Cues c = cues_;
+    Cues c = std::move(cues_);
     cues_ = {};
     return c;
 }
@@ -312,7 +313,7 @@ void WindowSession::pad_button(PadButton b, bool down) {
 void WindowSession::pointer_move(float x, float y) {
     if (pressed_ || drag_scroll_) {
         if (uw::HorizontalScroll* s =
-                drag_scroll_.get() ? drag_scroll_->get_component<uw::HorizontalScroll>() : nullptr) {
+                drag_scroll_ ? drag_scroll_->get_component<uw::HorizontalScroll>() : nullptr) {
             if (!dragging_ && std::fabs(x - drag_x_) >= kDragStart) {
                 dragging_ = true;
                 pressed_ = {};

@@ -200,7 +200,7 @@ private:
 // The screen as a player sees it, pixel by pixel.
 struct Shot {
     std::vector<unsigned char> rgb;
-    bool ok() const { return rgb.size() == static_cast<size_t>(kWidth * kHeight * 3); }
+    bool ok() const { return rgb.size() == static_cast<size_t>(kWidth) * kHeight * 3; }
     struct Pixel {
         int r, g, b;
     };
