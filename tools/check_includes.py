@@ -18,7 +18,7 @@ import os
 import re
 import sys
 
-ENGINE = ["core", "reflect", "math", "physics", "input", "audio", "ui", "view", "anim", "nav", "store", "services"]
+ENGINE = ["core", "reflect", "math", "physics", "input", "audio", "ui", "view", "anim", "nav", "drive", "store", "services"]
 PACKAGES = ["onfoot", "car", "motorbike", "traffic", "minimap", "fade"]
 GAME = ["profile", "mission", "combat", "vehicles", "story", "frontend", "content"]
 
@@ -67,6 +67,11 @@ TABLE = {
         KERNEL + eng("physics"),
         "the mesh is baked from the scene's colliders and bodies, and agents walk through the character "
         "controller",
+    ),
+    "platform/drive": (
+        KERNEL + eng("input", "physics"),
+        "what the car and the motorbike packages share: driving a physics body by the controls, and the "
+        "camera behind a vehicle",
     ),
     "platform/store": (KERNEL, "the settings store is an engine service"),
     "platform/services": (KERNEL, "ads, analytics and the application are engine services"),

@@ -4,23 +4,16 @@
 
 #include "content/MenuKit.h"
 #include "content/SceneKit.h"
-#include "platform/audio/AudioListener.h"
+#include "content/kit/Vehicles.h"
 #include "platform/nav/NavMeshSource.h"
-#include "platform/packages/car/CarCamera.h"
-#include "platform/packages/car/CarCameraConfig.h"
-#include "platform/packages/car/CarCameraManager.h"
-#include "platform/packages/car/CarController.h"
 #include "platform/packages/car/CarDashboard.h"
 #include "platform/packages/fade/ScreenFade.h"
-#include "platform/packages/minimap/MapItem.h"
-#include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/traffic/TrafficCar.h"
 #include "platform/packages/traffic/TrafficLane.h"
 #include "platform/packages/traffic/TrafficSpawner.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/ControlGroup.h"
-#include "platform/view/Camera.h"
 
 namespace city {
 
@@ -245,70 +238,21 @@ void build_traffic(Scene& s, GameObject& root, City& out) {
     }
 }
 
-// A drivable vehicle's own object: its body, its reach (the trigger the
-// player walks into) and, on a child, its solid shell.
+// The drivable cars and motorbikes, parked and switched off.
 //
-// The city is flat, so a vehicle needs no gravity, and its shell rides a
-// few centimetres clear of the road: a parked one then touches nothing, and
-// costs the physics step a read instead of a contact with the ground every
-// step (about a third of a mission frame for the five of them).
-constexpr float kRideHeight = 0.05f;  // metres
-GameObject& vehicle_body(Scene& s, GameObject& parent, const city::Parking& p, Vec3 size, float mass) {
-    GameObject& o = kit::object(s, &parent, p.vehicle, p.place.at, "Vehicle");
-    o.transform().set_euler_angles({0, p.place.heading, 0});
-    auto& body = o.add_component<uw::Rigidbody>();
-    body.mass = mass;
-    body.use_gravity = false;
-    auto& reach = o.add_component<uw::BoxCollider>();
-    reach.is_trigger = true;
-    reach.size = {size.x + 3, size.y, size.z + 1};
-    reach.center = {0, size.y / 2 + kRideHeight, 0};
-    auto& shell = kit::object(s, &o, "Shell").add_component<uw::BoxCollider>();
-    shell.size = size;
-    shell.center = {0, size.y / 2 + kRideHeight, 0};
-    return o;
-}
-
-// A camera the vehicle code switches to; off until then.
-GameObject& vehicle_camera(Scene& s, GameObject& parent, const std::string& name) {
-    GameObject& o = kit::object(s, &parent, name, {}, uw::Camera::kMainCameraTag);
-    o.add_component<uw::Camera>().set_enabled(false);
-    o.add_component<uw::AudioListener>().set_enabled(false);
-    return o;
-}
-
-void build_car(Scene& s, GameObject& vehicles, const city::Parking& p) {
-    GameObject& car = vehicle_body(s, vehicles, p, {1.8f, 1.4f, 4.2f}, 1000);
-    auto& controller = car.add_component<uw::CarController>();
-    controller.run_engine_at_start = false;
-    controller.set_player_control(false);
-    car.add_component<uw::CarCameraConfig>().set_enabled(false);
-    car.add_component<uw::MapItem>().icon = "car";
-
-    // The driving camera rig, off while the player walks.
-    GameObject& rig = kit::object(s, &vehicles, std::string(p.vehicle) + "Camera", p.place.at, {}, false);
-    GameObject& chase = vehicle_camera(s, rig, "Chase");
-    chase.add_component<uw::CarCamera>().car = car;
-    chase.add_component<uw::CarCameraManager>();
-}
-
-// Parked, the rider's controller off until ridden; the mission scene gives
-// them their riders and the camera they share.
-void build_bikes(Scene& s, GameObject& vehicles) {
-    for (const city::Parking& p : city::parkings()) {
-        if (std::string(p.vehicle).rfind("Bike", 0) != 0) continue;
-        GameObject& bike = vehicle_body(s, vehicles, p, {0.7f, 1.2f, 2.0f}, 200);
-        auto& controller = bike.add_component<uw::MotorbikeController>();
-        controller.lean_pivot = kit::object(s, &bike, "Lean");
-        bike.add_component<uw::MapItem>().icon = "bike";
-    }
-}
-
+// The city is flat, so a parked vehicle needs no gravity: its shell rides
+// a few centimetres clear of the road and touches nothing, and costs the
+// physics step a read instead of a contact with the ground every step
+// (about a third of a mission frame for the five of them).
 void build_vehicles(Scene& s) {
     GameObject& vehicles = kit::object(s, nullptr, "Vehicles");
-    for (const city::Parking& p : city::parkings())
-        if (std::string(p.vehicle).rfind("Car", 0) == 0) build_car(s, vehicles, p);
-    build_bikes(s, vehicles);
+    for (const city::Parking& p : city::parkings()) {
+        const kit::Place where{p.place.at, p.place.heading};
+        if (std::string(p.vehicle).rfind("Car", 0) == 0)
+            kit::parked_car(s, &vehicles, {.name = p.vehicle, .where = where, .gravity = false});
+        else
+            kit::parked_bike(s, &vehicles, {.name = p.vehicle, .where = where, .gravity = false});
+    }
 }
 
 }  // namespace

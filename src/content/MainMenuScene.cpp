@@ -15,7 +15,7 @@ namespace {
 
 // The rating panel: five stars, submit, and a thank-you box.
 uw::GameObject& build_rating_panel(uw::Scene& scene, uw::GameObject& canvas) {
-    auto& panel = kit::panel(scene, &canvas, "RateUs", false, {800, 500});
+    auto& panel = kit::panel(scene, &canvas, "RateUs", false, {800, 560});
     auto& rate = panel.add_component<RateSystem>();
     rate.ClickedStar = "star_on";
     rate.UnclickedStar = "star_off";
@@ -82,7 +82,7 @@ void build_main_menu_scene(uw::Scene& scene) {
 
     auto& canvas = kit::object(scene, nullptr, "Canvas");
     canvas.add_component<uw::Canvas>();
-    kit::place(kit::text(scene, &canvas, "Title", "UNDERWORLD").game_object(), {0, 280}, {800, 100});
+    kit::place(kit::text(scene, &canvas, "Title", "UNDERWORLD").game_object(), {0, 300}, {800, 90});
     auto& life = kit::text(scene, &canvas, "Life");
     kit::place(life.game_object(), {-540, 320}, {160, 40});
     menu.Life = life;
@@ -93,8 +93,10 @@ void build_main_menu_scene(uw::Scene& scene) {
     auto& rating = build_rating_panel(scene, canvas);
     menu.RateUs = rating;
 
+    // Its buttons inside it, under the title; the rating panel opens over
+    // all of them.
     auto& buttons = kit::panel(scene, &canvas, "Menu", true, {400, 560});
-    kit::place(buttons, {0, -40}, {400, 560});
+    kit::place(buttons, {0, -10}, {400, 560});
     const auto add = [&](const char* name, const char* caption, float y) -> uw::Button& {
         auto& b = kit::captioned_button(scene, &buttons, name, caption);
         kit::place(b.game_object(), {0, y}, {320, 70});

@@ -1,6 +1,7 @@
 #include "content/MissionScene.h"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "combat/AutoAimScript.h"
@@ -24,6 +25,8 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/input/VirtualButton.h"
 #include "platform/nav/Navigation.h"
 #include "platform/packages/minimap/MapItem.h"
 #include "platform/packages/minimap/Minimap.h"
@@ -71,9 +74,14 @@ const std::vector<std::string> kHints = {
     "Walk up to a car and tap the door button to drive.",
 };
 
+uw::Button& labelled_button(Scene& s, GameObject* parent, const std::string& name,
+                            const std::string& caption) {
+    return kit::captioned_button(s, parent, name, caption);
+}
+
 uw::Button& labelled_button(Scene& s, GameObject* parent, const std::string& name, const std::string& caption,
                             uw::Vec2 at, uw::Vec2 size = {260, 76}) {
-    uw::Button& b = kit::captioned_button(s, parent, name, caption);
+    uw::Button& b = labelled_button(s, parent, name, caption);
     kit::place(b.game_object(), at, size);
     return b;
 }
@@ -118,7 +126,56 @@ uw::ShootableWeapon& weapon(Scene& s, GameObject& character, const std::string& 
     // so what it holds is part of the stock the store keeps.
     w.loaded = 0;
     w.hitscan_damage = gun.damage;
+    w.fire_rate = gun.rate;
+    w.hitscan_range = gun.range;
     return w;
+}
+
+// A result panel, its title along the top.
+GameObject& result_panel(Scene& s, GameObject& canvas, const std::string& name, const std::string& title) {
+    GameObject& panel = full_screen_panel(s, &canvas, name);
+    kit::place(kit::text(s, &panel, "Title", title).game_object(), {0, 250}, {800, 60});
+    return panel;
+}
+
+// The lines a result panel counts the reward up on, each number beside a
+// label of its own, so that every screen shows the same words.
+struct RewardLines {
+    uw::Text* health = nullptr;
+    uw::Text* time = nullptr;
+    uw::Text* head_shots = nullptr;
+};
+RewardLines reward_lines(Scene& s, GameObject& panel) {
+    const struct {
+        const char* name;
+        const char* label;
+        uw::Text* RewardLines::*text;
+    } kLines[] = {{"HealthBonus", "Health bonus", &RewardLines::health},
+                  {"TimeBonus", "Time bonus", &RewardLines::time},
+                  {"HeadShootBonus", "Head-shot bonus", &RewardLines::head_shots}};
+    RewardLines out;
+    // Apart enough that a screen with few rows to spare still shows them
+    // a row each.
+    float y = 130;
+    for (const auto& line : kLines) {
+        const std::string name = line.name;
+        kit::place(kit::text(s, &panel, name + "Label", line.label).game_object(), {-140, y}, {260, 50});
+        uw::Text& number = kit::text(s, &panel, name, "0");
+        kit::place(number.game_object(), {140, y}, {200, 50});
+        out.*line.text = &number;
+        y -= 100;
+    }
+    return out;
+}
+
+// A result panel's buttons in a row along its bottom.
+void result_buttons(std::initializer_list<uw::Button*> buttons) {
+    constexpr float kApart = 300;
+    float x = -kApart * 0.5f * static_cast<float>(buttons.size() - 1);
+    for (uw::Button* b : buttons) {
+        kit::place(b->game_object(), {x, -230}, {240, 70});
+        x += kApart;
+    }
 }
 
 struct Hud {
@@ -130,6 +187,8 @@ struct Hud {
 // One player set-up: the on-foot character with its weapons, the data
 // that hands the owned weapons out, and the respawner. Its character is
 // what the shared camera and minimap follow when this set-up is in play.
+// It carries the pistol and its vehicle's own gun from the start, that one
+// in hand, and every other gun once it is bought.
 GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& hud) {
     GameObject& setup = kit::object(s, &players, "Player" + std::to_string(vehicle));
     auto& data = setup.add_component<PlayerData>();
@@ -145,6 +204,13 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     auto& inventory = character.add_component<uw::Inventory>();
     const std::string pistol = settings::kStartingPistol.item_type;
     inventory.starting_items = {{pistol, 1}, {pistol + "Bullets", 0}};
+    const settings::ShopItem* own_gun = settings::vehicle_gun(vehicle);
+    if (own_gun) {
+        const std::string type = own_gun->gun.item_type;
+        inventory.starting_items.push_back({type, 1});
+        inventory.starting_items.push_back({type + "Bullets", 0});
+        inventory.starting_weapon = type;
+    }
     auto& walker = character.add_component<uw::Character>();
     walker.crosshair = hud.crosshair;
     walker.canvas = hud.canvas;
@@ -159,6 +225,9 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     for (const settings::ShopItem& item : settings::kShopItems) {
         if (!item.is_gun()) continue;
         reload.guns.push_back(weapon(s, character, item.name, item.gun));
+        // Carried already: handed out again once bought, it would carry
+        // the mission's bullets twice over.
+        if (&item == own_gun) continue;
         const std::string type = item.gun.item_type;
         auto& pickup = kit::object(s, &pickups, item.name).add_component<uw::ItemPickup>();
         pickup.items = {{type, 1}, {type + "Bullets", 0}};
@@ -240,7 +309,6 @@ void wire_vehicles(Scene& s, const kit::Stage& stage, const City& city, PlayerFo
             GameObject* chase = rig ? rig->find_child("Chase") : nullptr;
             if (!kit::require(chase, "car \"" + name + "\"", "its driving camera")) continue;
             kit::wire_car(*vehicle, *rig, *chase, stage);
-            kit::object(s, vehicle, "TrafficLink", {}, kTrafficLinkTag + name);
             if (name == "Car") car = vehicle;
         } else {
             kit::wire_bike(s, *vehicle, stage);
@@ -359,12 +427,21 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     auto& auto_head = canvas.add_component<AutoHeadAimScript>();
     auto_aim.Crosshire = crosshair.get_component<uw::UiRect>();
     auto_head.Crosshire = auto_aim.Crosshire;
-    // The aids down the left side, under the shop's button.
-    for (uw::Button* aid : {&labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot", {-550, 60}, {160, 64})
-                                 .bind(canvas, "AutoAimScript", "AutoHeadshoot"),
-                            &labelled_button(s, &hud, "AutoAimAid", "Auto Aim", {-550, -20}, {160, 64})
-                                 .bind(canvas, "AutoHeadAimScript", "AutoAim")})
-        stage.play_controls.push_back(&aid->game_object());
+    // The aids down the left side, under the shop's button, and the weapon
+    // change beside them: a touch is a press of the next-weapon control,
+    // which the character in play reads, whichever set-up that is.
+    const auto weapon_change = [&]() -> uw::Button& {
+        uw::Button& b = labelled_button(s, &hud, "Weapon", "Weapon", {-550, -100}, {160, 64});
+        b.game_object().add_component<uw::VirtualButton>().button = std::string(uw::Input::kNextWeapon);
+        return b.bind(b.game_object(), "VirtualButton", "Tap");
+    };
+    for (uw::Button* control :
+         {&labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot", {-550, 60}, {160, 64})
+               .bind(canvas, "AutoAimScript", "AutoHeadshoot"),
+          &labelled_button(s, &hud, "AutoAimAid", "Auto Aim", {-550, -20}, {160, 64})
+               .bind(canvas, "AutoHeadAimScript", "AutoAim"),
+          &weapon_change()})
+        stage.play_controls.push_back(&control->game_object());
     GameObject& pause = full_screen_panel(s, &canvas, "Pause");
     labelled_button(s, &hud, "Pause", "Pause", {580, 250}, {120, 56})
         .bind(controller, "LevelManager", "PauseGame")
@@ -395,30 +472,27 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
 
     // Results: the reward lines count up on the panel the mission ends on,
     // the last mission's own or the others'.
-    // The title at the top, the lines that count up under it, the way on
-    // along the bottom.
-    GameObject& complete = full_screen_panel(s, &canvas, "LevelComplete");
-    placed_text(s, complete, "Title", "Mission Complete", {0, 220}, {900, 90});
-    m.HealthBonus = placed_text(s, complete, "HealthBonus", "0", {0, 100}, {600, 50});
-    m.TimeBonus = placed_text(s, complete, "TimeBonus", "0", {0, 40}, {600, 50});
-    m.HeadShootBonus = placed_text(s, complete, "HeadShootBonus", "0", {0, -20}, {600, 50});
-    labelled_button(s, &complete, "Next", "Next Mission", {300, -200})
-        .bind(controller, "LevelManager", "NextLevel");
-    labelled_button(s, &complete, "Retry", "Replay", {0, -200})
-        .bind(controller, "LevelManager", "RetryLevel");
-    labelled_button(s, &complete, "MainMenu", "Main Menu", {-300, -200})
-        .bind(controller, "LevelManager", "MainMenu");
+    GameObject& complete = result_panel(s, canvas, "LevelComplete", "Mission Complete");
+    const RewardLines lines = reward_lines(s, complete);
+    m.HealthBonus = lines.health;
+    m.TimeBonus = lines.time;
+    m.HeadShootBonus = lines.head_shots;
+    result_buttons(
+        {&labelled_button(s, &complete, "Next", "Next Mission").bind(controller, "LevelManager", "NextLevel"),
+         &labelled_button(s, &complete, "Retry", "Replay").bind(controller, "LevelManager", "RetryLevel"),
+         &labelled_button(s, &complete, "MainMenu", "Main Menu")
+              .bind(controller, "LevelManager", "MainMenu")});
     m.LevelComplete = complete;
 
-    GameObject& final_complete = full_screen_panel(s, &canvas, "FinalComplete");
-    placed_text(s, final_complete, "Title", "The City Is Yours", {0, 220}, {900, 90});
-    m.FinalHealthBonus = placed_text(s, final_complete, "HealthBonus", "0", {0, 100}, {600, 50});
-    m.FinalTimeBonus = placed_text(s, final_complete, "TimeBonus", "0", {0, 40}, {600, 50});
-    m.FinalHeadShootBonus = placed_text(s, final_complete, "HeadShootBonus", "0", {0, -20}, {600, 50});
-    labelled_button(s, &final_complete, "Next", "Continue", {160, -200})
-        .bind(controller, "LevelManager", "NextLevel");
-    labelled_button(s, &final_complete, "MainMenu", "Main Menu", {-160, -200})
-        .bind(controller, "LevelManager", "MainMenu");
+    GameObject& final_complete = result_panel(s, canvas, "FinalComplete", "The City Is Yours");
+    const RewardLines final_lines = reward_lines(s, final_complete);
+    m.FinalHealthBonus = final_lines.health;
+    m.FinalTimeBonus = final_lines.time;
+    m.FinalHeadShootBonus = final_lines.head_shots;
+    result_buttons({&labelled_button(s, &final_complete, "Next", "Continue")
+                         .bind(controller, "LevelManager", "NextLevel"),
+                    &labelled_button(s, &final_complete, "MainMenu", "Main Menu")
+                         .bind(controller, "LevelManager", "MainMenu")});
     m.FinalComplete = final_complete;
 
     GameObject& failed = full_screen_panel(s, &canvas, "LevelFailed");

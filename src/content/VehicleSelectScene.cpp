@@ -11,13 +11,21 @@ namespace {
 struct VehicleSpec {
     const char* name;
     const char* speed;
-    const char* gun;
+    const char* gun_kind;  // what the panel calls the vehicle's gun; none: its name says it
 };
 constexpr VehicleSpec kSpecs[] = {
-    {"Runner", "Top speed 160 km/h", "Gun: AutoMag pistol"},
-    {"Bruiser", "Top speed 190 km/h", "Gun: StG 44 rifle"},
-    {"Phantom", "Top speed 230 km/h", "Gun: Remington 870 shotgun"},
+    {"Runner", "Top speed 160 km/h", nullptr},
+    {"Bruiser", "Top speed 190 km/h", "rifle"},
+    {"Phantom", "Top speed 230 km/h", "shotgun"},
 };
+
+// The gun the vehicle's set-up carries, by the name the HUD shows it by:
+// "Gun: StG 44 rifle".
+std::string gun_text(int32_t vehicle, const VehicleSpec& spec) {
+    const settings::ShopItem* gun = settings::vehicle_gun(vehicle);
+    const std::string name = gun ? gun->name : settings::kStartingPistol.item_type;
+    return "Gun: " + name + (spec.gun_kind ? std::string(" ") + spec.gun_kind : std::string());
+}
 }  // namespace
 
 void build_vehicle_select_scene(uw::Scene& scene) {
@@ -35,17 +43,18 @@ void build_vehicle_select_scene(uw::Scene& scene) {
     bus.totalEarning = coins;
 
     // The first panel shows until the player browses.
-    auto& specs = kit::panel(scene, &canvas, "Specs", true, {560, 260});
-    kit::place(specs, {-200, 60}, {560, 260});
+    auto& specs = kit::panel(scene, &canvas, "Specs", true, {700, 300});
     auto& strip = kit::panel(scene, &canvas, "Strip", true, {900, 140});
     kit::place(strip, {0, -180}, {900, 140});
     for (int32_t n = 1; n <= BusSelection::kVehicleCount; ++n) {
         const VehicleSpec& v = kSpecs[n - 1];
         const std::string name = "Vehicle" + std::to_string(n);
-        auto& panel = kit::panel(scene, &specs, name, n == 1, {560, 260});
-        kit::place(kit::text(scene, &panel, "Name", v.name).game_object(), {0, 70}, {500, 70});
-        kit::place(kit::text(scene, &panel, "Speed", v.speed).game_object(), {0, -10}, {500, 44});
-        kit::place(kit::text(scene, &panel, "Gun", v.gun).game_object(), {0, -60}, {500, 44});
+        auto& panel = kit::panel(scene, &specs, name, n == 1, {700, 300});
+        // In a row above the lock a vehicle not owned shows under, so that
+        // what it is and what it carries read before it is bought.
+        kit::place(kit::text(scene, &panel, "Name", v.name).game_object(), {-260, 140}, {200, 40});
+        kit::place(kit::text(scene, &panel, "Speed", v.speed).game_object(), {0, 140}, {260, 40});
+        kit::place(kit::text(scene, &panel, "Gun", gun_text(n, v)).game_object(), {280, 140}, {300, 40});
         bus.specs.emplace_back(panel);
 
         auto& thumb = kit::wired_button(scene, &strip, name, v.name, manager, "BusSelection",
@@ -66,11 +75,10 @@ void build_vehicle_select_scene(uw::Scene& scene) {
     }
 
     auto& lock_image = kit::image(scene, &canvas, "LockImage", "lock_big");
-    kit::place(lock_image.game_object(), {300, 90}, {140, 140});
+    kit::place(lock_image.game_object(), {0, 40}, {160, 160});
     bus.lockImage = lock_image.game_object();
     auto& tag = kit::panel(scene, &canvas, "PriceTag", true, {240, 60});
-    kit::place(tag, {300, -30}, {240, 60});
-    tag.add_component<uw::Image>().sprite = "price_tag";
+    kit::place(tag, {0, -60}, {240, 60});
     bus.price = kit::text(scene, &tag, "Price");
 
     const auto control = [&](const char* name, const char* caption, const char* op,

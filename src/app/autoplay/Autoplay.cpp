@@ -15,6 +15,8 @@
 
 #include "app/autoplay/Skills.h"
 #include "app/autoplay/Walkthroughs.h"
+#include "app/cli/Numbers.h"
+#include "app/cli/Usage.h"
 #include "content/Content.h"
 #include "content/missions/Catalogue.h"
 #include "frontend/LevelSelect.h"
@@ -424,18 +426,6 @@ std::unique_ptr<uw::DiskStore> open_store(const Options& options, TempDir& temp_
     return store;
 }
 
-bool parse_whole(std::string_view text, long long lo, long long hi, long long& out) {
-    if (text.empty() || text.size() > 19) return false;
-    long long n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + (c - '0');
-    }
-    if (n < lo || n > hi) return false;
-    out = n;
-    return true;
-}
-
 }  // namespace
 
 bool parse_options(int argc, char** argv, Options& out, std::string& error) {
@@ -452,32 +442,28 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         };
         std::string_view v;
         long long n = 0;
+        auto number = [&](long long lo, long long hi, const char* what) {
+            if (cli::read_whole(v, lo, hi, n) == cli::Reading::Ok) return true;
+            error = std::string(a) + " needs " + what + " from " + std::to_string(lo) + " to " +
+                    std::to_string(hi) + ", got '" + std::string(v) + "'";
+            return false;
+        };
         if (a == "--all") {
             all = true;
         } else if (a == "--verbose") {
             out.verbose = true;
         } else if (a == "--mission") {
             if (!value(v)) return false;
-            if (!parse_whole(v, 1, kMissionCount, n)) {
-                error = "--mission needs a mission number from 1 to " + std::to_string(kMissionCount) +
-                        ", got '" + std::string(v) + "'";
-                return false;
-            }
+            if (!number(1, kMissionCount, "a mission number")) return false;
             out.mission = static_cast<int>(n);
             one = true;
         } else if (a == "--vehicle") {
             if (!value(v)) return false;
-            if (!parse_whole(v, 1, 3, n)) {
-                error = "--vehicle needs a vehicle number from 1 to 3, got '" + std::string(v) + "'";
-                return false;
-            }
+            if (!number(1, 3, "a vehicle number")) return false;
             out.vehicle = static_cast<int>(n);
         } else if (a == "--seed") {
             if (!value(v)) return false;
-            if (!parse_whole(v, 0, 999999999999999999LL, n)) {
-                error = "--seed needs a whole number of 0 or more, got '" + std::string(v) + "'";
-                return false;
-            }
+            if (!number(0, cli::kMaxSeed, "a whole number")) return false;
             out.seed = static_cast<uint64_t>(n);
         } else if (a == "--data-dir") {
             if (!value(v)) return false;
@@ -495,6 +481,7 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
 }
 
 int autoplay_command(int argc, char** argv) {
+    if (cli::asks_for_help(argc, argv)) return cli::print_help(cli::kAutoplay);
     Options options;
     std::string error;
     if (!parse_options(argc, argv, options, error)) {

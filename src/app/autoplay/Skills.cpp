@@ -7,6 +7,7 @@
 
 #include "app/autoplay/PlayerInput.h"
 #include "platform/core/Engine.h"
+#include "platform/drive/DriveController.h"
 #include "platform/input/Input.h"
 #include "platform/input/VirtualButton.h"
 #include "platform/math/Geometry.h"
@@ -17,6 +18,7 @@
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/packages/onfoot/Inventory.h"
 #include "platform/packages/onfoot/ShootableWeapon.h"
+#include "platform/packages/traffic/TrafficCar.h"
 #include "platform/packages/traffic/TrafficLane.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
@@ -82,6 +84,37 @@ uw::Button* reload_button(const uw::Scene& scene) {
         for (const uw::ButtonBinding& on : b->on_click)
             if (on.operation == "Reload" && b->can_click()) return b;
     return nullptr;
+}
+
+// The player's shots leave from the camera behind it: this much farther
+// than the player stands from its target.
+constexpr float kShotFromBehind = 5;
+
+// What a gun puts out against a target `distance` metres from the player:
+// its damage a second if it reaches that far with bullets left, else none.
+// The gun in hand keeps a couple of metres' grace, so that walking up to a
+// target at the edge of a gun's reach does not change guns back and forth.
+float firepower(const uw::Inventory& inv, const uw::ShootableWeapon& gun, float distance, bool in_hand) {
+    const uw::AmmoCounts ammo = inv.ammo_counts(gun);
+    if (!gun.ammo_type.empty() && ammo.loaded + ammo.spare <= 0) return 0;
+    const float grace = in_hand ? 2.0f : 0.0f;
+    if (gun.hitscan_range + grace < distance + kShotFromBehind) return 0;
+    return gun.hitscan_damage * std::max(gun.fire_rate, 0.0f);
+}
+
+// The best gun the player carries against a target that far: the most
+// damage a second within its reach, the gun in hand on a tie; the gun in
+// hand when none reaches.
+const uw::ShootableWeapon* best_gun(const uw::Inventory& inv, float distance) {
+    const uw::ShootableWeapon* in_hand = inv.equipped.get();
+    const uw::ShootableWeapon* best = in_hand;
+    float most = in_hand ? firepower(inv, *in_hand, distance, true) : 0;
+    for (const uw::ShootableWeapon* w : inv.held_weapons())
+        if (const float f = firepower(inv, *w, distance, w == in_hand); f > most) {
+            best = w;
+            most = f;
+        }
+    return best;
 }
 
 }  // namespace
@@ -391,6 +424,20 @@ Progress Shoot::step(Bot& bot) {
         else
             bot.release(uw::Input::kFire);
     };
+    // The best gun it carries against this target, taken up a press of the
+    // weapon change at a time (a press takes a frame to come and one to go).
+    const Vec3 aim = player_input::aim_point(*target);
+    const Vec3 from = p->transform().position();
+    if (changing_ > 0) {
+        --changing_;
+        return Progress::Going;
+    }
+    if (best_gun(*inventory, flat_distance(from, aim)) != gun) {
+        hold_fire(false);
+        bot.tap(uw::Input::kNextWeapon);
+        changing_ = 2;
+        return Progress::Going;
+    }
     if (!gun->has_unlimited_clip() && !gun->ammo_type.empty() && ammo.loaded <= 0) {
         hold_fire(false);
         if (gun->is_reloading()) return Progress::Going;
@@ -406,8 +453,6 @@ Progress Shoot::step(Bot& bot) {
         return Progress::Going;
     }
 
-    const Vec3 aim = player_input::aim_point(*target);
-    const Vec3 from = p->transform().position();
     if (player_input::heading_error(*p, aim) > 1.5f) {
         hold_fire(false);
         bot.stick(player_input::stick_toward(*p, aim - from, player_input::kTurningPush));
@@ -468,7 +513,7 @@ namespace {
 
 // The virtual button a player gets into the vehicle with, and out of it.
 const char* enter_button(const uw::GameObject& vehicle) {
-    if (vehicle.get_component<uw::CarController>()) return "Enter";
+    if (vehicle.get_component<uw::CarController>() || vehicle.get_component<uw::TrafficCar>()) return "Enter";
     if (vehicle.get_component<uw::MotorbikeController>()) return "BEnter";
     return nullptr;
 }
@@ -503,15 +548,32 @@ bool at_door(const uw::GameObject& vehicle, Vec3 at) {
            at.z <= box.max.z + kSpare;
 }
 
+// A point beyond the vehicle's zone on the player's side of it: a few
+// metres past all it holds, solid or not.
+Vec3 out_of_zone(const uw::GameObject& vehicle, Vec3 at) {
+    const Vec3 middle = vehicle.transform().position();
+    Vec3 away = flat(at - middle);
+    away = away.length() > 0.01f ? away * (1 / away.length()) : Vec3{1, 0, 0};
+    float reach = 0;
+    for (const uw::Collider* c : vehicle.get_components_in_children<uw::Collider>()) {
+        const uw::geom::Aabb b = c->bounds();
+        reach =
+            std::max({reach, b.max.x - middle.x, middle.x - b.min.x, b.max.z - middle.z, middle.z - b.min.z});
+    }
+    return middle + away * (reach * 1.5f + 3);
+}
+
 float speed_of(const uw::GameObject& vehicle) {
-    if (const auto* car = vehicle.get_component<uw::CarController>()) return car->speed();
-    const auto* bike = vehicle.get_component<uw::MotorbikeController>();
-    return bike ? bike->speed() : 0.0f;
+    const auto* v = vehicle.get_component<uw::DriveController>();
+    return v ? v->speed() : 0.0f;
 }
 
 }  // namespace
 
-GetIn::GetIn(uw::GameObject& vehicle) : vehicle_(&vehicle), name_(vehicle.name()) {}
+GetIn::GetIn(uw::GameObject& vehicle)
+    : vehicle_(&vehicle),
+      name_(vehicle.name()),
+      traffic_(vehicle.get_component<uw::TrafficCar>() != nullptr) {}
 
 std::string GetIn::so_far() const {
     if (tapped_at_ >= 0) return "tapped " + std::string(vehicle_ ? enter_button(*vehicle_) : "its button");
@@ -520,24 +582,37 @@ std::string GetIn::so_far() const {
 
 Progress GetIn::step(Bot& bot) {
     uw::GameObject* vehicle = vehicle_.get();
+    const char* button = vehicle ? enter_button(*vehicle) : nullptr;
+    if (tapped_at_ >= 0) return seated(bot, button);
     if (!vehicle || !vehicle->active_in_hierarchy()) return fail(name_ + " is gone");
     if (at_wheel(*vehicle)) {
         bot.stick({});
         return Progress::Done;
     }
-    const char* button = enter_button(*vehicle);
     if (!button) return fail(name_ + " is neither a car nor a motorbike");
-    const double now = bot.engine().real_time();
-    // Getting in takes a moment behind the cover.
-    constexpr double kGettingIn = 3;
-    if (tapped_at_ >= 0) {
-        if (now - tapped_at_ < kGettingIn) return Progress::Going;
-        return fail("tapped " + std::string(button) + " and the player is still not in " + name_);
+    if (!bot.player()) return fail("the player is not on foot");
+    return traffic_ ? follow(bot, *vehicle) : walk_up(bot, *vehicle, button);
+}
+
+// After the tap: getting in takes a moment behind the cover.
+Progress GetIn::seated(Bot& bot, const char* button) {
+    uw::GameObject* vehicle = vehicle_.get();
+    // A traffic car leaves the road as the player's car takes its place.
+    uw::GameObject* in = traffic_ ? ridden_vehicle(*bot.scene()) : vehicle;
+    if (in && at_wheel(*in)) {
+        bot.stick({});
+        return Progress::Done;
     }
-    uw::Character* p = bot.player();
-    if (!p) return fail("the player is not on foot");
-    const Vec3 at = p->transform().position();
-    if (on_screen(*bot.scene(), button) && at_door(*vehicle, at)) {
+    constexpr double kGettingIn = 3;
+    if (bot.engine().real_time() - tapped_at_ < kGettingIn) return Progress::Going;
+    return fail("tapped " + std::string(button ? button : "its button") + " and the player is still not in " +
+                name_);
+}
+
+Progress GetIn::walk_up(Bot& bot, uw::GameObject& vehicle, const char* button) {
+    const double now = bot.engine().real_time();
+    const Vec3 at = bot.player()->transform().position();
+    if (!stepping_out_ && on_screen(*bot.scene(), button) && at_door(vehicle, at)) {
         bot.stick({});
         bot.tap(button);
         tapped_at_ = now;
@@ -546,24 +621,56 @@ Progress GetIn::step(Bot& bot) {
     if (arrived_at_ >= 0) {
         // Up against it and no button: a moment for the HUD to catch up.
         if (now - arrived_at_ < 1) return Progress::Going;
-        return fail("at " + name_ + " and its " + button + " button does not show");
+        if (stepped_out_) return fail("at " + name_ + " and its " + button + " button does not show");
+        // The zone took no notice of a player who got out inside it: out
+        // of it and back.
+        walk_ = std::make_unique<WalkTo>(out_of_zone(vehicle, at), 0.5f);
+        stepping_out_ = stepped_out_ = true;
+        arrived_at_ = -1;
     }
-    if (!walk_) walk_ = std::make_unique<WalkTo>(vehicle->transform().position(), 1.5f);
+    if (!walk_) walk_ = std::make_unique<WalkTo>(vehicle.transform().position(), 1.5f);
     switch (walk_->step(bot)) {
         case Progress::Going:
             return Progress::Going;
         case Progress::Done:
+            if (stepping_out_) {
+                // Out of the zone: back to the door.
+                stepping_out_ = false;
+                walk_.reset();
+                return Progress::Going;
+            }
             arrived_at_ = now;
             return Progress::Going;
         case Progress::Failed:
             // Pressed against its side, it has come as near as it can.
-            if (at_door(*vehicle, at)) {
+            if (!stepping_out_ && at_door(vehicle, at)) {
                 bot.stick({});
                 arrived_at_ = now;
                 return Progress::Going;
             }
             return fail(walk_->why());
     }
+    return Progress::Going;
+}
+
+// A traffic car drives on: walk toward where it is now, a few steps at a
+// time, until its door shows within reach, and take it.
+Progress GetIn::follow(Bot& bot, uw::GameObject& car) {
+    constexpr float kAtHand = 4;  // metres
+    const double now = bot.engine().real_time();
+    const Vec3 at = bot.player()->transform().position();
+    if (on_screen(*bot.scene(), "Enter") && flat_distance(car.transform().position(), at) < kAtHand) {
+        bot.stick({});
+        bot.tap("Enter");
+        tapped_at_ = now;
+        return Progress::Going;
+    }
+    if (!walk_ || now - walked_at_ >= 0.5) {
+        walk_ = std::make_unique<WalkTo>(car.transform().position(), 1.5f);
+        walked_at_ = now;
+    }
+    // Arrived or stalled where the car was: it has moved on, plan again.
+    if (walk_->step(bot) != Progress::Going) walk_.reset();
     return Progress::Going;
 }
 
@@ -886,42 +993,83 @@ std::vector<Vec3> RoadMap::route(Vec3 from, Vec3 heading, Vec3 to) const {
 // ---------------------------------------------------------------- driving
 
 DriveTo::DriveTo(uw::CarController& car, Vec3 point, float radius)
-    : car_(&car), point_(point), radius_(radius) {}
+    : vehicle_(&car), point_(point), radius_(radius) {}
 
 DriveTo::DriveTo(uw::MotorbikeController& bike, Vec3 point, float radius)
-    : bike_(&bike), point_(point), radius_(radius) {}
+    : vehicle_(&bike), riding_(true), point_(point), radius_(radius) {}
 
 DriveTo::Wheels DriveTo::wheels() const {
     Wheels w;
-    if (const uw::CarController* c = car_.get()) {
-        w.body = c;
-        w.speed = c->speed();
-        w.wheelbase = c->wheelbase;
-        w.max_speed = c->max_speed;
-        w.max_steer = c->max_steer_angle;
-        w.top_speed_steer = c->top_speed_steer_angle;
-        w.at_the_wheel = c->player_control();
-        w.engine_running = c->engine_running();
-        w.engine_starting = c->engine_starting();
-    } else if (const uw::MotorbikeController* b = bike_.get()) {
-        // A motorbike has no engine to start: its rider is its controller.
-        w.body = b;
-        w.speed = b->speed();
-        w.wheelbase = b->wheelbase;
-        w.max_speed = b->max_speed;
-        w.max_steer = b->max_steer_angle;
-        w.top_speed_steer = b->top_speed_steer_angle;
-        w.at_the_wheel = b->enabled();
+    w.vehicle = vehicle_.get();
+    if (!w.vehicle) return w;
+    if (!riding_) {
+        const auto* car = static_cast<const uw::CarController*>(w.vehicle);
+        w.at_the_wheel = car->player_control();
+        w.engine_running = car->engine_running();
+        w.engine_starting = car->engine_starting();
+    } else {
+        w.at_the_wheel = w.vehicle->enabled();
         w.engine_running = true;
     }
     return w;
 }
 
+namespace {
+// Slower than this (metres per second) a vehicle counts as standing: the
+// brake reverses it.
+constexpr float kStandstillSpeed = 0.3f;
+}  // namespace
+
+void DriveTo::work(Bot& bot, float steer, float pedal, bool stopping) {
+    if (hands_ == Hands::Keys)
+        work_keys(bot, steer, pedal, stopping);
+    else
+        bot.stick({steer, pedal});
+}
+
+void DriveTo::work_keys(Bot& bot, float steer, float pedal, bool stopping) {
+    const uw::DriveController* v = vehicle_.get();
+    if (!v) return;
+    // The terminal holds a key half a second after its press; a press
+    // comes a moment after the last, as from a finger.
+    constexpr double kPress = 0.5, kBetween = 0.03;
+    constexpr float kSteerAbove = 0.35f, kPedalAbove = 0.25f;
+    // Half a second of the brake takes off about 6 m/s, and on a standing
+    // vehicle it reverses: slower than this, let it roll out instead; but
+    // a stop at the end brakes from a roll, and lets it roll out of what
+    // it reverses.
+    const float brake_above = stopping ? 1.0f : 6.0f;
+    const double now = bot.time();
+    if (!steer_key_.empty() && now >= steer_until_) {
+        bot.release(steer_key_);
+        steer_key_.clear();
+        steer_until_ = now + kBetween;
+    }
+    if (steer_key_.empty() && now >= steer_until_ && std::fabs(steer) > kSteerAbove) {
+        steer_key_ = steer > 0 ? v->right_button : v->left_button;
+        steer_until_ = now + kPress;
+        bot.press(steer_key_);
+    }
+    const float speed = v->speed();
+    std::string want;
+    if (pedal > kPedalAbove && !stopping)
+        want = v->throttle_button;
+    else if (pedal < -kPedalAbove && (speed > brake_above || (!stopping && speed < kStandstillSpeed)))
+        want = v->brake_button;
+    if (want == pedal_key_) return;
+    if (!pedal_key_.empty() && now < pedal_until_) return;
+    if (!pedal_key_.empty()) bot.release(pedal_key_);
+    pedal_key_ = want;
+    if (want.empty()) return;
+    pedal_until_ = now + kPress;
+    bot.press(want);
+}
+
 std::string DriveTo::what() const {
-    const Wheels w = wheels();
-    const std::string name =
-        w.body ? w.body->game_object().name() : std::string(bike_ ? "the motorbike" : "the car");
-    return (bike_ ? "ride " : "drive ") + name + " to " + (goal_.empty() ? "" : goal_ + " ") + where(point_);
+    const uw::DriveController* v = vehicle_.get();
+    const std::string name = v ? v->game_object().name() : std::string(riding_ ? "the motorbike" : "the car");
+    return (riding_ ? "ride " : "drive ") + name + " to " + (goal_.empty() ? "" : goal_ + " ") +
+           where(point_);
 }
 
 std::string DriveTo::so_far() const {
@@ -945,7 +1093,7 @@ void DriveTo::plan(const uw::Component& vehicle) {
 float DriveTo::ahead_clear(const uw::Component& vehicle, float reach) const {
     const uw::Transform& t = vehicle.transform();
     const Vec3 forward = flat(t.forward()).normalized();
-    const float nose = bike_ && !car_ ? 1.2f : 2.4f;
+    const float nose = riding_ ? 1.2f : 2.4f;
     const Vec3 from = t.position() + Vec3{0, 0.8f, 0} + forward * nose;
     const auto hits = uw::engine().service<uw::PhysicsWorld>().raycast_all(
         from, forward, reach, {uw::kAllLayers, uw::QueryTriggers::Ignore, &vehicle.game_object()});
@@ -959,13 +1107,13 @@ float DriveTo::ahead_clear(const uw::Component& vehicle, float reach) const {
 
 Progress DriveTo::step(Bot& bot) {
     const Wheels w = wheels();
-    const uw::Component* car = w.body;
+    const uw::DriveController* car = w.vehicle;
     if (!car || !car->game_object().active_in_hierarchy())
-        return fail(bike_ ? "the motorbike is gone" : "the car is gone");
+        return fail(riding_ ? "the motorbike is gone" : "the car is gone");
     if (!w.at_the_wheel) return fail("nobody is at the wheel of " + car->game_object().name());
     if (!w.engine_running) {
         // Getting in starts the engine: it takes a moment.
-        bot.stick({});
+        work(bot, 0, 0);
         if (engine_off_since_ < 0) engine_off_since_ = bot.time();
         if (w.engine_starting || bot.time() - engine_off_since_ < kEngineWait) return Progress::Going;
         return fail("the engine of " + car->game_object().name() + " is off");
@@ -975,15 +1123,15 @@ Progress DriveTo::step(Bot& bot) {
     const Vec3 at = t.position();
     at_ = at;
     const Vec3 forward = flat(t.forward()).normalized();
-    const float v = w.speed;
+    const float v = car->speed();
     const double now = bot.time();
 
     if (flat_distance(at, point_) <= radius_) {
         if (std::fabs(v) < 0.3f) {
-            bot.stick({});
+            work(bot, 0, 0);
             return Progress::Done;
         }
-        bot.stick({0, v > 0 ? -1.0f : 1.0f});
+        work(bot, 0, v > 0 ? -1.0f : 1.0f, true);
         return Progress::Going;
     }
 
@@ -1018,9 +1166,10 @@ Progress DriveTo::step(Bot& bot) {
     const Vec3 aim = point_at(progress_ + look);
     const float off = signed_angle(forward, aim - at);
     const float reach = std::max(1.0f, flat_distance(aim, at));
-    const float wanted = std::atan(2 * w.wheelbase * std::sin(off * uw::kDegToRad) / reach) * uw::kRadToDeg;
-    const float share = w.max_speed > 0 ? std::clamp(std::fabs(v) / w.max_speed, 0.0f, 1.0f) : 0.0f;
-    const float lock = w.max_steer + (w.top_speed_steer - w.max_steer) * share;
+    const float wanted =
+        std::atan(2 * car->wheelbase * std::sin(off * uw::kDegToRad) / reach) * uw::kRadToDeg;
+    const float share = car->max_speed > 0 ? std::clamp(std::fabs(v) / car->max_speed, 0.0f, 1.0f) : 0.0f;
+    const float lock = car->max_steer_angle + (car->top_speed_steer_angle - car->max_steer_angle) * share;
     float steer = lock > 0 ? std::clamp(wanted / lock, -1.0f, 1.0f) : 0.0f;
 
     // Slow for the turns ahead, the end of the route and whatever stands
@@ -1042,7 +1191,7 @@ Progress DriveTo::step(Bot& bot) {
 
     // Stuck against something: back off a little, wheel the other way.
     if (now < backing_until_) {
-        bot.stick({backing_steer_, -0.6f});
+        work(bot, backing_steer_, -0.6f);
         return Progress::Going;
     }
     if (target > 1 && std::fabs(v) < 0.3f) {
@@ -1064,7 +1213,7 @@ Progress DriveTo::step(Bot& bot) {
         pedal = std::clamp(gap / 3, -1.0f, -0.2f);
     if (target <= 0 && v <= 0.3f) pedal = 0;
     if (v < -0.3f) steer = -steer;  // rolling back, the wheel works the other way
-    bot.stick({steer, pedal});
+    work(bot, steer, pedal);
     return Progress::Going;
 }
 

@@ -30,6 +30,7 @@ namespace uw {
 class CarController;
 class Component;
 class Character;
+class DriveController;
 class Engine;
 class GameObject;
 class MotorbikeController;
@@ -174,9 +175,11 @@ private:
     bool at_object_ = false;
 };
 
-// Shoots `target` down with the weapon in hand: turns to face it, walks
-// up to it until the crosshair's ray meets it, holds the fire button, and
-// touches the HUD's reload button when the clip runs dry. Done once the
+// Shoots `target` down with the best gun the player carries (the most
+// damage a second among those that reach the target and have bullets
+// left, taken up with the weapon change): turns to face it, walks up to it
+// until the crosshair's ray meets it, holds the fire button, and touches
+// the HUD's reload button when the clip runs dry. Done once the
 // target's health is gone, it is inactive or gone, or (a target without
 // health) a shot has hit it. Fails when a wall stands between them or the
 // bullets are all spent.
@@ -193,6 +196,7 @@ private:
     int hits_ = 0;
     int fired_seen_ = -1;  // the weapon's bullets last frame, to count shots
     bool firing_ = false;
+    int changing_ = 0;  // frames a weapon change still takes
 };
 
 // Taps a virtual button once.
@@ -216,6 +220,15 @@ class DriveTo : public Skill {
 public:
     DriveTo(uw::CarController& car, uw::Vec3 point, float radius = 4);
     DriveTo(uw::MotorbikeController& bike, uw::Vec3 point, float radius = 4);
+    // What the driver works the vehicle with: the stick, as a thumb on a
+    // phone holds it, or keys, as a terminal gives them: the steering a
+    // press at a time (half a second of full steer, the vehicle's steering
+    // buttons), the pedals a key held (half a second at least).
+    enum class Hands { Stick, Keys };
+    DriveTo& by(Hands hands) {
+        hands_ = hands;
+        return *this;
+    }
     // What is at the point, for what() ("drive Car to Zones/Drop").
     DriveTo& called(std::string goal) {
         goal_ = std::move(goal);
@@ -229,18 +242,26 @@ public:
     const std::vector<uw::Vec3>& route() const { return route_; }
 
 private:
-    // What the driver reads off either kind of vehicle.
+    // What the driver reads off the vehicle: whether someone is at its
+    // wheel, and whether its engine runs or is starting (a motorbike has
+    // no engine to start: its rider is its controller).
     struct Wheels {
-        const uw::Component* body = nullptr;
-        float speed = 0, wheelbase = 0, max_speed = 0, max_steer = 0, top_speed_steer = 0;
+        const uw::DriveController* vehicle = nullptr;
         bool at_the_wheel = false, engine_running = false, engine_starting = false;
     };
     Wheels wheels() const;
+    // This frame's steering and pedal, -1..1 each, by the driver's hands.
+    // Stopping at the end, the brake comes even at a roll.
+    void work(Bot& bot, float steer, float pedal, bool stopping = false);
+    void work_keys(Bot& bot, float steer, float pedal, bool stopping);
     void plan(const uw::Component& vehicle);
     float ahead_clear(const uw::Component& vehicle, float reach) const;
 
-    uw::Ref<uw::CarController> car_;
-    uw::Ref<uw::MotorbikeController> bike_;
+    uw::Ref<uw::DriveController> vehicle_;
+    bool riding_ = false;  // a motorbike, not a car
+    Hands hands_ = Hands::Stick;
+    std::string steer_key_, pedal_key_;  // the keys down, if any
+    double steer_until_ = -1, pedal_until_ = -1;
     uw::Vec3 point_;
     float radius_;
     std::string goal_;
@@ -291,7 +312,11 @@ private:
 
 // Walks up to a car or a motorbike until its enter button shows on the
 // HUD, and taps the button ("Enter" for a car, "BEnter" for a motorbike).
-// Done once the player is at the wheel.
+// Done once the player is at the wheel. Standing by it with no button on
+// show (just out of it: the zone never saw the player come), it steps out
+// of the vehicle's zone and back, as a player would. A car of the road
+// traffic is followed as it drives and taken over the same way: done once
+// the player is at the wheel of the car that takes its place.
 class GetIn : public Skill {
 public:
     explicit GetIn(uw::GameObject& vehicle);
@@ -300,11 +325,19 @@ public:
     std::string so_far() const override;
 
 private:
+    Progress seated(Bot& bot, const char* button);
+    Progress walk_up(Bot& bot, uw::GameObject& vehicle, const char* button);
+    Progress follow(Bot& bot, uw::GameObject& car);
+
     uw::Ref<uw::GameObject> vehicle_;
     std::string name_;
+    bool traffic_ = false;  // a car of the road traffic
     std::unique_ptr<WalkTo> walk_;
-    double arrived_at_ = -1;  // engine time the walk ended
-    double tapped_at_ = -1;   // engine time the button was tapped
+    bool stepping_out_ = false;  // walk_ leads out of the zone
+    bool stepped_out_ = false;   // and has, once
+    double walked_at_ = -1;      // engine time walk_ was planned (following a traffic car)
+    double arrived_at_ = -1;     // engine time the walk ended
+    double tapped_at_ = -1;      // engine time the button was tapped
 };
 
 // Brings the car or motorbike the player is at the wheel of to a stop and

@@ -15,3 +15,6 @@ struct PlayOptions {
     bool verbose = false;  // show every diagnostic line, not only errors
     PlayScreen screen = PlayScreen::Any;
 };
+
+// The options after `underworld play`; false with what is wrong.
+bool parse_play_options(int argc, char** argv, PlayOptions& out, std::string& error);

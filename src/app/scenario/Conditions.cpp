@@ -58,6 +58,8 @@ bool matches(const uw::Value& found_raw, const Literal& want) {
         case K::Word:
             if (found.kind() == uw::ValueKind::Text) return found.as_text() == want.text;
             return !found.is_none() && found.to_text() == want.text;
+        case K::EmptyList:
+            return false;  // a list is counted, never compared
     }
     return false;
 }
@@ -170,15 +172,8 @@ Eval ScriptRunner::evaluate_base(const Condition& c, bool positive) {
             r.found = show(v);
             return r;
         }
-        case CondKind::Log: {
-            for (const uw::LogLine& l : e.log().since(mark_.log)) {
-                if (l.text != c.subject) continue;
-                r.holds = true;
-                if (positive && l.level == uw::LogLevel::Error) matched_errors_.insert(l.seq);
-            }
-            r.found = r.holds ? "the line" : "no such line";
-            return r;
-        }
+        case CondKind::Log:
+            return log_lines(c, positive);
         case CondKind::Analytics: {
             auto* a = analytics();
             if (!a) {
@@ -255,7 +250,80 @@ Eval ScriptRunner::evaluate_base(const Condition& c, bool positive) {
             return main_camera(c);
         case CondKind::Near:
             return near(c);
+        case CondKind::Count:
+            return count(c);
+        case CondKind::Gone:
+            return gone(c);
+        case CondKind::StoreFlushed: {
+            const int n = game_flushes() - mark_.flushes;
+            r.holds = c.count < 0 ? n > 0 : n == c.count;
+            r.found = std::to_string(n) + (n == 1 ? " flush" : " flushes");
+            return r;
+        }
     }
+    return r;
+}
+
+Eval ScriptRunner::log_lines(const Condition& c, bool positive) {
+    Eval r;
+    long long n = 0;
+    std::vector<uint64_t> errors;
+    for (const uw::LogLine& l : engine_->log().since(mark_.log)) {
+        if (l.text != c.subject) continue;
+        ++n;
+        if (l.level == uw::LogLevel::Error) errors.push_back(l.seq);
+    }
+    r.holds = c.count < 0 ? n > 0 : n == c.count;
+    // Only a line expected to be there accounts for the error it is.
+    if (positive && r.holds) matched_errors_.insert(errors.begin(), errors.end());
+    if (c.count < 0)
+        r.found = n > 0 ? "the line" : "no such line";
+    else
+        r.found = std::to_string(n) + (n == 1 ? " such line" : " such lines");
+    return r;
+}
+
+Eval ScriptRunner::count(const Condition& c) {
+    Eval r;
+    uw::Place p;
+    if (auto err = resolve_ref(c.subject, p); !err.empty()) {
+        r.error = err;
+        return r;
+    }
+    if (!p.type || p.type->kind != uw::TypeDesc::Kind::Array || !p.address) {
+        r.error = c.subject + " is not a list";
+        return r;
+    }
+    const size_t n = p.type->size(p.address);
+    r.holds = static_cast<long long>(n) == c.value.integer;
+    r.found = std::to_string(n) + (n == 1 ? " element" : " elements");
+    return r;
+}
+
+Eval ScriptRunner::gone(const Condition& c) {
+    Eval r;
+    auto it = watched_.find(c.subject);
+    if (it == watched_.end()) {
+        r.error = "not watched: " + c.subject;  // every gone's path is watched from the start
+        return r;
+    }
+    uw::Scene* scene = engine_->active_scene();
+    uw::GameObject* now = scene ? scene->find_path(c.subject) : nullptr;
+    if (now) {
+        if (!it->second) it->second = uw::Ref<uw::GameObject>(now);
+        r.found = std::string("it is there, ") + (now->active_in_hierarchy() ? "active" : "inactive");
+        return r;
+    }
+    if (const uw::GameObject* seen = it->second.get()) {
+        r.found = "it is there, at " + seen->path();
+        return r;
+    }
+    if (it->second.raw_generation() == 0) {
+        r.error = "no object '" + c.subject + "' has been in this scene";
+        return r;
+    }
+    r.holds = true;
+    r.found = "destroyed";
     return r;
 }
 

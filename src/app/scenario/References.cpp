@@ -45,12 +45,49 @@ std::string first_field(const std::string& rest) {
     return first;
 }
 
+namespace {
+
+// Whether an object is on show, or, in a scene built and not yet
+// activated, will be: it and every one above it active by their own flags.
+bool shows(const uw::GameObject& o, bool setting_up) {
+    if (!setting_up) return o.active_in_hierarchy();
+    for (const uw::GameObject* p = &o; p; p = p->parent())
+        if (!p->active_self()) return false;
+    return true;
+}
+
+// The first component that is a `type_name` on `o`, else under it, in
+// scene order.
+uw::Component* component_under(const uw::GameObject& o, const std::string& type_name) {
+    if (uw::Component* c = uw::component_named(o, type_name)) return c;
+    for (const uw::GameObject* ch : o.children())
+        if (uw::Component* c = component_under(*ch, type_name)) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+uw::GameObject* ScriptRunner::find_path(const std::string& path) const {
+    uw::Scene* scene = engine_->active_scene();
+    return scene ? scene->find_path(path) : nullptr;
+}
+
+std::string ScriptRunner::component_on(const std::string& path, const std::string& type_name,
+                                       uw::Component*& out) {
+    uw::GameObject* go = find_path(path);
+    if (!go) return "no object '" + path + "' in the active scene";
+    out = component_under(*go, type_name);
+    if (!out) return path + " has no " + type_name + ", nor has anything under it";
+    return {};
+}
+
 std::string ScriptRunner::find_owner(const std::string& type_name, const std::string& rest, Owner& out) {
     if (uw::Scene* scene = engine_->active_scene()) {
+        const bool setting_up = building_;
         for (bool active_pass : {true, false}) {
             uw::Component* found = nullptr;
             scene->for_each_object([&](uw::GameObject* o) {
-                if (found || o->active_in_hierarchy() != active_pass) return;
+                if (found || shows(*o, setting_up) != active_pass) return;
                 for (const auto& c : o->components())
                     if (!found && c->type().is_named(type_name)) found = c.get();
             });
@@ -81,13 +118,14 @@ bool ScriptRunner::looks_like_ref(const std::string& word) {
     const size_t cut = word.find_first_of(".[");
     if (cut == std::string::npos || cut == 0) return false;
     const std::string head = word.substr(0, cut);
+    if (const size_t colon = head.rfind(':'); colon != std::string::npos && colon > 0)
+        return find_path(head.substr(0, colon)) != nullptr;
     if (head.find('/') == std::string::npos) {
         if (uw::TypeRegistry::find(head)) return true;
         Owner o;
         if (find_owner(head, word.substr(cut), o).empty()) return true;
     }
-    uw::Scene* scene = engine_->active_scene();
-    return scene && scene->find_path(head);
+    return find_path(head) != nullptr;
 }
 
 std::string ScriptRunner::resolve_ref(const std::string& ref, uw::Place& out) {
@@ -95,6 +133,15 @@ std::string ScriptRunner::resolve_ref(const std::string& ref, uw::Place& out) {
     if (cut == std::string::npos || cut == 0 || cut + 1 >= ref.size())
         return "'" + ref + "' is not a field reference (TYPE.field)";
     const std::string head = ref.substr(0, cut), rest = ref.substr(cut);
+    // PATH:Type.field: the field of that component of the object (or of the
+    // first one under it).
+    if (const size_t colon = head.rfind(':'); colon != std::string::npos && colon > 0) {
+        uw::Component* c = nullptr;
+        if (auto err = component_on(head.substr(0, colon), head.substr(colon + 1), c); !err.empty())
+            return err;
+        if (auto e = uw::resolve_path(c, c->type(), rest, out); !e.empty()) return ref + ": " + e;
+        return {};
+    }
     Owner o;
     std::string err =
         head.find('/') == std::string::npos ? find_owner(head, rest, o) : "no object '" + head + "'";
@@ -119,8 +166,7 @@ std::string ScriptRunner::resolve_ref(const std::string& ref, uw::Place& out) {
     }
     // An object by its path, then a field of the object or of one of its
     // components.
-    uw::Scene* scene = engine_->active_scene();
-    uw::GameObject* go = scene ? scene->find_path(head) : nullptr;
+    uw::GameObject* go = find_path(head);
     if (!go) return err;
     void* owner = nullptr;
     const uw::TypeInfo* type = nullptr;
@@ -141,8 +187,7 @@ std::string ScriptRunner::resolve_object(const std::string& word, uw::Object*& o
         if (!out) return word + " is none";
         return {};
     }
-    uw::Scene* scene = engine_->active_scene();
-    uw::GameObject* go = scene ? scene->find_path(word) : nullptr;
+    uw::GameObject* go = find_path(word);
     if (!go) return "no object '" + word + "' in the active scene";
     out = go;
     return {};
@@ -163,6 +208,8 @@ std::string ScriptRunner::to_value(const Literal& l, bool wants_text, bool wants
         case K::Float:
             out = uw::Value(l.number);
             return {};
+        case K::EmptyList:
+            return "[] is a list: it can only be written into a list field";
         case K::Vector:
             out = l.dims == 2 ? uw::Value(uw::Vec2{l.vec[0], l.vec[1]})
                               : uw::Value(uw::Vec3{l.vec[0], l.vec[1], l.vec[2]});

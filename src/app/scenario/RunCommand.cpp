@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "app/cli/Usage.h"
+#include "app/scenario/JUnit.h"
 #include "app/scenario/Runner.h"
 #include "app/scenario/Script.h"
 #include "platform/store/DataDir.h"
@@ -22,7 +25,7 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: underworld run [--junit FILE] [--data-dir DIR] SCRIPT...\n", stderr);
+    std::fprintf(stderr, "usage: %s\n", cli::kRun.line);
     return 2;
 }
 
@@ -51,6 +54,7 @@ std::string encode(const scenario::RunResult& r) {
     put(out, std::to_string(r.engine_seconds));
     put(out, std::to_string(r.game_seconds));
     put(out, std::to_string(r.frames));
+    put(out, std::to_string(r.resume_at));
     put(out, std::to_string(r.failures.size()));
     for (const auto& f : r.failures) put(out, f);
     put(out, r.output);
@@ -71,6 +75,8 @@ bool decode(const std::string& in, scenario::RunResult& r) {
         r.game_seconds = std::stod(f);
         if (!take(in, at, f)) return false;
         r.frames = std::stoull(f);
+        if (!take(in, at, f)) return false;
+        r.resume_at = std::stoul(f);
         if (!take(in, at, f)) return false;
         const size_t n = std::stoul(f);
         for (size_t i = 0; i < n; ++i) {
@@ -156,125 +162,64 @@ scenario::RunResult run_isolated(const scenario::Script& script, const scenario:
     return r;
 }
 
-std::string xml(const std::string& s) {
-    std::string out;
-    for (const char c : s) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                // XML 1.0 has no place for other control characters.
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t' && c != '\r')
-                    out += '?';
-                else
-                    out += c;
-        }
-    }
-    return out;
-}
-
-// One script's line in the report: how it went, and how long it took on
-// the wall clock.
-struct Outcome {
-    std::string file;
-    enum class Kind { Ran, Malformed, NotRun } kind = Kind::Ran;
-    scenario::RunResult result;  // Ran
-    std::string error;           // Malformed: "FILE:LINE: what is wrong"
-    double wall_seconds = 0;
-};
-
-std::string seconds_text(double s) {
-    char t[64];
-    std::snprintf(t, sizeof t, "%.3f", s);
-    return t;
-}
-
-std::string junit_case(const Outcome& o) {
-    std::string out = "    <testcase classname=\"scenarios\" name=\"" + xml(o.file) + "\" time=\"" +
-                      seconds_text(o.wall_seconds) + "\">\n";
-    switch (o.kind) {
-        case Outcome::Kind::Malformed:
-            out += "      <error type=\"malformed script\" message=\"" + xml(o.error) + "\">" + xml(o.error) +
-                   "\n</error>\n";
-            break;
-        case Outcome::Kind::NotRun:
-            out += "      <skipped message=\"not run: another script is malformed\"/>\n";
-            break;
-        case Outcome::Kind::Ran: {
-            const auto& r = o.result;
-            // The engine's own clocks: what the scenario covered, not what it cost.
-            out += "      <properties>\n";
-            out += "        <property name=\"frames\" value=\"" + std::to_string(r.frames) + "\"/>\n";
-            out += "        <property name=\"game_time\" value=\"" + seconds_text(r.game_seconds) + "\"/>\n";
-            out += "        <property name=\"engine_real_time\" value=\"" + seconds_text(r.engine_seconds) +
-                   "\"/>\n";
-            out += "      </properties>\n";
-            if (r.failed > 0) {
-                std::string text;
-                for (const auto& f : r.failures) text += f + "\n";
-                out += "      <failure message=\"" +
-                       xml(std::to_string(r.passed) + " passed, " + std::to_string(r.failed) + " failed") +
-                       "\">" + xml(text) + "</failure>\n";
-            }
-            out += "      <system-out>" + xml(r.output) + "</system-out>\n";
-            break;
-        }
-    }
-    return out + "    </testcase>\n";
-}
-
-bool write_junit(const std::string& path, const std::vector<Outcome>& outcomes) {
-    int failures = 0, errors = 0, skipped = 0;
-    double seconds = 0;
-    for (const auto& o : outcomes) {
-        failures += o.kind == Outcome::Kind::Ran && o.result.failed > 0 ? 1 : 0;
-        errors += o.kind == Outcome::Kind::Malformed ? 1 : 0;
-        skipped += o.kind == Outcome::Kind::NotRun ? 1 : 0;
-        seconds += o.wall_seconds;
-    }
-    const std::string counts = "tests=\"" + std::to_string(outcomes.size()) + "\" failures=\"" +
-                               std::to_string(failures) + "\" errors=\"" + std::to_string(errors) +
-                               "\" skipped=\"" + std::to_string(skipped) + "\" time=\"" +
-                               seconds_text(seconds) + "\"";
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<testsuites " + counts + ">\n";
-    out += "  <testsuite name=\"scenarios\" " + counts + ">\n";
-    for (const auto& o : outcomes) out += junit_case(o);
-    out += "  </testsuite>\n</testsuites>\n";
-    // Written beside and moved into place, so a reader never sees half a file.
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f << out;
-        if (!f.flush()) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
-}
-
 double wall_clock() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool report_junit(const std::string& path, const std::vector<Outcome>& outcomes) {
-    if (path.empty() || write_junit(path, outcomes)) return true;
-    std::fprintf(stderr, "underworld run: cannot write %s\n", path.c_str());
+bool report_junit(const std::string& path, const std::vector<scenario::Outcome>& outcomes) {
+    if (path.empty()) return true;
+    const std::string why = scenario::write_junit(path, outcomes);
+    if (why.empty()) return true;
+    std::fprintf(stderr, "underworld run: %s\n", why.c_str());
     return false;
+}
+
+// A script from its start to its end, in as many processes as it has
+// restarts, one after another on the same data directory.
+scenario::RunResult run_whole(const scenario::Script& script, scenario::RunOptions options) {
+    scenario::RunResult total;
+    // The saves outlive each process of the script, so the directory is
+    // made (and removed) here when none was given.
+    std::string temp;
+    if (options.data_dir.empty()) {
+        std::error_code ec;
+        std::string base = std::filesystem::temp_directory_path(ec).string();
+        if (ec) base = "/tmp";
+        temp = base + "/underworld-run-XXXXXX";
+        if (!::mkdtemp(temp.data())) {
+            total.failed = 1;
+            total.failures.push_back(script.file + ": cannot make a temporary data directory in " + base);
+            total.output = total.failures.back() + "\n0 passed, 1 failed\n";
+            std::fputs(total.output.c_str(), stdout);
+            return total;
+        }
+        options.data_dir = temp;
+    }
+    for (;;) {
+        options.passed_before = total.passed;
+        options.failed_before = total.failed;
+        const scenario::RunResult part = run_isolated(script, options);
+        total.passed += part.passed;
+        total.failed += part.failed;
+        total.failures.insert(total.failures.end(), part.failures.begin(), part.failures.end());
+        total.output += part.output;
+        total.engine_seconds += part.engine_seconds;
+        total.game_seconds += part.game_seconds;
+        total.frames += part.frames;
+        if (part.resume_at == 0) break;
+        options.first_step = part.resume_at;
+    }
+    if (!temp.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(temp, ec);
+    }
+    return total;
 }
 
 }  // namespace
 
 int run_command(int argc, char** argv) {
+    if (cli::asks_for_help(argc, argv)) return cli::print_help(cli::kRun);
     std::string junit;
     scenario::RunOptions options;
     std::vector<std::string> files;
@@ -294,6 +239,11 @@ int run_command(int argc, char** argv) {
         }
     }
     if (files.empty()) return usage();
+    // Nothing runs when the report could not be written where it is asked for.
+    if (const std::string why = junit.empty() ? "" : scenario::junit_target_error(junit); !why.empty()) {
+        std::fprintf(stderr, "underworld run: --junit %s\n", why.c_str());
+        return 2;
+    }
     if (!options.data_dir.empty()) {
         std::string error;
         const auto dir = uw::resolve_data_dir(options.data_dir, error);
@@ -306,21 +256,21 @@ int run_command(int argc, char** argv) {
 
     // Every script is checked before any of them runs.
     std::vector<scenario::Script> scripts(files.size());
-    std::vector<Outcome> outcomes(files.size());
+    std::vector<scenario::Outcome> outcomes(files.size());
     bool malformed = false;
     for (size_t i = 0; i < files.size(); ++i) {
         outcomes[i].file = files[i];
         const double began = wall_clock();
         if (!scenario::load_script(files[i], scripts[i], outcomes[i].error)) {
             std::fprintf(stderr, "%s\n", outcomes[i].error.c_str());
-            outcomes[i].kind = Outcome::Kind::Malformed;
+            outcomes[i].kind = scenario::Outcome::Kind::Malformed;
             malformed = true;
         }
         outcomes[i].wall_seconds = wall_clock() - began;
     }
     if (malformed) {
         for (auto& o : outcomes)
-            if (o.kind == Outcome::Kind::Ran) o.kind = Outcome::Kind::NotRun;
+            if (o.kind == scenario::Outcome::Kind::Ran) o.kind = scenario::Outcome::Kind::NotRun;
         report_junit(junit, outcomes);
         return 2;
     }
@@ -330,7 +280,7 @@ int run_command(int argc, char** argv) {
         const auto& s = scripts[i];
         if (scripts.size() > 1) std::printf("== %s\n", s.file.c_str());
         const double began = wall_clock();
-        outcomes[i].result = run_isolated(s, options);
+        outcomes[i].result = run_whole(s, options);
         outcomes[i].wall_seconds = wall_clock() - began;
         passed += outcomes[i].result.passed;
         failed += outcomes[i].result.failed;

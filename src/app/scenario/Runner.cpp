@@ -15,6 +15,7 @@
 #include "platform/input/Input.h"
 #include "platform/services/Application.h"
 #include "platform/store/DiskStore.h"
+#include "platform/store/SettingsStore.h"
 
 namespace scenario {
 
@@ -55,7 +56,8 @@ std::string ScriptRunner::open_store(std::unique_ptr<uw::DiskStore>& out) {
 
 std::string ScriptRunner::make_engine() {
     uw::EngineOptions opt;
-    for (const Step& s : script_.steps) {
+    for (size_t i = options_.first_step; i < script_.steps.size(); ++i) {
+        const Step& s = script_.steps[i];
         if (s.kind == StepKind::Start) break;
         if (s.kind == StepKind::Seed) opt.seed = static_cast<uint64_t>(s.value.integer);
         if (s.kind == StepKind::FrameTime) opt.frame_time = s.number;
@@ -77,7 +79,39 @@ std::string ScriptRunner::make_engine() {
     register_content(*engine_);
     // The runner's own examples drive these; the game never loads them.
     register_scenario_fixtures(engine_->scenes());
+    for (const Step& s : script_.steps)
+        if (s.cond.kind == CondKind::Gone && (s.kind == StepKind::Expect || s.kind == StepKind::Until))
+            watched_[s.cond.subject];
+    engine_->install<SceneWatch>(std::make_unique<SceneWatch>(*this));
     return {};
+}
+
+void SceneWatch::on_scene_built(uw::Scene& scene) { runner_.set_up(scene); }
+void SceneWatch::on_scene_loaded(uw::Scene&) { runner_.note_watched(true); }
+void SceneWatch::on_frame_end() { runner_.note_watched(false); }
+
+void ScriptRunner::set_up(uw::Scene& scene) {
+    const Step* start = setting_up_;
+    setting_up_ = nullptr;
+    if (!start || scene.build_index() != static_cast<int>(start->number)) return;
+    // What the build wrote to the log comes before the lines set after it.
+    flush_log(start->line);
+    building_ = true;
+    for (const Step& s : start->before_first_frame) {
+        stamp("  " + s.source);
+        if (auto err = set(s); !err.empty()) fail(s, err);
+    }
+    building_ = false;
+}
+
+void ScriptRunner::note_watched(bool new_scene) {
+    uw::Scene* scene = engine_->active_scene();
+    for (auto& [path, seen] : watched_) {
+        // A new scene forgets the old one's objects: `gone` is of this one.
+        if (new_scene) seen.reset();
+        if (seen || !scene) continue;
+        if (uw::GameObject* o = scene->find_path(path)) seen = uw::Ref<uw::GameObject>(o);
+    }
 }
 
 void ScriptRunner::stamp(const std::string& text) {
@@ -106,11 +140,13 @@ RunResult ScriptRunner::run() {
         emit(f + "\n");
         result_.failures.push_back(f);
         result_.failed = 1;
-        emit("0 passed, 1 failed\n");
+        emit(std::to_string(options_.passed_before) + " passed, " +
+             std::to_string(options_.failed_before + 1) + " failed\n");
         remove_temp_dir();
         return std::move(result_);
     }
-    for (const Step& s : script_.steps) {
+    for (size_t i = options_.first_step; i < script_.steps.size(); ++i) {
+        const Step& s = script_.steps[i];
         stamp(s.source);
         step_failures_.clear();
         const bool go_on = run_step(s);
@@ -119,6 +155,10 @@ RunResult ScriptRunner::run() {
             emit(f + "\n");
             result_.failures.push_back(f);
             ++result_.failed;
+        }
+        if (s.kind == StepKind::Restart) {
+            result_.resume_at = i + 1;
+            break;
         }
         if (!go_on) break;
     }
@@ -136,8 +176,14 @@ RunResult ScriptRunner::run() {
     result_.engine_seconds = engine_->real_time();
     result_.game_seconds = engine_->time();
     result_.frames = engine_->frame();
-    emit(std::to_string(result_.passed) + " passed, " + std::to_string(result_.failed) + " failed\n");
-    engine_.reset();  // closes the store
+    if (result_.resume_at == 0)
+        emit(std::to_string(options_.passed_before + result_.passed) + " passed, " +
+             std::to_string(options_.failed_before + result_.failed) + " failed\n");
+    // A restart ends the game as the player's phone would: what it had
+    // written flushed, and then the process gone (closing the store here
+    // makes it all durable).
+    if (result_.resume_at != 0) engine_->service<uw::SettingsStore>().flush();
+    engine_.reset();
     remove_temp_dir();
     return std::move(result_);
 }
@@ -158,6 +204,11 @@ bool ScriptRunner::run_step(const Step& s) {
         case StepKind::AdsUnavailable:
             if (auto* a = ads()) a->set_rewarded(uw::RecordingAdService::Rewarded::Unavailable);
             break;
+        case StepKind::AdsInterstitialUnavailable:
+            if (auto* a = ads()) a->set_interstitials_available(false);
+            break;
+        case StepKind::Restart:
+            break;  // the run ends here, and goes on in a new process
         case StepKind::StoreSet:
             store_set(s);
             break;
@@ -170,8 +221,10 @@ bool ScriptRunner::run_step(const Step& s) {
                      "no scene with build index " + std::to_string(index) + " (the build has " + known + ")");
                 return false;
             }
+            setting_up_ = &s;
             e.load_scene(index);
             e.step();
+            setting_up_ = nullptr;
             break;
         }
         case StepKind::Wait:
@@ -200,8 +253,13 @@ bool ScriptRunner::run_step(const Step& s) {
             e.service<uw::Input>().release(s.name);
             break;
         case StepKind::Tap:
+            // As a thumb taps: down for a frame, then up, so that by the
+            // end of the step the game has seen the press in the first
+            // frame and the release in the second.
             e.service<uw::Input>().press(s.name);
+            e.step();
             e.service<uw::Input>().release(s.name);
+            e.step();
             break;
         case StepKind::HoldFor:
             e.service<uw::Input>().press(s.name);
@@ -238,6 +296,7 @@ bool ScriptRunner::run_step(const Step& s) {
             if (auto* a = analytics()) mark_.analytics = a->calls().size();
             if (auto* a = ads()) mark_.ads = a->calls().size();
             mark_.app = e.service<uw::Application>().calls().size();
+            mark_.flushes = game_flushes();
             break;
         }
         case StepKind::Dump:
@@ -280,6 +339,12 @@ void ScriptRunner::store_set(const Step& s) {
             break;
     }
     store.flush();
+    ++own_flushes_;
+}
+
+int ScriptRunner::game_flushes() const {
+    const auto* store = dynamic_cast<const uw::MemoryStore*>(engine_->find_service<uw::SettingsStore>());
+    return store ? store->flush_count() - own_flushes_ : 0;
 }
 
 RunResult run_script(const Script& script, const RunOptions& options) {

@@ -18,6 +18,11 @@ struct RunOptions {
     std::string data_dir;
     // Receives what the run prints as it goes, if set.
     std::function<void(const std::string&)> echo;
+    // Where to begin: 0, or the step after a `restart`, on a fresh engine
+    // in a fresh process; and what the runs before it counted, for the
+    // tally.
+    size_t first_step = 0;
+    int passed_before = 0, failed_before = 0;
 };
 
 struct RunResult {
@@ -30,8 +35,14 @@ struct RunResult {
     double engine_seconds = 0;
     double game_seconds = 0;
     unsigned long long frames = 0;
+    // The step after the `restart` the run ended at, to go on from in a
+    // process of its own; 0 when the script ran to its end.
+    size_t resume_at = 0;
 };
 
+// Runs the script from options.first_step to its end or to its next
+// `restart`. What one run leaves in memory (the game's singletons and
+// statics) only a new process forgets: run each part in one of its own.
 RunResult run_script(const Script& script, const RunOptions& options);
 
 }  // namespace scenario

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -13,7 +13,10 @@
 #include <string_view>
 #include <utility>
 
+#include "app/cli/Numbers.h"
 #include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/services/Application.h"
 
 namespace scenario {
 
@@ -40,25 +43,11 @@ std::string join(const std::vector<Word>& w, size_t from, size_t to) {
 }
 
 bool parse_int(const std::string& s, long long& out) {
-    if (s.empty()) return false;
-    size_t i = s[0] == '-' ? 1 : 0;
-    if (i == s.size()) return false;
-    for (size_t j = i; j < s.size(); ++j)
-        if (s[j] < '0' || s[j] > '9') return false;
-    errno = 0;
-    out = std::strtoll(s.c_str(), nullptr, 10);
-    return errno == 0;
+    return cli::read_whole(s, LLONG_MIN, LLONG_MAX, out) == cli::Reading::Ok;
 }
 
 bool parse_double(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    // Plain decimal numbers only: no hex, no "inf", no "nan".
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
-            return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
+    return cli::read_decimal(s, -DBL_MAX, DBL_MAX, out) == cli::Reading::Ok;
 }
 
 // A limit as the messages state it.
@@ -71,6 +60,26 @@ std::string seconds_limit(double s) {
 struct Bad {
     std::string what;
 };
+
+// The names something in the game or the engine reads, so that a script
+// naming anything else is told at once instead of pressing a button
+// nobody looks at. Buttons: the fire button, the driving controls (the
+// car's and the motorbike's defaults), and the hand-over's enter and exit
+// buttons of cars ("Enter", "Exit") and motorbikes ("BEnter", "BExit").
+constexpr std::string_view kButtons[] = {uw::Input::kFire, "Throttle", "Brake", "SteerLeft", "SteerRight",
+                                         "Handbrake",      "Enter",    "Exit",  "BEnter",    "BExit"};
+constexpr std::string_view kKeys[] = {uw::Input::kBackKey};
+constexpr std::string_view kAxes[] = {uw::Input::kHorizontal, uw::Input::kVertical};
+
+template <size_t N>
+void known(const std::string& kind, const std::string& name, const std::string_view (&names)[N]) {
+    std::string list;
+    for (std::string_view n : names) {
+        if (n == name) return;
+        list += (list.empty() ? "" : ", ") + std::string(n);
+    }
+    throw Bad{"unknown " + kind + " '" + name + "': the known " + (N == 1 ? "one is " : "ones are ") + list};
+}
 
 class LineParser;
 
@@ -180,6 +189,7 @@ private:
     void mark(Step& s) const;
     void dump(Step& s) const;
     void expect(Step& s) const;
+    void restart(Step& s) const;
     // ---- the player's skills
     void walk(Step& s) const;
     void shoot(Step& s) const;
@@ -213,6 +223,8 @@ private:
     void cursor(Condition& c, size_t from, size_t to) const;
     void maincamera(Condition& c, size_t from, size_t to) const;
     void near(Condition& c, size_t from, size_t to) const;
+    void count(Condition& c, size_t from, size_t to) const;
+    void gone(Condition& c, size_t from, size_t to) const;
 
     const std::vector<Word>& w_;
     std::string source_;
@@ -248,6 +260,7 @@ Step LineParser::parse(bool started) const {
         {"call", When::Running, &LineParser::call},
         {"dump", When::Running, &LineParser::dump},
         {"expect", When::Running, &LineParser::expect},
+        {"restart", When::Running, &LineParser::restart},
         {"walk", When::Running, &LineParser::walk},
         {"drive", When::Running, &LineParser::walk},
         {"shoot", When::Running, &LineParser::shoot},
@@ -284,6 +297,7 @@ void LineParser::frame_time(Step& s) const {
 void LineParser::platform(Step& s) const {
     s.kind = StepKind::Platform;
     s.name = name(1, "platform needs a name");
+    known("platform", s.name, uw::Application::kPlatforms);
     no_more(2);
 }
 
@@ -305,8 +319,12 @@ void LineParser::ads(Step& s) const {
     } else if (bare(1, "rewarded") && bare(2, "unavailable")) {
         s.kind = StepKind::AdsUnavailable;
         no_more(3);
+    } else if (bare(1, "interstitial") && bare(2, "unavailable")) {
+        s.kind = StepKind::AdsInterstitialUnavailable;
+        no_more(3);
     } else {
-        throw Bad{"ads needs 'rewarded complete [after S]' or 'rewarded unavailable'"};
+        throw Bad{
+            "ads needs 'rewarded complete [after S]', 'rewarded unavailable' or 'interstitial unavailable'"};
     }
 }
 
@@ -377,12 +395,14 @@ void LineParser::press(Step& s) const {
     const bool press = bare(0, "press");
     s.kind = press ? StepKind::Press : StepKind::Release;
     s.name = name(1, std::string(press ? "press" : "release") + " needs a button name");
+    known("button", s.name, kButtons);
     no_more(2);
 }
 
 void LineParser::hold(Step& s) const {
     s.kind = StepKind::Press;
     s.name = name(1, "hold needs a button name");
+    known("button", s.name, kButtons);
     if (!has(2)) return;
     if (!bare(2, "for")) throw Bad{"unexpected '" + at(2).text + "' after 'hold " + s.name + "'"};
     s.kind = StepKind::HoldFor;
@@ -393,12 +413,14 @@ void LineParser::hold(Step& s) const {
 void LineParser::tap(Step& s) const {
     s.kind = StepKind::Tap;
     s.name = name(1, "tap needs a button name");
+    known("button", s.name, kButtons);
     no_more(2);
 }
 
 void LineParser::axis(Step& s) const {
     s.kind = StepKind::Axis;
     s.name = name(1, "axis needs a name and a value from -1 to 1");
+    known("axis", s.name, kAxes);
     s.number = unit(2, "axis " + s.name);
     no_more(3);
 }
@@ -426,6 +448,7 @@ void LineParser::key(Step& s) const {
     if (!(bare(1, "down") || bare(1, "up")) || !has(2)) throw Bad{"key needs 'down KEY' or 'up KEY'"};
     s.kind = bare(1, "down") ? StepKind::KeyDown : StepKind::KeyUp;
     s.name = at(2).text;
+    known("key", s.name, kKeys);
     no_more(3);
 }
 
@@ -437,14 +460,11 @@ void LineParser::click(Step& s) const {
 
 void LineParser::call(Step& s) const {
     s.kind = StepKind::Call;
-    if (!has(2)) throw Bad{"call needs TYPE OPERATION [ARG]"};
-    s.name = at(1).text;
-    s.name2 = at(2).text;
-    if (has(3)) {
-        s.has_value = true;
-        s.value = value(3, "");
-    }
-    no_more(4);
+    if (!has(2)) throw Bad{"call needs [PATH] TYPE OPERATION [ARG]"};
+    no_more(5);
+    // An argument written as a vector must be one, whichever word it is.
+    if (has(3)) value(w_.size() - 1, "");
+    s.words.assign(w_.begin() + 1, w_.end());
 }
 
 void LineParser::set(Step& s) const {
@@ -456,6 +476,11 @@ void LineParser::set(Step& s) const {
     s.has_value = true;
     s.value = value(2, "");
     no_more(3);
+}
+
+void LineParser::restart(Step& s) const {
+    s.kind = StepKind::Restart;
+    no_more(1);
 }
 
 void LineParser::mark(Step& s) const {
@@ -480,9 +505,17 @@ void LineParser::walk(Step& s) const {
     const bool walking = bare(0, "walk");
     const std::string head = walking ? "walk" : "drive";
     s.kind = walking ? StepKind::WalkTo : StepKind::DriveTo;
-    if (!bare(1, "to")) throw Bad{head + " needs 'to PATH|(x, z) [within S]'"};
+    if (!bare(1, "to"))
+        throw Bad{head + " needs 'to PATH|(x, z)" + (walking ? "" : " [by keys]") + " [within S]'"};
     goal(s, 2, head + " to");
-    bound(s, 3, walking ? skill_seconds::kWalk : skill_seconds::kDrive);
+    size_t next = 3;
+    if (!walking && bare(next, "by")) {
+        if (!bare(next + 1, "keys"))
+            throw Bad{"drive to ... by needs 'keys', got '" + (has(next + 1) ? at(next + 1).text : "") + "'"};
+        s.by_keys = true;
+        next += 2;
+    }
+    bound(s, next, walking ? skill_seconds::kWalk : skill_seconds::kDrive);
 }
 
 void LineParser::shoot(Step& s) const {
@@ -566,6 +599,8 @@ Condition LineParser::condition(size_t from, size_t to, const char* step) const 
         {"cursor", &LineParser::cursor},
         {"maincamera", &LineParser::maincamera},
         {"near", &LineParser::near},
+        {"count", &LineParser::count},
+        {"gone", &LineParser::gone},
     };
     if (from >= to) throw Bad{std::string(step) + " needs a condition"};
     Condition c;
@@ -623,8 +658,11 @@ void LineParser::store(Condition& c, size_t from, size_t to) const {
         c.kind = CondKind::StoreMissing;
         c.subject = at(from + 1).text;
         ends(from, from + 3, to);
+    } else if (from + 1 < to && bare(from + 1, "flushed")) {
+        c.kind = CondKind::StoreFlushed;
+        ends(from, from + 2, count_suffix(c, from + 2, to));
     } else {
-        throw Bad{"store condition needs 'KEY = VALUE' or 'KEY missing'"};
+        throw Bad{"store condition needs 'KEY = VALUE', 'KEY missing' or 'flushed [count N]'"};
     }
 }
 
@@ -649,7 +687,7 @@ void LineParser::active(Condition& c, size_t from, size_t to) const {
 void LineParser::log(Condition& c, size_t from, size_t to) const {
     c.kind = CondKind::Log;
     c.subject = at(need(from + 1, to, "log needs a line")).text;
-    ends(from, from + 2, to);
+    ends(from, from + 2, count_suffix(c, from + 2, to));
 }
 
 void LineParser::analytics(Condition& c, size_t from, size_t to) const {
@@ -676,12 +714,15 @@ void LineParser::ad(Condition& c, size_t from, size_t to) const {
     if (end - from == 4 && bare(from + 1, "rewarded") && bare(from + 2, "load") &&
         parse_int(at(from + 3).text, n))
         ok = true;
+    if (end - from == 4 && bare(from + 1, "interstitial") && parse_int(at(from + 2).text, n) &&
+        bare(from + 3, "unavailable"))
+        ok = true;
     if (!ok)
         throw Bad{
             "ad needs one of: banner show, banner hide, bigbanner left, bigbanner right, bigbanner hide, "
-            "bigbanner consent granted, bigbanner consent refused, interstitial N, rewarded, rewarded load "
-            "N, "
-            "init granted, init refused, storepage, mail (each may end in count N); got '" +
+            "bigbanner consent granted, bigbanner consent refused, interstitial N, interstitial N "
+            "unavailable, rewarded, rewarded load N, init granted, init refused, storepage, mail (each may "
+            "end in count N); got '" +
             what + "'"};
     c.subject = what;
 }
@@ -759,6 +800,23 @@ void LineParser::near(Condition& c, size_t from, size_t to) const {
     ends(from, from + 4, to);
 }
 
+void LineParser::count(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::Count;
+    if (!(from + 3 < to && bare(from + 2, "=")))
+        throw Bad{"count needs 'REF = N', the number of elements of a list"};
+    c.subject = at(from + 1).text;
+    c.value.kind = Literal::Kind::Int;
+    c.value.integer = whole(from + 3, "count", 0, LLONG_MAX);
+    ends(from, from + 4, to);
+}
+
+void LineParser::gone(Condition& c, size_t from, size_t to) const {
+    c.kind = CondKind::Gone;
+    const std::string what = "gone needs an object path";
+    c.subject = name(need(from + 1, to, what), what);
+    ends(from, from + 2, to);
+}
+
 // How many frames a step may run at most, to hold a script to its bound.
 long long frames_of(const Step& s, double frame_time) {
     // As the engine counts them: whole frames covering the time.
@@ -768,6 +826,8 @@ long long frames_of(const Step& s, double frame_time) {
     switch (s.kind) {
         case StepKind::Start:
             return 1;
+        case StepKind::Tap:
+            return 2;
         case StepKind::Wait:
         case StepKind::HoldFor:
             return covering(s.number);
@@ -802,6 +862,8 @@ Literal parse_literal(const Word& w) {
     double d = 0;
     if (t == "none") {
         l.kind = Literal::Kind::None;
+    } else if (t == "[]") {
+        l.kind = Literal::Kind::EmptyList;
     } else if (t == "true" || t == "false") {
         l.kind = Literal::Kind::Bool;
         l.boolean = t == "true";
@@ -906,15 +968,70 @@ bool split_words(const std::string& line, std::vector<Word>& out, std::string& e
     return true;
 }
 
+namespace {
+
+// Where the parse of a script stands between its lines.
+struct ScriptState {
+    int start_line = 0;    // of the start of the running game, 0 before it
+    int restart_line = 0;  // of the last restart, while no start has followed it
+    // The step of the start line just read, while indented `set` lines may
+    // still follow it.
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t open_start = kNone;
+    double frame_time = uw::EngineOptions{}.frame_time;
+    long long frames = 0;
+};
+
+bool indented(const std::string& line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+
+// One line of words into the script, or Bad.
+void take_line(const std::vector<Word>& words, const std::string& line, const std::string& source, int number,
+               ScriptState& st, Script& out) {
+    const bool is_start = !words[0].quoted && words[0].text == "start";
+    if (st.open_start != ScriptState::kNone && indented(line)) {
+        if (words[0].quoted || words[0].text != "set")
+            throw Bad{
+                "only 'set' lines go under 'start' (they apply as its scene loads, before its first frame)"};
+        Step s = LineParser(words, source).parse(true);
+        s.line = number;
+        out.steps[st.open_start].before_first_frame.push_back(std::move(s));
+        return;
+    }
+    st.open_start = ScriptState::kNone;
+    if (is_start && st.start_line)
+        throw Bad{"a second 'start' (the first is on line " + std::to_string(st.start_line) +
+                  "); a 'restart' comes between two"};
+    Step s = LineParser(words, source).parse(st.start_line != 0);
+    s.line = number;
+    if (s.kind == StepKind::FrameTime) st.frame_time = s.number;
+    const long long mine = frames_of(s, st.frame_time);
+    st.frames += mine;
+    if (st.frames > limits::kMaxScriptFrames)
+        throw Bad{"the script would run more than " + std::to_string(limits::kMaxScriptFrames) +
+                  " frames (two days at 60 frames a second) by here; this step alone may run " +
+                  std::to_string(mine)};
+    out.steps.push_back(std::move(s));
+    if (is_start) {
+        st.start_line = number;
+        st.restart_line = 0;
+        st.open_start = out.steps.size() - 1;
+    }
+    if (out.steps.back().kind == StepKind::Restart) {
+        st.start_line = 0;
+        st.restart_line = number;
+    }
+}
+
+}  // namespace
+
 bool parse_script(const std::string& file, const std::string& text, Script& out, std::string& error) {
     out.file = file;
     out.steps.clear();
     std::istringstream in(text);
     std::string line;
     int number = 0;
-    int start_line = 0;
-    double frame_time = uw::EngineOptions{}.frame_time;
-    long long frames = 0;
+    bool ever_started = false;
+    ScriptState st;
     std::vector<Word> words;
     while (std::getline(in, line)) {
         ++number;
@@ -925,26 +1042,18 @@ bool parse_script(const std::string& file, const std::string& text, Script& out,
         }
         if (words.empty()) continue;
         try {
-            const bool is_start = !words[0].quoted && words[0].text == "start";
-            if (is_start && start_line)
-                throw Bad{"a second 'start' (the first is on line " + std::to_string(start_line) + ")"};
-            Step s = LineParser(words, source).parse(start_line != 0);
-            s.line = number;
-            if (is_start) start_line = number;
-            if (s.kind == StepKind::FrameTime) frame_time = s.number;
-            const long long mine = frames_of(s, frame_time);
-            frames += mine;
-            if (frames > limits::kMaxScriptFrames)
-                throw Bad{"the script would run more than " + std::to_string(limits::kMaxScriptFrames) +
-                          " frames (two days at 60 frames a second) by here; this step alone may run " +
-                          std::to_string(mine)};
-            out.steps.push_back(std::move(s));
+            take_line(words, line, source, number, st, out);
+            ever_started = ever_started || st.start_line != 0;
         } catch (const Bad& b) {
             error = file + ":" + std::to_string(number) + ": " + b.what;
             return false;
         }
     }
-    if (!start_line) {
+    if (st.restart_line) {
+        error = file + ":" + std::to_string(st.restart_line) + ": 'restart' needs a 'start' after it";
+        return false;
+    }
+    if (!ever_started) {
         error = file + ":" + std::to_string(number == 0 ? 1 : number) +
                 ": the script never starts (no 'start N' step)";
         return false;

@@ -47,7 +47,8 @@ struct Word {
 
 // A value written in a script.
 struct Literal {
-    enum class Kind { None, Bool, Int, Float, Text, Vector, Word };
+    // EmptyList: `[]`, a list with nothing in it.
+    enum class Kind { None, Bool, Int, Float, Text, Vector, Word, EmptyList };
     Kind kind = Kind::None;
     bool boolean = false;
     long long integer = 0;
@@ -78,7 +79,10 @@ enum class CondKind {
     SoundPlaying,
     Cursor,
     MainCamera,
-    Near
+    Near,
+    Count,
+    Gone,
+    StoreFlushed
 };
 
 enum class CursorState { Visible, Hidden, Locked, Unlocked };
@@ -90,7 +94,7 @@ struct Condition {
     int negations = 0;
     std::string subject;  // the ref, path, key, line, event, link or ad call
     Literal value;
-    long long count = -1;  // analytics and ad: -1 for "at least once"
+    long long count = -1;  // analytics, ad, log and store flushed: -1 for "at least once"
     CursorState cursor = CursorState::Visible;
     double distance = 0;  // near: metres
     std::string source;   // as written, `not`s included, for messages
@@ -103,6 +107,7 @@ enum class StepKind {
     LoadTime,
     AdsComplete,
     AdsUnavailable,
+    AdsInterstitialUnavailable,
     StoreSet,
     Start,
     Wait,
@@ -123,6 +128,7 @@ enum class StepKind {
     Mark,
     Dump,
     Expect,
+    Restart,
     // The player's skills, as the bot plays them.
     WalkTo,
     Shoot,
@@ -139,15 +145,22 @@ struct Step {
     StepKind kind = StepKind::Mark;
     int line = 0;
     std::string source;  // the line without its comment
-    std::string name;    // platform, key, button, axis, path, type, ref; a skill's object
-    std::string name2;   // operation
+    std::string name;    // platform, key, button, axis, path, ref; a skill's object
+    // call: the words after `call`, as written; which is the path, the type,
+    // the operation and the argument is read when the call runs, once the
+    // scene's objects and types are there to tell them apart.
+    std::vector<Word> words;
     double number = 0;   // seconds, frames, seed, build index, an axis's value
     double number2 = 0;  // move: the second of its two numbers
     bool has_value = false;
     Literal value;  // store value, argument, written value; a skill's point (x, z)
     StoreKind store_kind = StoreKind::Int;
-    Condition cond;      // until, expect
-    double within = 60;  // until, aim, a skill
+    Condition cond;        // until, expect
+    double within = 60;    // until, aim, a skill
+    bool by_keys = false;  // drive to: steered by key presses, as a terminal gives them
+    // start: the `set` lines indented under it, applied as its scene loads,
+    // before the scene's first frame.
+    std::vector<Step> before_first_frame;
 };
 
 struct Script {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -53,6 +54,23 @@ std::string first_field(const std::string& rest);
 // A path as the word a message shows.
 std::string as_word(const std::string& path);
 
+class ScriptRunner;
+
+// The runner's eyes inside the frame, where the steps cannot see: the
+// `set` lines under a `start`, applied once its scene is built and before
+// any of its components is created; and the objects a script asks whether
+// they are gone, noted while they are there.
+class SceneWatch : public uw::Service {
+public:
+    explicit SceneWatch(ScriptRunner& runner) : runner_(runner) {}
+    void on_scene_built(uw::Scene& scene) override;
+    void on_scene_loaded(uw::Scene& scene) override;
+    void on_frame_end() override;
+
+private:
+    ScriptRunner& runner_;
+};
+
 struct Eval {
     bool holds = false;
     std::string found;  // what was found, for the message
@@ -65,6 +83,7 @@ public:
     RunResult run();
 
 private:
+    friend class SceneWatch;
     // ---- set-up
     // Empty, or why the run cannot start.
     std::string make_engine();
@@ -100,7 +119,16 @@ private:
     // out, next), played by the bot's skill: empty, or what went wrong.
     std::string skill(const Step& s);
     std::string call(const Step& s);
+    // The component a call or a reference names on the object at `path`
+    // (or, when it has none, under it): empty, or why there is none.
+    std::string component_on(const std::string& path, const std::string& type_name, uw::Component*& out);
+    // The object at `path` of the active scene, or of the one being set up.
+    uw::GameObject* find_path(const std::string& path) const;
     std::string set(const Step& s);
+    // A start's indented `set` lines, into the scene just built.
+    void set_up(uw::Scene& scene);
+    // The objects `gone` asks about that are in the scene now.
+    void note_watched(bool new_scene);
     std::string dump(const std::string& path);
     void dump_object(const uw::GameObject& o, int depth);
     std::string dump_place(const uw::Place& p, int depth);
@@ -112,6 +140,8 @@ private:
         const uw::TypeInfo* type = nullptr;
     };
     std::string find_owner(const std::string& type_name, const std::string& rest, Owner& out);
+    // The component a call's words name, and which of them is its type.
+    std::string call_target(const std::vector<Word>& words, Owner& out, size_t& type_at);
     bool looks_like_ref(const std::string& word);
     std::string resolve_ref(const std::string& ref, uw::Place& out);
     std::string resolve_object(const std::string& word, uw::Object*& out);
@@ -125,6 +155,10 @@ private:
     Eval sound_playing(const Condition& c);
     Eval main_camera(const Condition& c);
     Eval near(const Condition& c);
+    Eval gone(const Condition& c);
+    Eval count(const Condition& c);
+    Eval log_lines(const Condition& c, bool positive);
+    int game_flushes() const;
     std::string platform_state();
 
     const Script& script_;
@@ -139,7 +173,16 @@ private:
     struct Mark {
         uint64_t log = 0;
         size_t analytics = 0, ads = 0, app = 0;
+        int flushes = 0;
     } mark_;
+    int own_flushes_ = 0;  // the store's flushes the runner made itself (store set)
+    // The start whose scene is loading, until its indented lines are applied.
+    const Step* setting_up_ = nullptr;
+    // While they are: the scene is built and none of its objects is active yet.
+    bool building_ = false;
+    // Every path a `gone` asks about, and the object last seen there in
+    // the active scene.
+    std::map<std::string, uw::Ref<uw::GameObject>> watched_;
 };
 
 }  // namespace scenario

@@ -17,6 +17,7 @@
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/Character.h"
+#include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Button.h"
 #include "platform/view/Camera.h"
@@ -33,44 +34,67 @@ std::string ScriptRunner::click(const std::string& path) {
     return {};
 }
 
+std::string ScriptRunner::call_target(const std::vector<Word>& w, Owner& o, size_t& type_at) {
+    // Three words are a path, a type and an operation when the type names
+    // a component on (or under) the object at the path; else a type, an
+    // operation and its argument.
+    uw::Component* on = nullptr;
+    const bool at_path = w.size() == 4 || (w.size() == 3 && component_on(w[0].text, w[1].text, on).empty());
+    type_at = at_path ? 1 : 0;
+    const std::string& type_name = w[type_at].text;
+    if (!at_path) {
+        if (auto err = find_owner(type_name, "", o); !err.empty()) return err;
+        return o.ptr ? "" : "no " + type_name + " in the active scene";
+    }
+    if (auto err = component_on(w[0].text, type_name, on); !err.empty()) return err;
+    o.ptr = static_cast<uw::Object*>(on);
+    o.type = &on->type();
+    return {};
+}
+
 std::string ScriptRunner::call(const Step& s) {
+    const std::vector<Word>& w = s.words;
     Owner o;
-    if (auto err = find_owner(s.name, "", o); !err.empty()) return err;
-    if (!o.ptr) return "no " + s.name + " in the active scene";
-    const uw::OperationInfo* op = o.type->find_operation(s.name2);
-    const uw::SequenceInfo* seq = op ? nullptr : o.type->find_sequence(s.name2);
-    if (!op && !seq) return "no operation \"" + s.name2 + "\" on " + o.type->name;
+    size_t t = 0;
+    if (auto err = call_target(w, o, t); !err.empty()) return err;
+    const std::string& type_name = w[t].text;
+    const std::string& name = w[t + 1].text;
+    const Word* arg_word = t + 2 < w.size() ? &w[t + 2] : nullptr;
+    const bool has_arg = arg_word != nullptr;
+    const uw::OperationInfo* op = o.type->find_operation(name);
+    const uw::SequenceInfo* seq = op ? nullptr : o.type->find_sequence(name);
+    if (!op && !seq) return "no operation \"" + name + "\" on " + o.type->name;
     const uw::ValueKind param = op ? op->param : seq->param;
-    if (param == uw::ValueKind::None && s.has_value)
-        return "operation \"" + s.name2 + "\" of " + o.type->name + " takes no argument";
+    if (param == uw::ValueKind::None && has_arg)
+        return "operation \"" + name + "\" of " + o.type->name + " takes no argument";
     uw::Value arg;
-    if (s.has_value) {
-        if (auto err = to_value(s.value, param == uw::ValueKind::Text, param == uw::ValueKind::Object, arg);
+    if (has_arg) {
+        if (auto err = to_value(parse_literal(*arg_word), param == uw::ValueKind::Text,
+                                param == uw::ValueKind::Object, arg);
             !err.empty())
             return err;
     }
     const bool is_component = o.type->category == uw::TypeCategory::Component;
     if (seq) {
-        if (!is_component) return s.name + " cannot run sequences";
+        if (!is_component) return type_name + " cannot run sequences";
         auto* c = static_cast<uw::Component*>(static_cast<uw::Object*>(o.ptr));
-        if (param != uw::ValueKind::None && !s.has_value)
-            return "sequence \"" + s.name2 + "\" of " + o.type->name + " needs a " + seq->param_type +
+        if (param != uw::ValueKind::None && !has_arg)
+            return "sequence \"" + name + "\" of " + o.type->name + " needs a " + seq->param_type +
                    " argument";
         std::optional<uw::Sequence> made;
-        if (auto err = seq->make(c, arg, made); !err.empty()) return "sequence \"" + s.name2 + "\": " + err;
-        c->start_sequence(std::move(*made), s.name2);
+        if (auto err = seq->make(c, arg, made); !err.empty()) return "sequence \"" + name + "\": " + err;
+        c->start_sequence(std::move(*made), name);
         return {};
     }
     if (is_component)
-        return engine_->call_operation(*static_cast<uw::Object*>(o.ptr), s.name2, arg, nullptr, s.has_value);
-    if (op->param != uw::ValueKind::None && !s.has_value)
-        return "operation \"" + s.name2 + "\" of " + o.type->name + " needs a " + op->param_type +
-               " argument";
+        return engine_->call_operation(*static_cast<uw::Object*>(o.ptr), name, arg, nullptr, has_arg);
+    if (op->param != uw::ValueKind::None && !has_arg)
+        return "operation \"" + name + "\" of " + o.type->name + " needs a " + op->param_type + " argument";
     std::string err;
     // A singleton's operation has no component to blame; a failure in it is
     // the engine's own, like any other callback's.
-    engine_->guarded(nullptr, o.type->name + "." + s.name2, [&] { err = op->call(o.ptr, arg, nullptr); });
-    return err.empty() ? err : "operation \"" + s.name2 + "\" of " + o.type->name + ": " + err;
+    engine_->guarded(nullptr, o.type->name + "." + name, [&] { err = op->call(o.ptr, arg, nullptr); });
+    return err.empty() ? err : "operation \"" + name + "\" of " + o.type->name + ": " + err;
 }
 
 // Turns the player toward the target with a light push of the stick, as a
@@ -143,6 +167,15 @@ std::optional<uw::geom::Aabb> solid_of(const uw::GameObject& o) {
     return box;
 }
 
+// Whether anything under `root` has a health and is not the player: a
+// gunman, alive or shot down, out already or still waiting to.
+bool holds_gunmen(uw::Scene& scene, const uw::GameObject& root) {
+    const uw::Character* player = player_input::find_player(scene);
+    for (const uw::CharacterHealth* h : root.get_components_in_children<uw::CharacterHealth>(true))
+        if (!player || &h->game_object() != &player->game_object()) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string ScriptRunner::skill(const Step& s) {
@@ -173,11 +206,16 @@ std::string ScriptRunner::skill(const Step& s) {
             skill = std::make_unique<autoplay::Shoot>(*goal);
             break;
         case StepKind::Clear:
+            // Shot down or standing, gunmen are what it clears: nothing to
+            // clear is a mistake in the script, not a cleared place.
+            if (!holds_gunmen(*scene, *goal))
+                return "clear " + goal->name() + ": " + s.name + " holds no gunman";
             skill = std::make_unique<autoplay::Clear>(*goal);
             break;
         case StepKind::DriveTo: {
             uw::GameObject* vehicle = autoplay::ridden_vehicle(*scene);
             if (!vehicle) return "the player is at no vehicle's wheel";
+            if (goal == vehicle) return "drive to " + s.name + ": the player is at its wheel";
             std::unique_ptr<autoplay::DriveTo> drive;
             if (auto* car = vehicle->get_component<uw::CarController>())
                 drive = std::make_unique<autoplay::DriveTo>(*car, point);
@@ -185,6 +223,7 @@ std::string ScriptRunner::skill(const Step& s) {
                 drive = std::make_unique<autoplay::DriveTo>(
                     *vehicle->get_component<uw::MotorbikeController>(), point);
             if (goal) drive->called(s.name);
+            if (s.by_keys) drive->by(autoplay::DriveTo::Hands::Keys);
             skill = std::move(drive);
             break;
         }
@@ -211,6 +250,11 @@ std::string ScriptRunner::set(const Step& s) {
     const uw::TypeDesc* t = p.property ? p.property->type : p.type;
     if (!t) return s.name + " is an object and cannot be written";
     using K = uw::TypeDesc::Kind;
+    if (s.value.kind == Literal::Kind::EmptyList) {
+        if (t->kind != K::Array || !p.address || !t->clear) return s.name + " is not a list";
+        t->clear(p.address);
+        return {};
+    }
     uw::Value v;
     if (auto err = to_value(s.value, t->kind == K::Text || t->kind == K::OptText, t->kind == K::Ref, v);
         !err.empty())

@@ -79,6 +79,17 @@ public:
         const Cell c{ch < 0x20 || ch == 0x7F ? U' ' : ch, s};
         for (int k = from; k < to; ++k) row[k] = c;
     }
+    // The same, leaving the cells that hold `keep` as they are (a zone
+    // drawn round the walls inside it).
+    void fill_row_around(int x, int y, int w, char32_t ch, Style s, char32_t keep) {
+        if (y < 0 || y >= height_) return;
+        const int from = x < 0 ? 0 : x, to = x + w > width_ ? width_ : x + w;
+        if (from >= to) return;
+        Cell* row = &cells_[index(0, y)];
+        const Cell c{ch < 0x20 || ch == 0x7F ? U' ' : ch, s};
+        for (int k = from; k < to; ++k)
+            if (row[k].ch != keep) row[k] = c;
+    }
     // A frame of line characters around the rectangle (inclusive of it).
     void box(int x, int y, int w, int h, Style s = {});
     // Restyles cells already drawn (dims a map under a fade, say).

@@ -38,8 +38,8 @@ StyledText bar(float fill, int width, Style on, Style off) {
 }
 
 int number_of(const ScreenItem* item, const std::vector<const ScreenItem*>& all_buttons) {
-    for (size_t k = 0; k < all_buttons.size(); ++k)
-        if (all_buttons[k] == item) return static_cast<int>(k) + 1;
+    for (const ScreenItem* b : all_buttons)
+        if (b == item) return b->number;
     return 0;
 }
 

@@ -33,9 +33,9 @@ StyledText bar(float fill, int width, Style on, Style off);
 
 class Layout {
 public:
-    // Lays `items` out in `region` of `grid`; `numbers` gives each button's
-    // number (its index + 1 in the screen's button list). `highlight` is the
-    // number of the highlighted button, 0 for none.
+    // Lays `items` out in `region` of `grid`, each button with its number
+    // when it is among `all_buttons`. `highlight` is the number of the
+    // highlighted button, 0 for none.
     void draw(Grid& grid, Region region, UiRect2 canvas, const std::vector<const ScreenItem*>& items,
               const std::vector<const ScreenItem*>& all_buttons, int highlight);
     // The height the items need at `width` (for sizing a box).
@@ -48,7 +48,7 @@ private:
     std::vector<PlacedButton> placed_;
 };
 
-// A button's number in the screen's list (1..), 0 when it is not there.
+// A button's number (1..), 0 when it is not in the list.
 int number_of(const ScreenItem* item, const std::vector<const ScreenItem*>& all_buttons);
 
 }  // namespace terminal

@@ -73,6 +73,38 @@ void MapPainter::mark_or_edge(uw::Vec3 world, char32_t glyph, Style s) {
         grid_.put(frame_.x + x, frame_.y + y, glyph, s);
 }
 
+void MapPainter::mark_clear_of_walls(uw::Vec3 world, char32_t glyph, Style s) {
+    int c = 0, r = 0;
+    if (!to_cell(world, c, r)) return;
+    const auto open = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < frame_.width && y < frame_.height &&
+               grid_.at(frame_.x + x, frame_.y + y).ch != kWallGlyph;
+    };
+    if (!open(c, r)) {
+        // Where the point lies within its cell, in cells from its middle.
+        const double fx = world.x / frame_.metres_per_column - world_col(world.x);
+        const double fz = world.z / (2.0 * frame_.metres_per_column) - world_row(world.z);
+        double nearest = 1e9;
+        int best_c = c, best_r = r;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if ((dx == 0 && dy == 0) || !open(c + dx, r + dy)) continue;
+                // Rows run south, the world's z north; a row is two
+                // columns' worth of metres.
+                const double ex = dx - fx, ez = -dy - fz;
+                const double d = ex * ex + 4 * ez * ez;
+                if (d < nearest) {
+                    nearest = d;
+                    best_c = c + dx;
+                    best_r = r + dy;
+                }
+            }
+        c = best_c;
+        r = best_r;
+    }
+    grid_.put(frame_.x + c, frame_.y + r, glyph, s);
+}
+
 void MapPainter::mark_ahead(uw::Vec3 world, uw::Vec3 toward, char32_t glyph, Style s) {
     int c = 0, r = 0;
     if (!to_cell(world, c, r)) return;
@@ -112,13 +144,23 @@ constexpr double kMaxKeptColumns = 2048;
 void MapPainter::runs_of(const CachedShape& cached, float y, double kz0, double kz1, double kx0, double kx1,
                          std::vector<CellRun>& out) const {
     const double m = frame_.metres_per_column;
+    // A shape that no row's middle crosses (a wall along the map, thinner
+    // than a row) is cut through its own middle, in the row that holds it.
+    const uw::geom::Aabb& box = cached.box;
+    const bool between_rows = std::ceil(box.min.z / (2 * m)) > std::floor(box.max.z / (2 * m));
+    const double own_row = world_row((box.min.z + box.max.z) * 0.5f);
     for (double kz = kz0; kz <= kz1; ++kz) {
+        if (between_rows && kz != own_row) continue;
         float lo = 0, hi = 0;
-        const auto z = static_cast<float>(kz * 2 * m);
+        const auto z = between_rows ? (box.min.z + box.max.z) * 0.5f : static_cast<float>(kz * 2 * m);
         const ShapeTest::Span span = cached.test.span(y, z, lo, hi);
         if (span == ShapeTest::Span::Empty) continue;
         if (span == ShapeTest::Span::Between) {
-            const double from = std::max(kx0, std::ceil(lo / m)), to = std::min(kx1, std::floor(hi / m));
+            double from = std::ceil(lo / m), to = std::floor(hi / m);
+            // Between two columns' middles: the column it lies in.
+            if (from > to) from = to = world_col((lo + hi) * 0.5f);
+            from = std::max(kx0, from);
+            to = std::min(kx1, to);
             if (from <= to)
                 out.push_back(
                     {static_cast<int64_t>(kz), static_cast<int64_t>(from), static_cast<int64_t>(to)});
@@ -142,7 +184,8 @@ void MapPainter::footprint(const CachedShape& cached, char32_t glyph, Style s, b
     const uw::geom::Aabb& box = cached.box;
     float y = frame_.slice;
     if (y < box.min.y || y > box.max.y) {
-        if (!at_own_height) return;
+        const bool low_wall = y > box.max.y && box.max.y > frame_.wall_from;
+        if (!at_own_height && !low_wall) return;
         y = (box.min.y + box.max.y) * 0.5f;
     }
     const double kx0 = world_col(box.min.x), kx1 = world_col(box.max.x);
@@ -176,9 +219,13 @@ void MapPainter::footprint(const CachedShape& cached, char32_t glyph, Style s, b
         if (row < 0 || row >= frame_.height) continue;
         const double from = std::max(0.0, half_w + (static_cast<double>(run.kx0) - centre_kx_));
         const double to = std::min(frame_.width - 1.0, half_w + (static_cast<double>(run.kx1) - centre_kx_));
-        if (from <= to)
-            grid_.fill_row(frame_.x + static_cast<int>(from), frame_.y + static_cast<int>(row),
-                           static_cast<int>(to - from) + 1, glyph, s);
+        if (from > to) continue;
+        const int x = frame_.x + static_cast<int>(from), r = frame_.y + static_cast<int>(row);
+        const int n = static_cast<int>(to - from) + 1;
+        if (at_own_height)
+            grid_.fill_row_around(x, r, n, glyph, s, kWallGlyph);
+        else
+            grid_.fill_row(x, r, n, glyph, s);
     }
     // A shape smaller than a cell still shows, at its centre.
     if (runs->empty()) mark((box.min + box.max) * 0.5f, glyph, s);

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -40,6 +41,9 @@ class TypeInfo;
 }  // namespace uw
 
 namespace terminal {
+
+// What a wall is drawn in; a zone's footprint leaves it standing.
+inline constexpr char32_t kWallGlyph = U'#';
 
 // Drawing order, bottom first.
 inline constexpr int kLayerZone = 10;
@@ -60,8 +64,11 @@ struct MapFrame {
     uw::Vec3 centre{};                        // the world point at the middle
     float metres_per_column = 1;
     // The height walls are cut at: what stands across it is a wall, what
-    // lies below it (the ground, a kerb) is floor.
+    // lies below it (the ground, a kerb) is floor...
     float slice = 1;
+    // ...unless its top stands above this height: a low wall or a hedge
+    // that no walker steps over is a wall too, whole.
+    float wall_from = std::numeric_limits<float>::infinity();
     // A faint dot where the world's grid lines of this spacing cross, so
     // open ground still shows the player moving; 0: none.
     float grid_metres = 10;
@@ -83,13 +90,21 @@ public:
     // A mark at `world`, or when that is off the map, on the map's edge on
     // the way to it from the middle.
     void mark_or_edge(uw::Vec3 world, char32_t glyph, Style s);
+    // A mark at `world`, or when a wall is drawn in that cell (someone
+    // standing against a building whose edge the cell takes in), in the
+    // neighbouring open cell nearest the point.
+    void mark_clear_of_walls(uw::Vec3 world, char32_t glyph, Style s);
     // A mark one cell from `world` in the direction of `toward` (flat).
     void mark_ahead(uw::Vec3 world, uw::Vec3 toward, char32_t glyph, Style s);
     // The collider's shape as it stands (kept from screen to screen).
     const CachedShape& shape(const uw::Collider& c);
     // Every cell whose centre lies inside the collider's shape, cut at the
-    // slice height (or at its own middle, for a shape wholly above or
-    // below the slice, when `at_own_height`).
+    // slice height (or at its own middle: a shape wholly above or below
+    // the slice, when `at_own_height`; a wall below it that stands taller
+    // than `wall_from`). A shape thinner than a cell that lies between
+    // cells' centres takes the cells nearest its middle, so that a thin
+    // wall shows whole. A zone (`at_own_height`) paints round the walls
+    // inside it, not over them.
     void footprint(const CachedShape& cached, char32_t glyph, Style s, bool at_own_height = false);
     void footprint(const uw::Collider& c, char32_t glyph, Style s, bool at_own_height = false) {
         footprint(shape(c), glyph, s, at_own_height);

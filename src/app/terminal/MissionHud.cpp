@@ -6,6 +6,9 @@
 #include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/packages/car/CarController.h"
+#include "platform/packages/car/CarDashboard.h"
+#include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/Character.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/packages/onfoot/Inventory.h"
@@ -15,6 +18,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/view/Camera.h"
 #include "profile/GameManager.h"
+#include "vehicles/VehicleEnter.h"
 
 namespace terminal {
 
@@ -32,9 +36,6 @@ constexpr TextLabel kTextLabels[] = {
     {&LevelManager::AutoAim, "Auto-aim"},
     {&LevelManager::Reload, "Auto-reload"},
     {&LevelManager::totalrevive, "Revive potions"},
-    {&LevelManager::HealthBonus, "Health bonus"},
-    {&LevelManager::TimeBonus, "Time bonus"},
-    {&LevelManager::HeadShootBonus, "Head-shot bonus"},
 };
 
 const LevelManager* manager_of(const uw::Scene* scene) {
@@ -65,6 +66,49 @@ uw::GameObject* find_tagged(const uw::Scene& scene, std::string_view tag) {
     return nullptr;
 }
 
+// The scene's car dashboard: the one the last read found, while it is
+// there, or else looked for (the whole scene is walked for it).
+uw::CarDashboard* dashboard_of(const uw::Scene& scene, const MissionHud* last) {
+    if (uw::CarDashboard* known = last ? last->dashboard.get() : nullptr;
+        known && &known->game_object().scene() == &scene)
+        return known;
+    return uw::CarDashboard::find(scene);
+}
+
+std::string whole_kmh(float metres_a_second) {
+    const float kmh = std::fabs(metres_a_second) * 3.6f;
+    return std::to_string(std::isfinite(kmh) ? std::lround(std::min(kmh, 1e6f)) : 0L);
+}
+
+// The vehicle the player drives or rides, by the object its tag is on.
+void read_driving(const uw::Scene& scene, MissionHud& hud, const MissionHud* last) {
+    hud.dashboard = dashboard_of(scene, last);
+    const uw::GameObject* o = hud.followed.get();
+    if (!o) return;
+    if (const auto* car = o->get_component_in_parent<uw::CarController>();
+        car && car->player_control() && car->is_active_and_enabled()) {
+        hud.at_wheel = true;
+        const uw::CarDashboard* dash = hud.dashboard.get();
+        const uw::Text* speed = dash ? dash->speed_text.get() : nullptr;
+        const uw::Text* gear = dash ? dash->gear_text.get() : nullptr;
+        if (speed && gear && dash->game_object().active_in_hierarchy()) {
+            hud.speed = speed->text;
+            hud.gear = gear->text;
+            hud.speed_text = const_cast<uw::GameObject*>(&speed->game_object());
+            hud.gear_text = const_cast<uw::GameObject*>(&gear->game_object());
+        } else {
+            hud.speed = whole_kmh(car->speed());
+            hud.gear = car->gear();
+        }
+        return;
+    }
+    if (const auto* bike = o->get_component_in_parent<uw::MotorbikeController>();
+        bike && bike->is_active_and_enabled()) {
+        hud.at_wheel = true;
+        hud.speed = whole_kmh(bike->speed());
+    }
+}
+
 uw::Character* player_character(const LevelManager& m) {
     uw::GameObject* setup = m.Player_Main.get();
     if (!setup) return nullptr;
@@ -75,13 +119,17 @@ uw::Character* player_character(const LevelManager& m) {
 
 }  // namespace
 
-Labels mission_labels(const uw::Scene* scene) {
+Labels mission_labels(const uw::Scene* scene, const MissionHud* last) {
     Labels labels;
     const LevelManager* m = manager_of(scene);
     if (!m) return labels;
     for (const TextLabel& l : kTextLabels)
         if (const uw::Text* t = (m->*l.field).get()) labels.add(&t->game_object(), l.label);
     if (const uw::Slider* s = m->helth.get()) labels.add(&s->game_object(), "Health");
+    if (const uw::CarDashboard* dash = dashboard_of(*scene, last)) {
+        if (const uw::Text* t = dash->speed_text.get()) labels.add(&t->game_object(), "Speed");
+        if (const uw::Text* t = dash->gear_text.get()) labels.add(&t->game_object(), "Gear");
+    }
     return labels;
 }
 
@@ -119,6 +167,7 @@ MissionHud read_mission_hud(const uw::Scene* scene, const MissionHud* last) {
     hud.character = character;
     if (!hud.followed && character && character->game_object().active_in_hierarchy())
         hud.followed = &character->game_object();
+    read_driving(*scene, hud, last);
     if (!character) return hud;
 
     if (const auto* h = character->game_object().get_component<uw::CharacterHealth>()) {
@@ -129,9 +178,15 @@ MissionHud read_mission_hud(const uw::Scene* scene, const MissionHud* last) {
         hud.max_shield = h->max_shield;
         hud.dead = h->is_dead();
     }
+    if (const auto* enter = character->game_object().get_component<VehicleEnter>();
+        enter && character->game_object().active_in_hierarchy())
+        hud.takeover = enter->traffic_car();
     if (const auto* inv = character->game_object().get_component<uw::Inventory>())
         if (const uw::ShootableWeapon* w = inv->equipped.get()) {
-            hud.weapon = w->item_type;
+            // By the name the player knows it by (the shop's), which is its
+            // object's; the item type is the store's.
+            hud.weapon = w->game_object().name();
+            hud.weapon_reach = w->hitscan_range;
             const uw::AmmoCounts counts = inv->ammo_counts(*w);
             hud.loaded = counts.loaded;
             hud.spare = counts.spare;
@@ -150,11 +205,12 @@ void find_target(MissionHud& hud, const RayTest& ray) {
     hud.target.clear();
     if (!hud.aiming) return;
     const uw::Character* c = hud.character.get();
-    constexpr float kReach = 100;
+    // As far as the weapon in hand carries.
+    const float reach =
+        hud.weapon.empty() || !(hud.weapon_reach > 0) ? 100 : std::min(hud.weapon_reach, 1000.0f);
     const uw::GameObject* hit = nullptr;
-    if (!ray(hud.aim_origin, hud.aim_direction, kReach, c ? &c->game_object() : nullptr, hud.aim_point,
-             hit)) {
-        hud.aim_point = hud.aim_origin + hud.aim_direction.normalized() * kReach;
+    if (!ray(hud.aim_origin, hud.aim_direction, reach, c ? &c->game_object() : nullptr, hud.aim_point, hit)) {
+        hud.aim_point = hud.aim_origin + hud.aim_direction.normalized() * reach;
         return;
     }
     if (hit)

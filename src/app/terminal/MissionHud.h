@@ -13,6 +13,7 @@
 #include "platform/math/Math.h"
 
 namespace uw {
+class CarDashboard;
 class Scene;
 class GameObject;
 class Character;
@@ -20,9 +21,13 @@ class Character;
 
 namespace terminal {
 
-// The labels of the mission manager's HUD and result texts ("Auto
-// head-shot", "Time bonus"); empty outside a mission.
-Labels mission_labels(const uw::Scene* scene);
+// The labels of the mission manager's bare HUD numbers ("Auto
+// head-shot"); empty outside a mission. The result panels label their
+// reward lines themselves.
+struct MissionHud;
+// `last`, the previous read of the HUD, if any, saves looking the car's
+// dashboard up again.
+Labels mission_labels(const uw::Scene* scene, const MissionHud* last = nullptr);
 
 struct MissionHud {
     bool in_mission = false;  // the scene has a mission manager
@@ -40,7 +45,8 @@ struct MissionHud {
     float shield = 0, max_shield = 0;
     bool dead = false;
 
-    std::string weapon;  // the weapon in hand; empty: none
+    std::string weapon;      // the weapon in hand, by its name; empty: none
+    float weapon_reach = 0;  // metres its shots carry
     int loaded = 0, clip = 0, spare = 0;
     bool unlimited_clip = false;
     bool reloading = false;
@@ -48,6 +54,20 @@ struct MissionHud {
     bool auto_aim = false;
     bool auto_head_shot = false;
     bool auto_reload = false;
+
+    // At the wheel of a car or on a motorbike: its speed in km/h and its
+    // gear (none for a motorbike), as the car's dashboard shows them (its
+    // texts, which are then the scene's own), else read off the vehicle.
+    bool at_wheel = false;
+    std::string speed, gear;
+    uw::Ref<uw::GameObject> speed_text, gear_text;
+
+    // The traffic car the car door button takes the player into, if it
+    // shows for one (the car it names comes to where that one is).
+    uw::Ref<uw::GameObject> takeover;
+
+    // The scene's car dashboard, looked for once while it is there.
+    uw::Ref<uw::CarDashboard> dashboard;
 
     // The crosshair's ray; where it meets the world, and the character it
     // is on, once `find_target` has looked.

@@ -12,6 +12,7 @@
 #include "story/LastScene.h"
 #include "story/PoliceScene.h"
 #include "vehicles/BikeExit.h"
+#include "vehicles/VehicleEnter.h"
 
 #include "platform/anim/Animator.h"
 #include "platform/packages/car/CarController.h"
@@ -48,6 +49,7 @@ constexpr Style kPlayer{Colour::Yellow, Colour::Default, kBold};
 constexpr Style kRoad{Colour::Default, Colour::Default, kDim};
 constexpr Style kVehicle{Colour::Cyan, Colour::Default, kBold};
 constexpr Style kTraffic{Colour::White, Colour::Default, kPlain};
+constexpr Style kTakeover{Colour::Green, Colour::Default, static_cast<uint8_t>(kBold | kReverse)};
 constexpr Style kStory{Colour::Magenta, Colour::Default, kBold};
 constexpr Style kGoal{Colour::Green, Colour::Default, kBold};
 constexpr Style kFight{Colour::Red, Colour::Default, kDim};
@@ -171,7 +173,7 @@ MapKinds mission_map_kinds() {
         else if (s.loose())
             p.footprint(s, U'=', kBody, true);
         else
-            p.footprint(s, U'#', kWall);
+            p.footprint(s, kWallGlyph, kWall);
     });
     // A gunman's turret follows whoever comes within its sight, a trigger
     // tens of metres round: nothing a player sees on the street, and drawn
@@ -242,7 +244,7 @@ MapKinds mission_map_kinds() {
             p.mark_ahead(t.position(), t.forward(), heading_arrow(t.forward()), kPlayer);
             return;
         }
-        p.mark(o.transform().position(), heading_arrow(o.transform().forward()), kPlayer);
+        p.mark_clear_of_walls(o.transform().position(), heading_arrow(o.transform().forward()), kPlayer);
     });
     // The story zones by their role; the player's own zones by their tag
     // (the friend's by its name).
@@ -383,6 +385,13 @@ MapKinds mission_map_kinds() {
     kinds.add<uw::TrafficCar>(kLayerVehicle - 1, "traffic", [](MapPainter& p, const uw::TrafficCar& car) {
         p.mark(car.transform().position(), U'c', kTraffic);
     });
+    // The traffic car the car door button shows for: the one `[E] Get in`
+    // takes the player into.
+    kinds.add_extra<VehicleEnter>(
+        kLayerVehicle, "traffic car to take", [](MapPainter& p, const VehicleEnter& e) {
+            if (const uw::GameObject* car = e.traffic_car().get(); car && car->active_in_hierarchy())
+                p.mark(car->transform().position(), U'c', kTakeover);
+        });
     kinds.add_extra<uw::MapItem>(kLayerMarker, "map icon", [](MapPainter& p, const uw::MapItem& item) {
         if (!item.on_map() || item.icon == "player") return;
         Colour c = Colour::White;
@@ -405,7 +414,8 @@ std::vector<std::string> map_legend() {
         "C M your car or bike, in your colour, with the arrow ahead of it",
         "x someone down   & a figure of a cutscene   # wall   : zone   $ shop",
         "! item   = crate   . road   C car (blue: police)   M motorbike",
-        "c traffic   * a shot   + where your shots land   b the bag",
+        "c traffic (reversed: the one [E] Get in takes)   * a shot",
+        "+ where your shots land   b the bag",
         "F the finish   , where the gunfight starts   ? a pickup   R your friend",
         "B the boss   g the gangsters   D the drop point   P the parking place",
         "A the cash machine   V the car of the story   E ◎ • the minimap's icons",

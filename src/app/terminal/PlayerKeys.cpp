@@ -19,19 +19,33 @@ bool binds(const uw::Button& b, std::string_view operation) {
     return false;
 }
 
+bool feeds(const uw::GameObject& o, std::string_view virtual_button) {
+    for (const uw::VirtualButton* v : o.get_components<uw::VirtualButton>())
+        if (v->button == virtual_button) return true;
+    return false;
+}
+
+bool feeds_a_vehicle(const uw::GameObject& o) {
+    for (const char* name : kVehicleButtons)
+        if (feeds(o, name)) return true;
+    return false;
+}
+
 uw::Button* bound_to(const OnShow& buttons, std::string_view operation) {
     for (uw::Button* b : buttons)
         if (b && b->can_click() && binds(*b, operation)) return b;
     return nullptr;
 }
 
+uw::Button* feeding(const OnShow& buttons, std::string_view virtual_button) {
+    for (uw::Button* b : buttons)
+        if (b && b->can_click() && feeds(b->game_object(), virtual_button)) return b;
+    return nullptr;
+}
+
 uw::Button* vehicle_button(const OnShow& buttons) {
-    for (uw::Button* b : buttons) {
-        if (!b || !b->can_click()) continue;
-        for (const uw::VirtualButton* v : b->game_object().get_components<uw::VirtualButton>())
-            for (const char* name : kVehicleButtons)
-                if (v->button == name) return b;
-    }
+    for (uw::Button* b : buttons)
+        if (b && b->can_click() && feeds_a_vehicle(b->game_object())) return b;
     return nullptr;
 }
 
@@ -40,8 +54,10 @@ uw::Button* pause_button(const OnShow& buttons) {
     return bound_to(buttons, "PauseGame");
 }
 
-std::string press_vehicle_button(uw::Engine& engine, uw::Button& b) {
-    if (binds(b, "Tap") || binds(b, "Press")) return b.click();
+bool touch_feeds(const uw::Button& b) { return binds(b, "Tap") || binds(b, "Press"); }
+
+std::string touch_virtual(uw::Engine& engine, uw::Button& b) {
+    if (touch_feeds(b)) return b.click();
     for (const uw::VirtualButton* v : b.game_object().get_components<uw::VirtualButton>()) {
         uw::Input& input = engine.service<uw::Input>();
         input.press(v->button);

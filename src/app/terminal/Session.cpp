@@ -38,6 +38,9 @@ constexpr int kMaxQueuedTurn = 4;
 constexpr int kTurnAroundFrames = 15;
 constexpr float kZoomLevels[] = {0.5f, 1, 2, 4};
 
+// A little above the highest step a walker takes in its stride.
+constexpr float kStepOver = 0.35f;
+
 constexpr Style kTitle{Colour::Default, Colour::Default, kBold};
 constexpr Style kHint{Colour::Default, Colour::Default, kDim};
 constexpr Style kNotice{Colour::Magenta, Colour::Default, kBold};
@@ -81,9 +84,9 @@ std::vector<std::string> key_help() {
         "         a number clicks that button, a mouse click the one under it",
         "Mission  W/Up walk, A D/Left Right turn, S/Down turn around, Space",
         "         fire (aim by turning; a click on the map turns you there),",
-        "         R reload, E get in or out of a car or motorbike, Z auto-aim,",
-        "         X auto head-shot, + - zoom, Enter reads on in a dialog,",
-        "         Esc (the back key) pauses and resumes",
+        "         R reload, C the next weapon, E get in or out of a car or",
+        "         motorbike, Z auto-aim, X auto head-shot, + - zoom, Enter",
+        "         reads on in a dialog, Esc (the back key) pauses and resumes",
         "Driving  W throttle, S brake, A D steer, Space handbrake, E get out",
         "Always   h these keys, q quit (asks first; progress is saved as you go)",
     };
@@ -106,9 +109,10 @@ void Session::advance(double real_seconds) {
     if (!(real_seconds > 0)) return;
     now_ += real_seconds;
     if (!digits_.empty() && now_ >= digits_until_) flush_digits();
-    // The quit question and the keys screen hold the whole program still,
-    // the way a phone holds a game that is not in front.
-    if (mode_ != Mode::Play) {
+    // The quit question, the keys screen and a screen too small to show the
+    // game hold the whole program still, the way a phone holds a game that
+    // is not in front.
+    if (mode_ != Mode::Play || too_small_) {
         pending_time_ = 0;
         return;
     }
@@ -377,6 +381,9 @@ void Session::key(KeyPress k) {
         case U'e':
             vehicle_key();
             break;
+        case U'c':
+            weapon_key();
+            break;
         case U'z':
             aid_key("AutoAim", "the auto-aim button");
             break;
@@ -398,7 +405,7 @@ void Session::key(KeyPress k) {
 void Session::digit(int d) {
     digits_ += static_cast<char>('0' + d);
     const int n = std::stoi(digits_);
-    const int count = static_cast<int>(screen_.buttons().size());
+    const int count = screen_.highest_number();
     // Wait for a second digit only when there could be one.
     if (digits_.size() >= 2 || n * 10 > count || n == 0) {
         flush_digits();
@@ -415,12 +422,11 @@ void Session::flush_digits() {
 }
 
 void Session::click_number(int n) {
-    const auto& buttons = screen_.buttons();
-    if (n < 1 || n > static_cast<int>(buttons.size())) {
+    if (const ScreenItem* b = screen_.numbered(n);
+        b && (hidden_door_ == 0 || handle_key(b->object.get()) != hidden_door_))
+        click_item(b);
+    else
         notify("there is no button " + std::to_string(n) + " on the screen");
-        return;
-    }
-    click_item(buttons[static_cast<size_t>(n - 1)]);
 }
 
 void Session::click_item(const ScreenItem* item) {
@@ -471,18 +477,49 @@ void Session::escape_key() {
     if (const ScreenItem* item = item_of(pause_button(on_show()))) click_item(item);
 }
 
-const ScreenItem* Session::vehicle_button() const { return item_of(terminal::vehicle_button(on_show())); }
+const ScreenItem* Session::vehicle_button() const {
+    for (const ScreenItem* item : screen_.buttons()) {
+        const uw::GameObject* o = item->object.get();
+        if (!o || !item->interactable || (hidden_door_ != 0 && handle_key(o) == hidden_door_)) continue;
+        if (feeds_a_vehicle(*o)) return item;
+    }
+    return nullptr;
+}
+
+bool Session::feeds(const ScreenItem& item, std::string_view virtual_button) {
+    const uw::GameObject* o = item.object.get();
+    return o && terminal::feeds(*o, virtual_button);
+}
+
+const ScreenItem* Session::feeding(std::string_view virtual_button) const {
+    return item_of(terminal::feeding(on_show(), virtual_button));
+}
+
+void Session::touch_virtual(const ScreenItem& item) {
+    // A touch on the button as a finger would (highlighted, as any click);
+    // otherwise the virtual button straight.
+    uw::Button* b = item.button.get();
+    if (!b) return;
+    if (touch_feeds(*b))
+        click_item(&item);
+    else
+        terminal::touch_virtual(engine_, *b);
+}
 
 void Session::vehicle_key() {
-    const ScreenItem* item = vehicle_button();
-    if (!item || !item->button) {
+    if (const ScreenItem* item = vehicle_button())
+        touch_virtual(*item);
+    else if (hidden_door_ != 0)
+        notify("the car you touched has driven out of sight");
+    else
         notify("nothing to get into or out of here");
-        return;
-    }
-    const std::string name = strip_rich_text(item->text, item->rich);
-    if (const std::string why = press_vehicle_button(engine_, *item->button); !why.empty())
-        notify(name + " does not respond: " + why);
-    stale_ = true;
+}
+
+void Session::weapon_key() {
+    if (const ScreenItem* item = feeding(uw::Input::kNextWeapon))
+        touch_virtual(*item);
+    else
+        notify("the weapon button is not on the screen");
 }
 
 void Session::aid_key(std::string_view operation, const char* name) {
@@ -570,25 +607,25 @@ void Session::click(int col, int row) {
 void Session::look() {
     stale_ = false;
     const uw::Scene* scene = engine_.active_scene();
-    labels_ = mission_labels(scene);
+    labels_ = mission_labels(scene, &hud_);
     screen_.look(scene, labels_);
     hud_ = read_mission_hud(scene, &hud_);
     notices_.watch(engine_);
     if (notices_.quit_asked()) quit_ = true;
     // The highlight stays on its button while the button stays on show.
     highlight_ = 0;
-    const auto& buttons = screen_.buttons();
-    for (size_t k = 0; k < buttons.size(); ++k)
-        if (highlight_key_ != 0 && handle_key(buttons[k]->object.get()) == highlight_key_)
-            highlight_ = static_cast<int>(k) + 1;
+    for (const ScreenItem* b : screen_.buttons())
+        if (highlight_key_ != 0 && handle_key(b->object.get()) == highlight_key_) highlight_ = b->number;
 }
 
 void Session::draw(Grid& grid) {
     look();
     placed_.clear();
     map_shown_ = false;
+    hidden_door_ = 0;
     grid.clear();
-    if (grid.width() < kMinWidth || grid.height() < kMinHeight) {
+    too_small_ = grid.width() < kMinWidth || grid.height() < kMinHeight;
+    if (too_small_) {
         draw_too_small(grid);
         return;
     }
@@ -604,25 +641,20 @@ void Session::draw_too_small(Grid& grid) {
     const std::string need = "underworld needs a terminal of at least " + std::to_string(kMinWidth) + " x " +
                              std::to_string(kMinHeight);
     const std::string have =
-        "(this one is " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()) + "). " +
+        "(this one is " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()) +
+        "); the game holds still until it grows. " +
         (mode_ == Mode::AskQuit ? "Quit underworld? y: quit, any other key: go on" : "q quits");
     const std::vector<StyledText> lines = wrap(plain(need + " " + have, kTitle), std::max(1, grid.width()));
     for (size_t k = 0; k < lines.size() && static_cast<int>(k) < grid.height(); ++k)
         terminal::draw(grid, 0, static_cast<int>(k), lines[k]);
 }
 
-void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const ScreenItem*>& bar_buttons) {
-    // The buttons of the HUD, in a row; the vehicle button first, marked
-    // with its key.
+std::vector<Session::FooterButton> Session::footer_buttons(const std::vector<const ScreenItem*>& bar_buttons,
+                                                           int width) const {
+    // The vehicle button first, marked with its key.
     const ScreenItem* vehicle = vehicle_button();
-    std::vector<const ScreenItem*> order;
-    for (const ScreenItem* item : bar_buttons)
-        if (item == vehicle)
-            order.insert(order.begin(), item);
-        else
-            order.push_back(item);
-    int col = 0;
-    for (const ScreenItem* item : order) {
+    std::vector<FooterButton> out;
+    for (const ScreenItem* item : bar_buttons) {
         const int number = number_of(item, screen_.buttons());
         auto lines = item_lines(*item, number, number == highlight_, width);
         if (lines.empty()) continue;
@@ -631,15 +663,43 @@ void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const 
             if (number == highlight_) st = st.with(kReverse);
             StyledText keyed = plain("[E] ", st);
             keyed.append(parse_rich_text(item->text, st, item->rich));
-            lines[0] = keyed;
+            out.insert(out.begin(), {item, number, keyed});
+        } else {
+            out.push_back({item, number, lines[0]});
         }
-        const int len = static_cast<int>(lines[0].size());
-        if (col > 0 && col + 2 + len > width) break;
+    }
+    return out;
+}
+
+int Session::footer_rows(const std::vector<const ScreenItem*>& bar_buttons, int width) const {
+    int col = 0, rows = 1;
+    for (const FooterButton& b : footer_buttons(bar_buttons, width)) {
+        const int len = static_cast<int>(b.line.size());
+        if (col > 0 && col + 2 + len > width) {
+            ++rows;
+            col = 0;
+        }
+        col += (col > 0 ? 2 : 0) + len;
+    }
+    return std::min(rows, 2);
+}
+
+void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const ScreenItem*>& bar_buttons,
+                          int rows) {
+    // The buttons of the HUD, in a row, or two when one cannot hold them.
+    int col = 0, row = 0;
+    for (const FooterButton& b : footer_buttons(bar_buttons, width)) {
+        const int len = static_cast<int>(b.line.size());
+        if (col > 0 && col + 2 + len > width) {
+            if (++row >= rows) break;
+            col = 0;
+        }
         if (col > 0) col += 2;
-        terminal::draw(grid, col, y, lines[0]);
-        placed_.push_back({item, number, col, y, len});
+        terminal::draw(grid, col, y + row, b.line);
+        placed_.push_back({b.item, b.number, col, y + row, len});
         col += len;
     }
+    y += rows - 1;
     // What the platform did, newest last, and the advert banner.
     std::string banner;
     if (notices_.banner_shown()) banner = "[advert banner]";
@@ -657,9 +717,15 @@ void Session::draw_footer(Grid& grid, int y, int width, const std::vector<const 
     }
     if (!line.empty() && room > 0) grid.text(0, y + 1, std::u32string_view(line), kNotice, room);
     if (!banner.empty()) grid.text(width - banner_width, y + 1, banner, kHint);
-    const char* keys = hud_.in_mission
-                           ? "W walk  A/D turn  Space fire  R reload  E in/out  Esc pause  h keys  q quit"
+    const std::string_view mission_keys =
+        "W walk  A/D turn  Space fire  R reload  C weapon  E in/out  Esc pause  h keys  q quit";
+    std::string keys = hud_.in_mission
+                           ? std::string(mission_keys)
                            : "Tab/arrows choose  Enter click  1-9 click  Esc back  h keys  q quit";
+    // A narrow screen takes them one space apart, so that all still show.
+    if (static_cast<int>(keys.size()) > width)
+        for (size_t at = keys.find("  "); at != std::string::npos; at = keys.find("  ", at))
+            keys.erase(at, 1);
     grid.text(0, y + 2, keys, kHint, width);
 }
 
@@ -670,10 +736,10 @@ void Session::draw_menu(Grid& grid) {
     std::vector<const ScreenItem*> items;
     for (const ScreenItem& item : screen_.items()) items.push_back(&item);
     if (highlight_ == 0)
-        for (size_t k = 0; k < screen_.buttons().size(); ++k)
-            if (screen_.buttons()[k]->interactable) {
-                highlight_ = static_cast<int>(k) + 1;
-                highlight_key_ = handle_key(screen_.buttons()[k]->object.get());
+        for (const ScreenItem* b : screen_.buttons())
+            if (b->interactable) {
+                highlight_ = b->number;
+                highlight_key_ = handle_key(b->object.get());
                 break;
             }
     layout_.draw(grid, Region{1, 1, w - 2, h - 4}, screen_.canvas(), items, screen_.buttons(), highlight_);
@@ -738,6 +804,18 @@ void Session::draw_status(Grid& grid, int width, int rows) {
         t.append(" " + number_text(hud_.shield), {});
         segments.push_back(t);
     }
+    if (hud_.at_wheel) {
+        StyledText t = plain("Speed", kLabel);
+        t.append(" " + hud_.speed + " km/h", {});
+        if (!hud_.gear.empty()) {
+            t.append("  ", {});
+            t.append("Gear", kLabel);
+            t.append(" " + hud_.gear, {});
+        }
+        segments.push_back(t);
+        used.push_back(hud_.speed_text.get());
+        used.push_back(hud_.gear_text.get());
+    }
     if (!hud_.weapon.empty()) {
         StyledText t = plain(hud_.weapon, kLabel);
         t.append(hud_.unlimited_clip ? " " + std::to_string(hud_.spare)
@@ -765,6 +843,26 @@ void Session::draw_status(Grid& grid, int width, int rows) {
     if (hud_.dead) segments.push_back(plain("DOWN", kAim));
     if (hud_.time_stopped) segments.push_back(plain("game time stopped", kHint));
     flow(grid, 0, 0, width, rows, segments);
+}
+
+// The car door shows for the traffic car the player touched last, wherever
+// it has driven since: its button is on show while that car is on the
+// map, marked there, and not once it is out of sight.
+void Session::hide_door_out_of_sight(std::vector<const ScreenItem*>& hud_buttons) {
+    hidden_door_ = 0;
+    const uw::GameObject* car = hud_.takeover.get();
+    if (!car) return;
+    Grid scratch;
+    int col = 0, row = 0;
+    if (car->active_in_hierarchy() &&
+        MapPainter(scratch, map_frame_, 0).to_cell(car->transform().position(), col, row))
+        return;
+    for (auto it = hud_buttons.begin(); it != hud_buttons.end(); ++it)
+        if (const ScreenItem* item = *it; item->object && feeds(*item, "Enter")) {
+            hidden_door_ = handle_key(item->object.get());
+            hud_buttons.erase(it);
+            return;
+        }
 }
 
 void Session::draw_mission(Grid& grid) {
@@ -799,7 +897,13 @@ void Session::draw_mission(Grid& grid) {
     if (const uw::GameObject* f = hud_.followed.get()) {
         map_frame_.centre = f->transform().position();
         map_frame_.slice = map_frame_.centre.y + 1;
+        // Whatever a walker cannot step up onto stands in its way.
+        map_frame_.wall_from = map_frame_.centre.y + kStepOver;
     }
+    hide_door_out_of_sight(hud_buttons);
+    // The HUD's buttons take a second row when one cannot hold them all.
+    const int button_rows = footer_rows(hud_buttons, w);
+    map_frame_.height = h - status_rows - 3 - button_rows;
     cutscene_ = false;
     if (const uw::Scene* scene = screen_.scene()) {
         map_.gather(*scene);
@@ -807,6 +911,7 @@ void Session::draw_mission(Grid& grid) {
         if (uw::Vec3 at{}; map_.focus(at)) {
             map_frame_.centre = at;
             map_frame_.slice = at.y + 1;
+            map_frame_.wall_from = at.y + kStepOver;
             cutscene_ = true;
         }
         map_.paint(grid, map_frame_, engine_.time());
@@ -860,14 +965,14 @@ void Session::draw_mission(Grid& grid) {
 
     // The instruction bar and the hints, then the HUD's buttons, notices
     // and keys.
-    const int text_row = h - 4;
+    const int text_row = h - 3 - button_rows;
     int col = 0;
     for (const StyledText& line : lines) {
         if (col > 0) col += 3;
         if (col >= w) break;
         col += terminal::draw(grid, col, text_row, line, w - col);
     }
-    draw_footer(grid, h - 3, w, hud_buttons);
+    draw_footer(grid, h - 2 - button_rows, w, hud_buttons, button_rows);
 }
 
 void Session::draw_help(Grid& grid) {

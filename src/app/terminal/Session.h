@@ -73,6 +73,8 @@ public:
     bool wants_quit() const { return quit_; }
     bool asking_to_quit() const { return mode_ == Mode::AskQuit; }
     bool showing_help() const { return mode_ == Mode::Help; }
+    // The last screen drawn was too small to show the game: it holds still.
+    bool too_small() const { return too_small_; }
     // The real seconds the session has run.
     double now() const { return now_; }
 
@@ -119,7 +121,13 @@ private:
     const ScreenItem* item_of(const uw::Button* b) const;
     // The vehicle button on show that the vehicle key reaches, if any.
     const ScreenItem* vehicle_button() const;
+    // The button on show that feeds that virtual button, if any.
+    static bool feeds(const ScreenItem& item, std::string_view virtual_button);
+    const ScreenItem* feeding(std::string_view virtual_button) const;
+    void hide_door_out_of_sight(std::vector<const ScreenItem*>& hud_buttons);
+    void touch_virtual(const ScreenItem& item);
     void vehicle_key();
+    void weapon_key();
     void aid_key(std::string_view operation, const char* name);
     void reload_key();
     void enter_key();
@@ -133,7 +141,16 @@ private:
     void draw_menu(Grid& grid);
     void draw_mission(Grid& grid);
     void draw_status(Grid& grid, int width, int rows);
-    void draw_footer(Grid& grid, int y, int width, const std::vector<const ScreenItem*>& bar_buttons);
+    struct FooterButton {
+        const ScreenItem* item;
+        int number;
+        StyledText line;
+    };
+    std::vector<FooterButton> footer_buttons(const std::vector<const ScreenItem*>& bar_buttons,
+                                             int width) const;
+    int footer_rows(const std::vector<const ScreenItem*>& bar_buttons, int width) const;
+    void draw_footer(Grid& grid, int y, int width, const std::vector<const ScreenItem*>& bar_buttons,
+                     int rows = 1);
     void draw_help(Grid& grid);
     void draw_quit(Grid& grid);
     void draw_too_small(Grid& grid);
@@ -148,6 +165,9 @@ private:
     std::vector<PlacedButton> placed_;
     MapFrame map_frame_;
     bool map_shown_ = false;
+    // The car door button, by its handle's key, while the traffic car it
+    // shows for is out of sight; 0: none hidden.
+    uint64_t hidden_door_ = 0;
     bool cutscene_ = false;  // the map follows a cutscene
 
     // A click changed what is on show since the last look: the next key
@@ -155,6 +175,7 @@ private:
     // is drawn act on what they will find.
     bool stale_ = false;
     Mode mode_ = Mode::Play;
+    bool too_small_ = false;
     bool quit_ = false;
     double now_ = 0;
     double pending_time_ = 0;

@@ -45,12 +45,14 @@ constexpr int kMaxRows = 400;
 
 int clamp_size(int n, int most) { return n < 1 ? 1 : n > most ? most : n; }
 
-constexpr const char* kVirtualButtons[] = {"Enter", "BEnter", "Exit", "BExit"};
+constexpr const char* kVirtualButtons[] = {"Enter", "BEnter",     "Exit",
+                                           "BExit", "NextWeapon", "PreviousWeapon"};
 
 constexpr const char* kHelp =
     "  N            click button N\n"
     "  w [S]        let S seconds pass (default 1, at most 3600)\n"
-    "  tap NAME     tap a virtual button (Enter, BEnter, Exit, BExit)\n"
+    "  tap NAME     tap a virtual button (Enter, BEnter, Exit, BExit, NextWeapon,\n"
+    "               PreviousWeapon)\n"
     "  back         press the back key\n"
     "  log          show the last diagnostic lines\n"
     "  look         show the screen again\n"
@@ -92,6 +94,7 @@ void print_mission_status(const terminal::MissionHud& hud, bool health_bar_shown
                                       std::to_string(hud.spare);
         if (hud.reloading) s += " (reloading)";
     }
+    if (hud.at_wheel) s += "   Speed " + hud.speed + " km/h" + (hud.gear.empty() ? "" : "  Gear " + hud.gear);
     if (hud.auto_aim) s += "   auto-aim on";
     if (hud.auto_head_shot) s += "   auto head-shot on";
     std::printf("%s\n", s.c_str());
@@ -116,6 +119,8 @@ void draw_lines(uw::Engine& e, LineScreen& ls) {
         print_mission_status(hud, health_bar);
     }
     for (const terminal::ScreenItem& item : ls.screen.items()) {
+        // The dashboard's texts are in the status line already.
+        if (item.object && (item.object == hud.speed_text || item.object == hud.gear_text)) continue;
         const std::string label = item.label.empty() ? std::string() : item.label + " ";
         if (item.kind == terminal::ItemKind::Text) {
             print_lines(label + terminal::strip_rich_text(item.text, item.rich), "   ");
@@ -126,12 +131,9 @@ void draw_lines(uw::Engine& e, LineScreen& ls) {
             std::printf("   %s%s %s\n", label.c_str(), bar.c_str(), amount.c_str());
         }
     }
-    const auto& buttons = ls.screen.buttons();
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        const terminal::ScreenItem& b = *buttons[i];
-        std::printf("  [%zu] %s%s\n", i + 1, terminal::strip_rich_text(b.text, b.rich).c_str(),
-                    b.interactable ? "" : " (not available)");
-    }
+    for (const terminal::ScreenItem* b : ls.screen.buttons())
+        std::printf("  [%d] %s%s\n", b->number, terminal::strip_rich_text(b->text, b->rich).c_str(),
+                    b->interactable ? "" : " (not available)");
 }
 
 void print_log(uw::Engine& e, uint64_t& printed, bool echo) {
@@ -248,8 +250,10 @@ int play_lines(uw::Engine& engine, const std::string& dir, const PlayOptions& op
             bool known = false;
             for (const char* v : kVirtualButtons) known = known || name == v;
             if (!known) {
-                std::printf("   tap needs a virtual button: Enter, BEnter, Exit or BExit%s\n",
-                            name.empty() ? "" : (", not '" + name + "'").c_str());
+                std::printf(
+                    "   tap needs a virtual button: Enter, BEnter, Exit, BExit, NextWeapon or "
+                    "PreviousWeapon%s\n",
+                    name.empty() ? "" : (", not '" + name + "'").c_str());
                 continue;
             }
             engine.service<uw::Input>().press(name);
@@ -260,12 +264,14 @@ int play_lines(uw::Engine& engine, const std::string& dir, const PlayOptions& op
         } else {
             char* end = nullptr;
             const long n = std::strtol(cmd.c_str(), &end, 10);
-            const auto& buttons = ls.screen.buttons();
-            if (*end != 0 || n < 1 || static_cast<size_t>(n) > buttons.size()) {
+            const terminal::ScreenItem* chosen = *end == 0 && n >= 1 && n <= ls.screen.highest_number()
+                                                     ? ls.screen.numbered(static_cast<int>(n))
+                                                     : nullptr;
+            if (!chosen) {
                 std::printf("   no such choice: %s (h for help)\n", cmd.c_str());
                 continue;
             }
-            const terminal::ScreenItem& item = *buttons[static_cast<size_t>(n - 1)];
+            const terminal::ScreenItem& item = *chosen;
             uw::Button* b = item.button.get();
             if (!b) {
                 std::puts("   that button is gone");

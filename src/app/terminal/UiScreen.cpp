@@ -1,5 +1,7 @@
 #include "app/terminal/UiScreen.h"
 
+#include <algorithm>
+
 #include "platform/core/Component.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
@@ -184,8 +186,50 @@ void UiScreen::seek(const uw::GameObject& o) {
     for (const uw::GameObject* child : o.children()) seek(*child);
 }
 
+const ScreenItem* UiScreen::numbered(int number) const {
+    for (const ScreenItem* b : buttons_)
+        if (b->number == number) return b;
+    return nullptr;
+}
+
+int UiScreen::highest_number() const {
+    int most = 0;
+    for (const ScreenItem* b : buttons_) most = std::max(most, b->number);
+    return most;
+}
+
+void UiScreen::number_buttons(const std::vector<std::pair<uint64_t, ScreenItem*>>& in_place) {
+    std::unordered_map<uint64_t, int> next;
+    // The numbers held stay within the buttons once in place at the same
+    // time, so this is bounded by the scene's buttons.
+    int most = 0;
+    for (const auto& [key, number] : numbers_) most = std::max(most, number);
+    std::vector<bool> taken(static_cast<size_t>(most) + in_place.size() + 2, false);
+    // Those that stay keep theirs...
+    for (const auto& [key, item] : in_place)
+        if (auto it = numbers_.find(key);
+            it != numbers_.end() && it->second > 0 && !taken[static_cast<size_t>(it->second)]) {
+            next[key] = it->second;
+            taken[static_cast<size_t>(it->second)] = true;
+        }
+    // ...and those that come take the lowest free.
+    size_t free = 1;
+    for (const auto& [key, item] : in_place) {
+        if (next.count(key)) continue;
+        while (taken[free]) ++free;
+        next[key] = static_cast<int>(free);
+        taken[free] = true;
+    }
+    for (const auto& [key, item] : in_place)
+        if (item) item->number = next[key];
+    numbers_.swap(next);
+}
+
 void UiScreen::look(const uw::Scene* scene, const Labels& labels) {
-    if (scene != scene_) shown_at_.clear();
+    if (scene != scene_) {
+        shown_at_.clear();
+        numbers_.clear();
+    }
     scene_ = scene;
     ++looks_;
     nodes_.clear();
@@ -197,6 +241,7 @@ void UiScreen::look(const uw::Scene* scene, const Labels& labels) {
     canvas_found_ = false;
     if (!scene) {
         shown_at_.clear();
+        numbers_.clear();
         return;
     }
     for (const uw::GameObject* root : scene->roots()) seek(*root);
@@ -208,11 +253,18 @@ void UiScreen::look(const uw::Scene* scene, const Labels& labels) {
     const auto above = [](const Node& a, const Node& b) {
         return a.shown_at != b.shown_at ? a.shown_at > b.shown_at : a.pre > b.pre;
     };
+    // The buttons in place, in scene order; those slid off the screen
+    // (none: not listed) hold their numbers too.
+    std::vector<std::pair<uint64_t, size_t>> in_place;
+    constexpr size_t kOffScreen = static_cast<size_t>(-1);
     for (Pending& pend : pending_) {
         const Node& n = nodes_[pend.node];
         if (n.alpha < kInvisible) continue;
         const uw::Vec2 c = pend.item.rect.centre();
-        if (!canvas_.holds(c)) continue;
+        if (!canvas_.holds(c)) {
+            if (pend.item.kind == ItemKind::Button) in_place.emplace_back(handle_key(n.object), kOffScreen);
+            continue;
+        }
         bool hidden = false;
         for (uint32_t k : covers) {
             const Node& cover = nodes_[k];
@@ -226,8 +278,14 @@ void UiScreen::look(const uw::Scene* scene, const Labels& labels) {
         }
         if (hidden) continue;
         if (const std::string* l = labels.find(pend.item.object.get())) pend.item.label = *l;
+        if (pend.item.kind == ItemKind::Button) in_place.emplace_back(handle_key(n.object), items_.size());
         items_.push_back(std::move(pend.item));
     }
+    std::vector<std::pair<uint64_t, ScreenItem*>> numbering;
+    numbering.reserve(in_place.size());
+    for (const auto& [key, at] : in_place)
+        numbering.emplace_back(key, at == kOffScreen ? nullptr : &items_[at]);
+    number_buttons(numbering);
     for (const ScreenItem& item : items_)
         if (item.kind == ItemKind::Button) buttons_.push_back(&item);
 }

@@ -12,9 +12,15 @@
 // through.
 // A button, text or bar is hidden when a panel above it holds its centre,
 // when its control groups make it invisible, or when it lies off the
-// screen. Hidden buttons are not listed, so the numbers of the others do
-// not shift when an overlay opens; buttons on show that take no touch are
-// listed as such.
+// screen. Hidden buttons are not listed; buttons on show that take no
+// touch are listed as such.
+//
+// Each button has the player's number for it, and keeps it from screen to
+// screen while it stays in place (on show, or slid off the screen's edge,
+// as a carousel's are), so no number changes under the player's finger: a
+// button coming into place takes the lowest number no button in place
+// holds, in scene order. A panel opened over others hides what lies
+// beneath it, so its buttons take the numbers from 1.
 
 #include <cstdint>
 #include <string>
@@ -63,6 +69,7 @@ struct ScreenItem {
     uw::Ref<uw::Button> button;
     bool interactable = true;
     std::string refusal;
+    int number = 0;  // the player's number for it, from 1
     // Bars: how full, 0..1, and the value with its maximum (a slider's
     // value; an image's fill as a percentage).
     float fill = 0;
@@ -94,8 +101,12 @@ public:
     void look(const uw::Scene* scene, const Labels& labels);
     // Everything on show, in scene order.
     const std::vector<ScreenItem>& items() const { return items_; }
-    // The buttons on show, in scene order: the player's numbers 1, 2, ...
+    // The buttons on show, in scene order, each with its number.
     const std::vector<const ScreenItem*>& buttons() const { return buttons_; }
+    // The button on show of that number; none when no button on show has it.
+    const ScreenItem* numbered(int number) const;
+    // The highest number of a button on show; 0 with none.
+    int highest_number() const;
     // The canvas the items are placed on (the first one of the scene).
     UiRect2 canvas() const { return canvas_; }
     const uw::Scene* scene() const { return scene_; }
@@ -134,6 +145,9 @@ private:
     // in), keyed by its handle; objects no longer active are dropped.
     std::unordered_map<uint64_t, uint64_t> shown_at_;
     std::unordered_map<uint64_t, uint64_t> next_shown_at_;
+    // The number of each button in place, by its handle's key.
+    std::unordered_map<uint64_t, int> numbers_;
+    void number_buttons(const std::vector<std::pair<uint64_t, ScreenItem*>>& in_place);
     std::vector<Node> nodes_;
     std::vector<Pending> pending_;
     bool canvas_found_ = false;

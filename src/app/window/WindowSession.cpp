@@ -182,6 +182,11 @@ void WindowSession::click(uw::Button* b) {
     cues_.clicked.push_back(std::move(path));
 }
 
+void WindowSession::touch(uw::Button& b) {
+    std::string path = b.game_object().path();
+    if (terminal::touch_virtual(engine_, b).empty()) cues_.clicked.push_back(std::move(path));
+}
+
 void WindowSession::action(Action a) {
     if (keys_shown_ || a == Action::Keys) {
         keys_shown_ = !keys_shown_ && a == Action::Keys;
@@ -204,16 +209,18 @@ void WindowSession::action(Action a) {
         case Action::Vehicle:
             if (uw::Button* b = terminal::vehicle_button(buttons)) {
                 std::string path = b->game_object().path();
-                if (terminal::press_vehicle_button(engine_, *b).empty())
-                    cues_.clicked.push_back(std::move(path));
+                if (terminal::touch_virtual(engine_, *b).empty()) cues_.clicked.push_back(std::move(path));
             } else {
                 notify("nothing to get into or out of here");
             }
             return;
         case Action::Weapon:
-            // The HUD's weapon button, where the game has one.
-            for (uw::Button* b : buttons)
-                if (b->game_object().name() == "Weapon") return click(b);
+            // The HUD's weapon change, where the game has one.
+            if (uw::Button* b = terminal::feeding(buttons, uw::Input::kNextWeapon)) {
+                touch(*b);
+            } else {
+                notify("the weapon button is not on the screen");
+            }
             return;
         case Action::AutoAim:
             return click_bound("AutoAim", "the auto-aim button is not on the screen");

@@ -130,6 +130,8 @@ private:
     Drive drive() const;
     std::vector<uw::Button*> on_show() const;
     void click(uw::Button* b);
+    // A button that feeds a virtual button, pressed as a finger would.
+    void touch(uw::Button& b);
     void move_highlight(Action a);
     void find_target();
     void draw_hud(Painter& painter, UiPainter& ui, float width, float height);

@@ -1,5 +1,7 @@
 #include "content/kit/Vehicles.h"
 
+#include <algorithm>
+
 #include "content/MenuKit.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/packages/car/CarCamera.h"
@@ -11,6 +13,7 @@
 #include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/traffic/TrafficCar.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Canvas.h"
 #include "platform/view/Camera.h"
@@ -26,10 +29,29 @@ namespace {
 
 constexpr uw::Vec3 kCarSize{1.8f, 1.4f, 4.2f};  // metres: width, height, length
 constexpr uw::Vec3 kBikeSize{0.7f, 1.2f, 2.0f};
+constexpr float kCarMass = 1000;  // kilograms
+constexpr float kBikeMass = 200;
 constexpr float kRideHeight = 0.05f;  // the shell's clearance over the road
 
 std::vector<uw::Ref<uw::GameObject>> refs(const std::vector<uw::GameObject*>& objects) {
     return {objects.begin(), objects.end()};
+}
+
+// The solid body on `shell`: two capsules lying along it, as thick as the
+// vehicle is narrow or low, side by side across a wide car or one above
+// the other on a tall, narrow motorbike.
+void rounded_shell(uw::GameObject& shell, uw::Vec3 size) {
+    const float radius = std::min(size.x, size.y) / 2;
+    const bool side_by_side = size.x >= size.y;
+    const float spread = (side_by_side ? size.x : size.y) / 2 - radius;
+    for (const float side : {-spread, spread}) {
+        auto& c = shell.add_component<uw::CapsuleCollider>();
+        c.direction = 2;
+        c.radius = radius;
+        c.height = size.z;
+        c.center = side_by_side ? uw::Vec3{side, radius + kRideHeight, 0}
+                                : uw::Vec3{0, size.y / 2 + side + kRideHeight, 0};
+    }
 }
 
 // The vehicle's own object: its body, its reach (the trigger the player
@@ -44,12 +66,8 @@ uw::GameObject& vehicle_body(uw::Scene& s, uw::GameObject* parent, const std::st
     reach.is_trigger = true;
     reach.size = {size.x + 3, size.y, size.z + 1};
     reach.center = {0, size.y / 2 + kRideHeight, 0};
-    auto& shell = object(s, &o, "Shell").add_component<uw::BoxCollider>();
-    shell.size = size;
-    shell.center = {0, size.y / 2 + kRideHeight, 0};
-    auto& item = o.add_component<uw::MapItem>();
-    item.icon = icon;
-    item.colour = "cyan";
+    rounded_shell(object(s, &o, "Shell"), size);
+    o.add_component<uw::MapItem>().icon = icon;
     return o;
 }
 
@@ -96,14 +114,14 @@ VehicleExit& wire_car(uw::GameObject& car, uw::GameObject& rig, uw::GameObject& 
     return x;
 }
 
-Car car(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const CarOptions& o) {
+Car parked_car(uw::Scene& s, uw::GameObject* parent, const CarOptions& o) {
     Car c;
-    uw::GameObject& root = vehicle_body(s, parent, o.name, o.where, kCarSize, 1200, o.gravity, "car");
+    uw::GameObject& root = vehicle_body(s, parent, o.name, o.where, kCarSize, kCarMass, o.gravity, "car");
     c.root = &root;
     c.controller = &root.add_component<uw::CarController>();
     c.controller->run_engine_at_start = false;
     c.controller->set_player_control(false);
-    root.add_component<uw::CarCameraConfig>();
+    root.add_component<uw::CarCameraConfig>().set_enabled(false);
     c.link_tag = o.link_tag.empty() ? "Drivable" + o.name : o.link_tag;
     object(s, &root, "TrafficLink", {}, c.link_tag);
 
@@ -112,15 +130,19 @@ Car car(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const CarOptio
     c.camera_rig = &rig;
     uw::GameObject& chase = object(s, &rig, "Chase", {}, uw::Camera::kMainCameraTag);
     c.chase = &chase;
-    chase.add_component<uw::Camera>();
-    chase.add_component<uw::AudioListener>();
+    chase.add_component<uw::Camera>().set_enabled(false);
+    chase.add_component<uw::AudioListener>().set_enabled(false);
     chase.add_component<uw::CarCamera>().car = root;
     chase.add_component<uw::CarCameraManager>();
+    return c;
+}
 
-    c.exit = &wire_car(root, rig, chase, stage, o.marker);
+Car car(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const CarOptions& o) {
+    Car c = parked_car(s, parent, o);
+    c.exit = &wire_car(*c.root, *c.camera_rig, *c.chase, stage, o.marker);
     if (o.parking_point) {
         // Reached on foot, the car shows its door and where to park it.
-        auto& zone = root.add_component<CheckTriggers>();
+        auto& zone = c.root->add_component<CheckTriggers>();
         zone.CarParkingPoint = o.parking_point;
     }
     return c;
@@ -173,13 +195,18 @@ BikeExit& wire_bike(uw::Scene& s, uw::GameObject& bike, const Stage& stage, uw::
     return x;
 }
 
-Bike motorbike(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const BikeOptions& o) {
+Bike parked_bike(uw::Scene& s, uw::GameObject* parent, const BikeOptions& o) {
     Bike b;
-    uw::GameObject& root = vehicle_body(s, parent, o.name, o.where, kBikeSize, 250, o.gravity, "bike");
+    uw::GameObject& root = vehicle_body(s, parent, o.name, o.where, kBikeSize, kBikeMass, o.gravity, "bike");
     b.root = &root;
     b.controller = &root.add_component<uw::MotorbikeController>();
     b.controller->lean_pivot = object(s, &root, "Lean");
-    b.exit = &wire_bike(s, root, stage, o.marker);
+    return b;
+}
+
+Bike motorbike(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const BikeOptions& o) {
+    Bike b = parked_bike(s, parent, o);
+    b.exit = &wire_bike(s, *b.root, stage, o.marker);
     for (const auto& rider : b.exit->BikeCharacters) b.riders.push_back(rider.get());
     return b;
 }

@@ -5,7 +5,7 @@
 //
 //   Car                   tagged "Vehicle": Rigidbody, BoxCollider (its reach, a trigger),
 //                         CarController, CarCameraConfig, MapItem, VehicleExit
-//     Shell               BoxCollider: the solid body
+//     Shell               CapsuleColliders: the solid body
 //     TrafficLink         tagged with the car's link tag, for traffic cars to find it by
 //   CarCamera             (off) the driving camera the car switches to
 //     Chase               Camera, AudioListener, CarCamera, CarCameraManager
@@ -14,6 +14,11 @@
 //                         MapItem, BikeExit
 //     Shell, Lean         the solid body; what leans in a turn
 //     Rider1..RiderN      (off) the rider figure of each player set-up
+//
+// A vehicle's solid body is rounded at its ends and along its sides
+// (capsules lying along it, side by side for a car, one above the other
+// for a motorbike): a building's corner clipped glances off it instead of
+// stopping it dead, as a box's flat nose would.
 //
 // VehicleEnter knows the vehicles by name: cars are "Car" and "Car2",
 // motorbikes "Bike", "Bike2" and "Bike3". All the motorbikes share the
@@ -63,6 +68,11 @@ struct Car {
     std::string link_tag{};
 };
 
+// A car parked where `options` says, its controller off and its driving
+// camera (off) beside it under the same parent: everything but the wiring
+// to the stage (the marker and the parking point are the wiring's).
+Car parked_car(uw::Scene& s, uw::GameObject* parent, const CarOptions& options = {});
+// A parked car wired to the stage.
 Car car(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const CarOptions& options = {});
 
 // The enter-and-exit side of a drivable car that already stands in the
@@ -89,6 +99,10 @@ struct Bike {
     std::vector<uw::GameObject*> riders{};  // one per player set-up
 };
 
+// A motorbike parked where `options` says, its rider's controller off:
+// everything but its riders and the wiring to the stage.
+Bike parked_bike(uw::Scene& s, uw::GameObject* parent, const BikeOptions& options = {});
+// A parked motorbike wired to the stage.
 Bike motorbike(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const BikeOptions& options = {});
 
 // The riding side of a motorbike that already stands in the scene with its

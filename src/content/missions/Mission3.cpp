@@ -16,13 +16,17 @@
 #include "content/kit/Gunman.h"
 #include "content/kit/Zones.h"
 #include "content/missions/Mission.h"
+#include "mission/LevelManager.h"
 #include "platform/reflect/Binding.h"
+#include "platform/ui/Text.h"
 
 namespace missions {
 
 namespace {
 
 constexpr uw::Vec3 kDrop{31, 0, -111};
+constexpr const char* kDealWithBuyers =
+    "The car is delivered. Now deal with the buyers in the square's north-west corner.";
 // Wide enough that a car braking for it rolls in.
 constexpr uw::Vec3 kDropSize{6, 3, 6};
 
@@ -63,6 +67,10 @@ Setup mission_3(Context& c) {
     watch.size = kDropSize;
     watch.on_enter = {uw::OperationBinding::of(drop, "GameObject", "SetActive", uw::Value(false)),
                       uw::OperationBinding::of(buyers, "GameObject", "SetActive", uw::Value(true))};
+    // The instruction bar moves on with the mission: the drive is done.
+    if (uw::Text* bar = c.manager.Instruction_txt.get())
+        watch.on_enter.push_back(uw::OperationBinding::of(bar->game_object(), "Text", "SetText",
+                                                          uw::Value(std::string(kDealWithBuyers))));
     kit::binding_zone(s, &c.root, watch);
 
     Setup out;

@@ -166,6 +166,7 @@ TypeDesc make_desc() {
         d.element = &desc_of<E>();
         d.name = d.element->name + "[]";
         d.size = [](const void* p) { return static_cast<const T*>(p)->size(); };
+        d.clear = [](void* p) { static_cast<T*>(p)->clear(); };
         d.element_at = [](void* p, size_t i) -> void* {
             auto& vec = *static_cast<T*>(p);
             if constexpr (std::is_same_v<E, bool>) {

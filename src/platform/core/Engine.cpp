@@ -119,6 +119,7 @@ void Engine::replace_scene(int build_index, std::unique_ptr<Scene> built) {
     }
     scene_ = built ? std::move(built) : registry_.build(build_index);
     scene_->running_ = true;
+    for (Service* s : service_order_) s->on_scene_built(*scene_);
     // Every component of the active objects is created and enabled here;
     // none starts before the start phase of this frame.
     std::vector<GameObject*> roots;

@@ -4,6 +4,9 @@
 //  1. A scene load that finished (sync or async) replaces the active scene,
 //     on this frame's clocks: what its components ask for while they
 //     activate is measured from this frame's time, as if step 2 had run.
+//     The services see the new scene built (on_scene_built), before any of
+//     its components is created, and again once it is active
+//     (on_scene_loaded).
 //  2. Time advances: real time by the frame time, game time by frame time x
 //     time scale, at most max_delta_time() a frame.
 //  3. Physics steps, as many 0.02 s steps of game time as it allows. Each:

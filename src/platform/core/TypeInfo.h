@@ -33,6 +33,7 @@ struct TypeDesc {
     std::string (*set)(void* at, const Value& v) = nullptr;
     size_t (*size)(const void* at) = nullptr;  // Array
     void* (*element_at)(void* at, size_t i) = nullptr;
+    void (*clear)(void* at) = nullptr;  // Array: leaves it empty
 };
 
 struct FieldInfo {

@@ -31,6 +31,10 @@ public:
     static constexpr std::string_view kHorizontal = "Horizontal";
     static constexpr std::string_view kVertical = "Vertical";
     static constexpr std::string_view kFire = "Fire";
+    // The weapon change of a character: the next or the previous weapon
+    // it carries, on the frame the press begins.
+    static constexpr std::string_view kNextWeapon = "NextWeapon";
+    static constexpr std::string_view kPreviousWeapon = "PreviousWeapon";
 
     Input() = default;
     explicit Input(Engine&) {}

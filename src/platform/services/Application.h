@@ -18,6 +18,9 @@ class Engine;
 class Application : public Service {
 public:
     static constexpr std::string_view kAndroid = "Android";
+    // The platforms the game is built for: it tells only Android from the
+    // others.
+    static constexpr std::string_view kPlatforms[] = {kAndroid, "IPhonePlayer"};
 
     Application() = default;
     explicit Application(Engine&) {}

@@ -28,6 +28,7 @@ void RecordingAdService::hide_big_banner() {
 
 void RecordingAdService::show_interstitial(int placement) {
     calls_.add("interstitial " + std::to_string(placement));
+    if (!interstitials_) calls_.add("interstitial " + std::to_string(placement) + " unavailable");
 }
 
 void RecordingAdService::show_rewarded_video() {

@@ -2,7 +2,9 @@
 // The ad service's working model. It shows nothing; it records its calls,
 // keeps the banners' state, and plays rewarded videos as a test or a
 // scenario says: each completes after a set time of real time (adverts play
-// while the game is paused), or none is available.
+// while the game is paused), or none is available. Interstitials show, or
+// none is available: the request is recorded either way, and an
+// unavailable one is followed by "interstitial N unavailable".
 
 #include <memory>
 
@@ -21,6 +23,8 @@ public:
         rewarded_ = mode;
         rewarded_after_ = after_seconds;
     }
+
+    void set_interstitials_available(bool available) { interstitials_ = available; }
 
     void show_banner() override;
     void hide_banner() override;
@@ -43,7 +47,7 @@ public:
     int rewarded_placement() const { return rewarded_placement_; }
 
     // "banner show", "banner hide", "bigbanner left", "bigbanner right",
-    // "bigbanner hide", "interstitial N", "rewarded", "rewarded load N",
+    // "bigbanner hide", "interstitial N", "interstitial N unavailable", "rewarded", "rewarded load N",
     // "rewarded completed", "notice" (the notice as detail), "init granted",
     // "init refused", "init succeeded", "bigbanner consent granted",
     // "bigbanner consent refused", "storepage" and "mail" (the link as
@@ -59,6 +63,7 @@ private:
     CallLog calls_;
     Rewarded rewarded_ = Rewarded::Complete;
     double rewarded_after_ = 1.0;
+    bool interstitials_ = true;
     int rewarded_placement_ = 0;
     bool banner_ = false;
     bool big_banner_ = false;

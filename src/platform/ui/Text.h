@@ -14,6 +14,9 @@ class Text : public Component {
 public:
     std::string text;
     bool rich_text = true;
+
+    // For scene wiring: a zone or a button that changes what a text says.
+    void set_text(const std::string& t) { text = t; }
 };
 
 }  // namespace uw

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +33,10 @@ std::string slurp(const std::string& path) {
 
 class Autoplay : public ::testing::Test {
 protected:
+    // The process too: other checkouts run the same test at the same time.
     std::string dir() const {
-        return ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+        return ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(::getpid()) + "_";
     }
     Result program(const std::string& command) {
         const char* bin = std::getenv("UNDERWORLD_BIN");
@@ -108,9 +111,11 @@ TEST(AutoplayOptions, BadCommandLinesAreRefusedWithWhatIsWrong) {
         {{"--mission", "3x"}, "--mission needs a mission number from 1 to 10, got '3x'"},
         {{"--mission", "-1"}, "--mission needs a mission number from 1 to 10, got '-1'"},
         {{"--vehicle", "4"}, "--vehicle needs a vehicle number from 1 to 3, got '4'"},
-        {{"--seed", "-2"}, "--seed needs a whole number of 0 or more, got '-2'"},
+        {{"--seed", "-2"}, "--seed needs a whole number from 0 to 9223372036854775807, got '-2'"},
         {{"--seed", "99999999999999999999999"},
-         "--seed needs a whole number of 0 or more, got '99999999999999999999999'"},
+         "--seed needs a whole number from 0 to 9223372036854775807, got '99999999999999999999999'"},
+        {{"--seed", "1e300"}, "--seed needs a whole number from 0 to 9223372036854775807, got '1e300'"},
+        {{"--seed", "1.5"}, "--seed needs a whole number from 0 to 9223372036854775807, got '1.5'"},
         {{"--seed", ""}, "--seed needs a value"},
         {{"--data-dir"}, "--data-dir needs a value"},
         {{"--all", "--mission", "2"}, "--mission and --all: play one mission or all of them"},

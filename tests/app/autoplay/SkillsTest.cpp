@@ -205,6 +205,63 @@ TEST_F(Street, AFarTargetIsWalkedUpToAndAWallInTheWayIsSaid) {
     EXPECT_EQ(blocked.why(), "East stands between the player and Hidden");
 }
 
+// Beside the pistol (20 a shot, 4 a second), a rifle that puts out more
+// (20 a shot, 8 a second) and a shotgun that puts out the most (60 a shot,
+// 3 a second) but reaches 12 m from the camera behind the player; the bot
+// takes up the best of those that reach the target and have bullets left.
+TEST_F(Street, TheBestGunCarriedThatReachesTheTargetIsTakenUp) {
+    const struct {
+        const char* what;
+        Vec3 target_at;
+        bool shotgun_spent;
+        const char* used;
+    } cases[] = {
+        {"close by: the shotgun", {0, 0, -16}, false, "Shotgun"},
+        {"beyond the shotgun's reach: the rifle", {0, 0, 10}, false, "Rifle"},
+        {"close by, the shotgun spent: the rifle", {0, 0, -16}, true, "Rifle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run([&](Scene& s) {
+            build_street(s);
+            build_player(s, {0, 0, -20});
+            const struct {
+                const char* type;
+                float damage, rate, range;
+            } guns[] = {{"Rifle", 20, 8, 100}, {"Shotgun", 60, 3, 12}};
+            for (const auto& g : guns) {
+                auto& gun = s.create_object(g.type, player).add_component<uw::ShootableWeapon>();
+                gun.item_type = g.type;
+                gun.ammo_type = std::string(g.type) + "Bullets";
+                gun.clip_size = 6;
+                gun.hitscan_damage = g.damage;
+                gun.fire_rate = g.rate;
+                gun.hitscan_range = g.range;
+            }
+            auto& inv = *player->get_component<uw::Inventory>();
+            inv.starting_items.push_back({"Rifle", 1});
+            inv.starting_items.push_back({"RifleBullets", 30});
+            inv.starting_items.push_back({"Shotgun", 1});
+            inv.starting_items.push_back({"ShotgunBullets", c.shotgun_spent ? 0 : 30});
+            target = &s.create_object("Target");
+            target->transform().set_position(c.target_at);
+            target->add_component<uw::CharacterController>();
+            target->add_component<uw::CharacterHealth>().max_health = 100;
+        });
+        auto& inv = *player->get_component<uw::Inventory>();
+        ASSERT_EQ(inv.equipped->item_type, "Pistol");
+        autoplay::Shoot shoot(*target);
+        ASSERT_EQ(autoplay::run(bot, shoot, 20), Progress::Done) << shoot.why();
+        EXPECT_EQ(inv.equipped->item_type, c.used);
+        for (const uw::ShootableWeapon* w : inv.held_weapons()) {
+            const uw::AmmoCounts left = inv.ammo_counts(*w);
+            const bool fired =
+                left.loaded + left.spare < (w->item_type == "Shotgun" && c.shotgun_spent ? 0 : 30);
+            EXPECT_EQ(fired, w->item_type == c.used) << w->item_type;
+        }
+    }
+}
+
 GameObject& gunman(Scene& s, GameObject* parent, const std::string& name, Vec3 at, float health = 40) {
     GameObject& g = s.create_object(name, parent);
     g.transform().set_position(at);

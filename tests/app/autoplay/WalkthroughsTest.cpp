@@ -17,12 +17,34 @@
 #include "content/Content.h"
 #include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
+#include "platform/input/Input.h"
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/packages/onfoot/Character.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/ContactListener.h"
+#include "platform/physics/Physics.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
 #include "support/GameFixture.h"
+
+// Writes down every building, wall or prop of the city its vehicle runs
+// into while it is driven (it carries the player's tag then).
+class Scrapes : public uw::Component, public uw::ContactListener {
+    UW_COMPONENT(Scrapes)
+public:
+    std::vector<std::string> hits;
+    void on_collision_enter(const uw::Collision& c) override {
+        if (game_object().tag() != "Player") return;
+        const uw::GameObject* o = c.game_object();
+        for (const uw::GameObject* up = o; up; up = up->parent())
+            if (up->name() == "Buildings" || up->name() == "Yards" || up->name() == "CityWall") {
+                hits.push_back(o->name() + " at " + uw::to_text(game_object().transform().position()));
+                return;
+            }
+    }
+};
+UW_DESCRIBE(Scrapes, uw::Component) {}
 
 namespace {
 
@@ -123,6 +145,67 @@ TEST_F(Steps, WaitsTouchesAndTheStepsAReplaySkips) {
     EXPECT_TRUE(play(step::when("Canvas/Pause", step::reach(uw::Vec3{45, 0, 30}, 1, "walk"))).done);
     EXPECT_LT(flat_distance(player_at(), from), 0.1f);
     EXPECT_FALSE(play(step::get_out("get out on foot")).done);
+}
+
+// The routes the missions drive, by the bot's hands: round the corners of
+// the city's streets and in through the compound's gate, never into a
+// building, a wall or a prop.
+TEST_F(Steps, TheBotDrivesTheMissionsRoutesWithoutTouchingABuilding) {
+    for (const int mission : {3, 8, 9}) {
+        SCOPED_TRACE("mission " + std::to_string(mission));
+        reinstall_game();
+        LevelManager::Instance.reset();
+        start_mission(mission);
+        std::vector<Scrapes*> scrapes;
+        for (uw::GameObject* v : bot.find("Vehicles")->children())
+            if (v->tag() == "Vehicle") scrapes.push_back(&v->add_component<Scrapes>());
+        for (const WalkStep& s : autoplay::walkthrough_for(mission)->steps) {
+            const StepResult r = autoplay::play_step(
+                bot, s, 120, [] { return GameManager::Instance().GameStatus.has_value(); });
+            ASSERT_TRUE(r.done) << s.say << ": " << r.why;
+        }
+        engine.run_for(3);
+        EXPECT_EQ(GameManager::Instance().GameStatus.value_or(""), "Win");
+        std::vector<std::string> hits;
+        for (const Scrapes* sc : scrapes) hits.insert(hits.end(), sc->hits.begin(), sc->hits.end());
+        EXPECT_EQ(hits, std::vector<std::string>{});
+    }
+}
+
+// The terminal's way of driving: the steering only ever a key press, half
+// a second of full steer (a correction, not a turn), the pedals keys held.
+// Mission 9's car goes out of the garage lot, up the street, round the
+// corner and in through the compound's gate so, touching nothing.
+TEST_F(Steps, KeyPressesAloneDriveMission9sCarIntoTheCompound) {
+    start_mission(9);
+    auto& scrapes = bot.find("Vehicles/Car2")->add_component<Scrapes>();
+    ASSERT_TRUE(play(step::take_car("Vehicles/Car2", "get into the car")).done);
+    auto* car = bot.find("Vehicles/Car2")->get_component<uw::CarController>();
+    autoplay::DriveTo drive(*car, at("Levels/Level9/Compound/carParked"), 2);
+    drive.by(autoplay::DriveTo::Hands::Keys);
+    float stick = 0;
+    int presses = 0;
+    double down_since = -1, longest = 0;
+    const uw::Input& input = engine.service<uw::Input>();
+    const autoplay::Progress p = autoplay::run(bot, drive, 120, [&] {
+        stick = std::max(stick, std::fabs(bot.stick().x));
+        const bool down = input.button_held(car->left_button) || input.button_held(car->right_button);
+        if (down && down_since < 0) {
+            ++presses;
+            down_since = bot.time();
+        }
+        if (!down && down_since >= 0) {
+            longest = std::max(longest, bot.time() - down_since);
+            down_since = -1;
+        }
+        return GameManager::Instance().GameStatus.has_value();
+    });
+    EXPECT_EQ(p, autoplay::Progress::Done) << drive.why();
+    EXPECT_EQ(GameManager::Instance().GameStatus.value_or(""), "Win");
+    EXPECT_EQ(stick, 0) << "the stick never steered";
+    EXPECT_GT(presses, 6) << "a few presses for each corner";
+    EXPECT_LT(longest, 0.55) << "each half a second";
+    EXPECT_EQ(scrapes.hits, std::vector<std::string>{});
 }
 
 }  // namespace

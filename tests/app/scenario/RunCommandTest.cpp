@@ -2,6 +2,8 @@
 // script files, checking what it prints and how it exits.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,10 +40,9 @@ protected:
 TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
     const char* const kAdForms =
         "ad needs one of: banner show, banner hide, bigbanner left, bigbanner right, bigbanner hide, "
-        "bigbanner "
-        "consent granted, bigbanner consent refused, interstitial N, rewarded, rewarded load N, init "
-        "granted, "
-        "init refused, storepage, mail (each may end in count N); got ";
+        "bigbanner consent granted, bigbanner consent refused, interstitial N, interstitial N unavailable, "
+        "rewarded, rewarded load N, init granted, init refused, storepage, mail (each may end in count N); "
+        "got ";
     // Each line comes after `start 90`, or before it where `setup` says so.
     const struct {
         std::string line;
@@ -55,10 +56,12 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"frames 2.5", "frames needs a whole number of 0 or more, got '2.5'"},
         {"wait 1 2", "unexpected '2' after 'wait 1'"},
         {"seed 3", "'seed' must come before 'start'"},
-        {"start 90", "a second 'start' (the first is on line 1)"},
+        {"start 90", "a second 'start' (the first is on line 1); a 'restart' comes between two"},
         {"press", "press needs a button name"},
         {"key left Escape", "key needs 'down KEY' or 'up KEY'"},
-        {"call FixturePanel", "call needs TYPE OPERATION [ARG]"},
+        {"call FixturePanel", "call needs [PATH] TYPE OPERATION [ARG]"},
+        {"call Manager FixturePanel Add 1 2", "unexpected '2' after 'call Manager FixturePanel Add 1'"},
+        {"call Manager FixturePanel SetSpeed (1, x)", "bad vector '(1, x)': write (x, y) or (x, y, z)"},
         {"set Count 3", "set needs a field reference TYPE.field, got 'Count'"},
         {"set FixturePanel.Speed (1, x)", "bad vector '(1, x)': write (x, y) or (x, y, z)"},
         {"store set bool K 1", "store set needs int, float or text, got 'bool'"},
@@ -66,7 +69,22 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"expect", "expect needs a condition"},
         {"expect weather sunny", "unknown condition 'weather'"},
         {"expect field FixturePanel.Count 3", "field needs 'REF = VALUE'"},
-        {"expect store K", "store condition needs 'KEY = VALUE' or 'KEY missing'"},
+        {"expect store K", "store condition needs 'KEY = VALUE', 'KEY missing' or 'flushed [count N]'"},
+        {"expect store flushed twice", "unexpected 'twice' after 'store flushed'"},
+        {"expect store flushed count -1", "count needs a whole number of 0 or more, got '-1'"},
+        {"expect log \"a\" count", "count needs a whole number of 0 or more, got nothing"},
+        {"expect log \"a\" count 1 more", "unexpected 'count' after 'log \"a\"'"},
+        {"expect count", "count needs 'REF = N', the number of elements of a list"},
+        {"expect count FixturePanel.Items 2", "count needs 'REF = N', the number of elements of a list"},
+        {"expect count FixturePanel.Items = many", "count needs a whole number of 0 or more, got 'many'"},
+        {"until count FixturePanel.Items = 1 now", "unexpected 'now' after 'count FixturePanel.Items = 1'"},
+        {"expect gone", "gone needs an object path"},
+        {"expect not gone Canvas/Panel now", "unexpected 'now' after 'gone Canvas/Panel'"},
+        {"restart now", "unexpected 'now' after 'restart'"},
+        {"set FixturePanel.Items [ ]", "unexpected ']' after 'set FixturePanel.Items ['"},
+        {"expect field Canvas/Title:Text.text \"Hello\"", "field needs 'REF = VALUE'"},
+        {"until field Manager:FixturePanel.Count = 1 2",
+         "unexpected '2' after 'field Manager:FixturePanel.Count = 1'"},
         {"expect analytics MainMenu count many", "count needs a whole number of 0 or more, got 'many'"},
         {"expect ad banner flash", kAdForms + std::string("'banner flash'")},
         {"expect ad bigbanner consent maybe", kAdForms + std::string("'bigbanner consent maybe'")},
@@ -139,10 +157,12 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"walk to (1, 2) within", "within needs a number of seconds, got nothing"},
         {"walk to (1, 2) within soon", "within needs a number of seconds, got 'soon'"},
         {"walk to (1, 2) within 3 more", "unexpected 'more' after 'walk to (1, 2) within 3'"},
-        {"drive", "drive needs 'to PATH|(x, z) [within S]'"},
+        {"drive", "drive needs 'to PATH|(x, z) [by keys] [within S]'"},
         {"drive to", "drive to needs an object path or a point (x, z)"},
         {"drive to (1)", "bad point '(1)': write (x, z)"},
         {"drive to Zones/Drop slowly", "unexpected 'slowly' after 'drive to Zones/Drop'"},
+        {"drive to Zones/Drop by hand", "drive to ... by needs 'keys', got 'hand'"},
+        {"drive to Zones/Drop by", "drive to ... by needs 'keys', got ''"},
         {"shoot", "shoot needs an object path"},
         {"shoot within 3", "shoot needs an object path"},
         {"shoot Gunman twice", "unexpected 'twice' after 'shoot Gunman'"},
@@ -168,6 +188,30 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"frame-time 0", "frame-time 0 is too short: at least 0.001 s", true},
         {"load-time 1e300", "load-time 1e300 is too long: at most 86400 s (a day)", true},
         {"ads rewarded complete after 1e9", "after 1e9 is too long: at most 86400 s (a day)", true},
+        {"ads interstitial gone",
+         "ads needs 'rewarded complete [after S]', 'rewarded unavailable' or 'interstitial unavailable'",
+         true},
+        {"ads interstitial unavailable now", "unexpected 'now' after 'ads interstitial unavailable'", true},
+        // Names nothing reads.
+        {"platform Bogus", "unknown platform 'Bogus': the known ones are Android, IPhonePlayer", true},
+        {"press Jump",
+         "unknown button 'Jump': the known ones are Fire, Throttle, Brake, SteerLeft, SteerRight, Handbrake, "
+         "Enter, Exit, BEnter, BExit"},
+        {"release enter",
+         "unknown button 'enter': the known ones are Fire, Throttle, Brake, SteerLeft, SteerRight, "
+         "Handbrake, "
+         "Enter, Exit, BEnter, BExit"},
+        {"hold Shoot for 1",
+         "unknown button 'Shoot': the known ones are Fire, Throttle, Brake, SteerLeft, SteerRight, "
+         "Handbrake, "
+         "Enter, Exit, BEnter, BExit"},
+        {"tap Reload",
+         "unknown button 'Reload': the known ones are Fire, Throttle, Brake, SteerLeft, SteerRight, "
+         "Handbrake, "
+         "Enter, Exit, BEnter, BExit"},
+        {"key down Esc", "unknown key 'Esc': the known one is Escape"},
+        {"key up Space", "unknown key 'Space': the known one is Escape"},
+        {"axis Sideways 1", "unknown axis 'Sideways': the known ones are Horizontal, Vertical"},
         {"hold Fire for 1e9", "hold for 1e9 is too long: at most 86400 s (a day)"},
         {"aim at Gunman within 1e9", "within 1e9 is too long: at most 86400 s (a day)"},
         {"expect near Players/Player1/Character (1, 2) 1e9", "near 1e9 is too far: at most 100000 m"},
@@ -192,6 +236,28 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(run("'" + walk_first + "'").err, walk_first + ":1: 'walk' needs a 'start' before it\n");
     const std::string empty = script("empty", "seed 1\n");
     EXPECT_EQ(run("'" + empty + "'").err, empty + ":1: the script never starts (no 'start N' step)\n");
+    // What may stand under a start, and what a restart needs around it.
+    const struct {
+        const char* body;
+        const char* where_what;
+    } more[] = {
+        {"start 90\n  wait 1\n",
+         ":2: only 'set' lines go under 'start' (they apply as its scene loads, before its first frame)"},
+        {"start 90\n  set Count 2\n", ":2: set needs a field reference TYPE.field, got 'Count'"},
+        {"start 90\n  set FixturePanel.Speed 2\n  # a comment\n\n  set FixturePanel\n",
+         ":5: set needs REF VALUE"},
+        {"start 90\nrestart\n", ":2: 'restart' needs a 'start' after it"},
+        {"restart\nstart 90\n", ":1: 'restart' needs a 'start' before it"},
+        {"start 90\nrestart\nwait 1\nstart 90\n", ":3: 'wait' needs a 'start' before it"},
+        {"start 90\nrestart\nplatform Bogus\nstart 90\n",
+         ":3: unknown platform 'Bogus': the known ones are Android, IPhonePlayer"},
+    };
+    for (const auto& m : more) {
+        const std::string path = script("more", m.body);
+        const Result r = run("'" + path + "'");
+        EXPECT_EQ(r.code, 2) << m.body;
+        EXPECT_EQ(r.err, path + m.where_what + "\n") << m.body;
+    }
 }
 
 TEST_F(RunCommand, EveryNumberAtItsBoundIsAccepted) {
@@ -362,12 +428,13 @@ TEST_F(RunCommand, FailedExpectationsSayWhatWasExpectedAndFound) {
 }
 
 TEST_F(RunCommand, TheThumbsTapAndHoldButtonsAndSayWhyTheyCannotAim) {
-    // The fixture counts the releases of "Enter": a tap is one, and a
-    // button held half a second is one, the frame after it is let go.
+    // The fixture counts the releases of "Enter": a tap is one, seen by
+    // the time the step ends (pressed in its first frame, let go in its
+    // second), and a button held half a second is one, the frame after it
+    // is let go.
     const std::string fixture = script("thumbs",
                                        "start 90\n"
                                        "tap Enter\n"
-                                       "frames 2\n"
                                        "expect field FixturePanel.Count = 1\n"
                                        "hold Enter for 0.5\n"
                                        "expect field FixturePanel.Count = 1\n"
@@ -382,11 +449,11 @@ TEST_F(RunCommand, TheThumbsTapAndHoldButtonsAndSayWhyTheyCannotAim) {
     const Result f = run("'" + fixture + "'");
     EXPECT_EQ(f.code, 1);
     const char* fixture_lines[] = {
-        "[     3     0.050] fixture: Enter released",
+        "tap Enter\n  [     3     0.050] fixture: Enter released\n[     3     0.050] expect",
         "[    34     0.567] fixture: Enter released",
-        ":11: no player character in the active scene to aim with",
-        ":12: expected near Canvas (3, 4) 1, found (0.00, 0.00, 0.00), 5 m away",
-        ":14: expected near Canvas/Nothing (0, 0) 1: no object 'Canvas/Nothing' in the active scene",
+        ":10: no player character in the active scene to aim with",
+        ":11: expected near Canvas (3, 4) 1, found (0.00, 0.00, 0.00), 5 m away",
+        ":13: expected near Canvas/Nothing (0, 0) 1: no object 'Canvas/Nothing' in the active scene",
         "4 passed, 3 failed",
     };
     for (const char* l : fixture_lines) EXPECT_TRUE(has(f.out, l)) << l << "\n" << f.out;
@@ -430,7 +497,8 @@ TEST_F(RunCommand, TheSkillsFailWithWhatStoodInTheirWay) {
                                     "get in Levels/Level1/MeetFriend/part1\n"
                                     "get out\n"
                                     "next within 0.5\n"
-                                    "clear Levels/Level2\n");
+                                    "clear Levels/Level2\n"
+                                    "clear Canvas\n");
     const Result r = run("'" + path + "'");
     EXPECT_EQ(r.code, 1);
     const char* lines[] = {
@@ -444,10 +512,12 @@ TEST_F(RunCommand, TheSkillsFailWithWhatStoodInTheirWay) {
         "12: get out: the player is at no vehicle's wheel",
         "13: read the story: out of time after 0.5 s, no story dialog came on show",
         "14: Levels/Level2 is inactive",
+        // Nothing to clear is the script's mistake, not a cleared place.
+        "9: clear MeetFriend: Levels/Level1/MeetFriend holds no gunman",
+        "15: clear Canvas: Canvas holds no gunman",
     };
     for (const char* l : lines) EXPECT_TRUE(has(r.out, path + ":" + l)) << l << "\n" << r.out;
-    EXPECT_FALSE(has(r.out, path + ":9:")) << "nobody to shoot where the friend waits\n" << r.out;
-    EXPECT_TRUE(has(r.out, "0 passed, 9 failed\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "0 passed, 11 failed\n")) << r.out;
     // Each took the time it had, and no more: the walk a second, the read
     // half a second.
     EXPECT_TRUE(has(r.out, "[  1544    25.733] shoot City/Buildings/Block12 within 1\n")) << r.out;
@@ -767,6 +837,222 @@ TEST_F(RunCommand, TheStoreStartsEmptyUnlessADataDirIsGiven) {
     EXPECT_EQ(bad.code, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_TRUE(has(bad.err, "underworld run: ")) << bad.err;
+}
+
+TEST_F(RunCommand, TheLanguageReachesAnyObjectItsListsAndWhatIsGone) {
+    const std::string path = script("reach",
+                                    "start 90\n"
+                                    // Set before the first frame: the start then loads the count
+                                    // over the one set here, and keeps the speed.
+                                    "  set FixturePanel.Count 7\n"
+                                    "  set FixturePanel.Speed 2.5\n"
+                                    "  set Manager:FixturePanel.Items []\n"
+                                    "expect field FixturePanel.Count = 0\n"
+                                    "expect field FixturePanel.Speed = 2.5\n"
+                                    "expect count FixturePanel.Items = 0\n"
+                                    // A component on an object, on one under it, or nowhere there.
+                                    "call Manager FixturePanel Add 2\n"
+                                    "call Manager FixturePanel Add\n"
+                                    "call Canvas FixturePanel Add 1\n"
+                                    "call Nowhere FixturePanel Add 1\n"
+                                    "expect field FixturePanel.Count = 2\n"
+                                    "expect field Canvas/Panel:Text.text = \"Panel open\"\n"
+                                    "expect field Canvas:Text.text = \"Hello\"\n"
+                                    "expect field Canvas/Bar:Slider.value = 1\n"
+                                    "set Canvas/Volume:Slider.value 0.25\n"
+                                    "expect field Canvas/Volume.value = 0.25\n"
+                                    "expect count FixturePanel.Speed = 1\n"
+                                    "set FixturePanel.Speed []\n"
+                                    // Destroyed at the end of the frame: there until then.
+                                    "call FixturePanel Remove Canvas/Panel\n"
+                                    "expect not gone Canvas/Panel\n"
+                                    "frames 1\n"
+                                    "expect gone Canvas/Panel\n"
+                                    "expect not gone Canvas/Panel\n"
+                                    "expect gone Canvas/Nothing\n"
+                                    "expect not gone Canvas/Title\n"
+                                    // Lines counted since the mark.
+                                    "mark\n"
+                                    "call FixturePanel Say \"tick\"\n"
+                                    "call FixturePanel Say \"tick\"\n"
+                                    "expect log \"fixture: tick\" count 2\n"
+                                    "expect log \"fixture: tick\" count 1\n"
+                                    "expect log \"fixture: ready\" count 0\n"
+                                    // The game's flushes since the mark; the script's own do not count.
+                                    "expect not store flushed\n"
+                                    "call FixturePanel Save\n"
+                                    "store set int Other 1\n"
+                                    "expect store flushed count 1\n"
+                                    "mark\n"
+                                    "expect store flushed\n");
+    const Result r = run("'" + path + "'");
+    EXPECT_EQ(r.code, 1);
+    const char* lines[] = {
+        "9: operation \"Add\" of FixturePanel needs a int argument",
+        "10: Canvas has no FixturePanel, nor has anything under it",
+        "11: no object 'Nowhere' in the active scene",
+        "15: expected field Canvas/Bar:Slider.value = 1: Canvas/Bar has no Slider, nor has anything under it",
+        "18: expected count FixturePanel.Speed = 1: FixturePanel.Speed is not a list",
+        "19: FixturePanel.Speed is not a list",
+        "24: expected not gone Canvas/Panel, found it holds (destroyed)",
+        "25: expected gone Canvas/Nothing: no object 'Canvas/Nothing' has been in this scene",
+        "31: expected log \"fixture: tick\" count 1, found 2 such lines",
+        "38: expected store flushed, found 0 flushes",
+    };
+    for (const char* l : lines) EXPECT_TRUE(has(r.out, path + ":" + l + "\n")) << l << "\n" << r.out;
+    EXPECT_TRUE(has(r.out, "14 passed, 10 failed\n")) << r.out;
+    // The lines set before the first frame show under their start, at the
+    // load frame's clock.
+    EXPECT_TRUE(has(r.out,
+                    "[     0     0.000] start 90\n"
+                    "[     1     0.017]   set FixturePanel.Count 7\n"
+                    "[     1     0.017]   set FixturePanel.Speed 2.5\n"
+                    "[     1     0.017]   set Manager:FixturePanel.Items []\n"
+                    "  [     1     0.017] fixture: ready\n"))
+        << r.out;
+}
+
+TEST_F(RunCommand, ARestartEndsTheProcessAndStartsAgainOnTheSameSaves) {
+    const std::string tmp = dir() + "restart_tmp";
+    std::filesystem::remove_all(tmp);
+    std::filesystem::create_directories(tmp);
+    const std::string path = script("restart",
+                                    "store set int FixtureCount 40\n"
+                                    "start 90\n"
+                                    "expect field FixturePanel.Visits = 1\n"
+                                    "call FixturePanel Add 1\n"
+                                    "call FixturePanel Save\n"
+                                    "set FixturePanel.Visits 5\n"
+                                    "expect scene 91\n"
+                                    "restart\n"
+                                    "platform IPhonePlayer\n"
+                                    "start 90\n"
+                                    // The static is as a new process has it; the save is kept.
+                                    "expect field FixturePanel.Visits = 1\n"
+                                    "expect field FixturePanel.Count = 41\n"
+                                    "key down Escape\n"
+                                    "frames 1\n"
+                                    "expect inactive Canvas/Panel\n");
+    const std::string xml = dir() + "uw_run_restart.xml";
+    const Result r = run("--junit '" + xml + "' '" + path + "'", "TMPDIR='" + tmp + "'");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has(r.out,
+                    "[     1     0.017] restart\n"
+                    "[     0     0.000] platform IPhonePlayer\n"
+                    "[     0     0.000] start 90\n"))
+        << r.out;
+    EXPECT_TRUE(has(r.out, path + ":7: expected scene 91, found scene 90\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "\n4 passed, 1 failed\n")) << "one tally for the whole script\n" << r.out;
+    EXPECT_EQ(r.out.find(" passed, "), r.out.rfind(" passed, ")) << r.out;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the saves of both runs go with the script";
+    // The report covers both runs: their frames add up.
+    EXPECT_TRUE(has(read_file(xml), "<property name=\"frames\" value=\"3\"/>")) << read_file(xml);
+}
+
+TEST_F(RunCommand, AnInterstitialCanBeUnavailable) {
+    // The back key on Android asks for interstitial 0 and opens the panel:
+    // with no interstitial to show, the request is still made, and the
+    // game goes on.
+    const std::string path = script("no_interstitial",
+                                    "ads interstitial unavailable\n"
+                                    "start 90\n"
+                                    "key down Escape\n"
+                                    "frames 1\n"
+                                    "key up Escape\n"
+                                    "expect ad interstitial 0 count 1\n"
+                                    "expect ad interstitial 0 unavailable count 1\n"
+                                    "expect active Canvas/Panel\n");
+    const Result r = run("'" + path + "'");
+    EXPECT_EQ(r.code, 0) << r.out;
+    const std::string available = script("interstitial",
+                                         "start 90\nkey down Escape\nframes 1\n"
+                                         "expect not ad interstitial 0 unavailable\n");
+    EXPECT_EQ(run("'" + available + "'").code, 0);
+}
+
+// Whether python's XML parser reads the file, and what it says when not.
+std::string xml_parse_error(const std::string& file) {
+    const std::string out = file + ".parse";
+    const std::string cmd = "python3 -c 'import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])' '" +
+                            file + "' > '" + out + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    return status == 0 ? "" : "status " + std::to_string(status) + ": " + read_file(out);
+}
+
+TEST_F(RunCommand, TheJUnitReportIsWellFormedWhateverBytesTheScriptsHold) {
+    // Bytes that are not UTF-8 (a lone continuation, a cut sequence, an
+    // overlong slash, a surrogate), control characters XML forbids, and
+    // markup: in the game's log, in a failure and in the script's name.
+    const std::string junk = "\xff \xc3 \xc0\xaf \xed\xa0\x80 \x01\x1b[31m \xef\xbf\xbe <&>\\\"'";
+    const std::string path = script("bytes\x01", "start 90\ncall FixturePanel Say \"" + junk +
+                                                     "\"\nexpect text Canvas/Title = \"" + junk + "\"\n");
+    const std::string xml = dir() + "uw_run_bytes.xml";
+    std::remove(xml.c_str());
+    EXPECT_EQ(run("--junit '" + xml + "' '" + path + "'").code, 1);
+    EXPECT_EQ(xml_parse_error(xml), "") << read_file(xml);
+    EXPECT_TRUE(has(read_file(xml), "fixture: \xef\xbf\xbd \xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd"))
+        << read_file(xml);
+    EXPECT_TRUE(has(read_file(xml), "&lt;&amp;&gt;&quot;'")) << read_file(xml);
+    // Valid UTF-8 comes through as it is.
+    const std::string words =
+        script("words", "start 90\ncall FixturePanel Say \"caf\xc3\xa9 \xe2\x86\x96\"\n");
+    EXPECT_EQ(run("--junit '" + xml + "' '" + words + "'").code, 0);
+    EXPECT_TRUE(has(read_file(xml), "fixture: caf\xc3\xa9 \xe2\x86\x96")) << read_file(xml);
+    // A malformed script's message carries its bytes too.
+    const std::string bad = script("bad_bytes", "start 90\njump\xfe\x02\n");
+    EXPECT_EQ(run("--junit '" + xml + "' '" + bad + "'").code, 2);
+    EXPECT_EQ(xml_parse_error(xml), "") << read_file(xml);
+}
+
+TEST_F(RunCommand, TheJUnitReportGoesOnlyToARegularFileOrANewOne) {
+    const std::string good = script("good", "start 90\nexpect scene 90\n");
+    const std::string target = dir() + "uw_run_link_target";
+    uw::testing::write_file(target, "keep me");
+    const std::string link = dir() + "uw_run_link.xml";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(target, link);
+    const std::string fifo = dir() + "uw_run_fifo.xml";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir() + "uw_run_folder.xml";
+    std::filesystem::create_directories(folder);
+    const struct {
+        std::string path, what;
+    } cases[] = {
+        {link, "a symbolic link"},
+        {fifo, "a FIFO"},
+        {"/dev/null", "a device"},
+        {folder, "a directory"},
+    };
+    const Result nowhere = run("--junit '" + dir() + "no_folder/report.xml' '" + good + "'");
+    EXPECT_EQ(nowhere.code, 2);
+    EXPECT_EQ(nowhere.out, "");
+    EXPECT_EQ(nowhere.err, "underworld run: --junit " + dir() +
+                               "no_folder/report.xml cannot be made: there is no folder " + dir() +
+                               "no_folder\n");
+    for (const auto& c : cases) {
+        const Result r = run("--junit '" + c.path + "' '" + good + "'");
+        EXPECT_EQ(r.code, 2) << c.path;
+        EXPECT_EQ(r.out, "") << "nothing runs: " << c.path;
+        EXPECT_EQ(r.err, "underworld run: --junit " + c.path + " is " + c.what +
+                             ": the report is written only to a regular file or a new one\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(target), "keep me");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(dir()).parent_path()))
+        for (const std::string& p : {link, fifo})
+            EXPECT_NE(e.path().string().rfind(p + ".", 0), 0u) << "no report left beside " << p;
+
+    // A regular file is replaced whole; a new one is made.
+    const std::string file = dir() + "uw_run_regular.xml";
+    uw::testing::write_file(file, "old");
+    EXPECT_EQ(run("--junit '" + file + "' '" + good + "'").code, 0);
+    EXPECT_TRUE(has(read_file(file), "<testsuites tests=\"1\""));
+    std::filesystem::remove(file);
+    EXPECT_EQ(run("--junit '" + file + "' '" + good + "'").code, 0);
+    EXPECT_TRUE(has(read_file(file), "<testsuites tests=\"1\""));
 }
 
 }  // namespace

@@ -50,11 +50,10 @@ TEST(Script, EachStepReadsAsItsKindNamesAndValues) {
 
     const auto& call = s.steps[3];
     EXPECT_EQ(call.kind, StepKind::Call);
-    EXPECT_EQ(call.name, "FixturePanel");
-    EXPECT_EQ(call.name2, "Add");
-    ASSERT_TRUE(call.has_value);
-    EXPECT_EQ(call.value.kind, Literal::Kind::Int);
-    EXPECT_EQ(call.value.integer, 3);
+    ASSERT_EQ(call.words.size(), 3u) << "which word is what is read as the call runs";
+    EXPECT_EQ(call.words[0].text, "FixturePanel");
+    EXPECT_EQ(call.words[1].text, "Add");
+    EXPECT_EQ(call.words[2].text, "3");
 
     const auto& set = s.steps[4];
     EXPECT_EQ(set.kind, StepKind::Set);

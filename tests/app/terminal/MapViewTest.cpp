@@ -125,6 +125,34 @@ TEST_F(MapViewTest, ASmallWorldDrawsAsThePlayerWouldReadIt) {
     EXPECT_EQ(draw(terminal::mission_map_kinds()), expected);
 }
 
+// A player against a building stands in a cell that takes in the
+// building's edge: its arrow shows in the open cell beside it, the side it
+// stands on, never inside the wall.
+TEST_F(MapViewTest, AgainstABuildingThePlayersArrowStaysOutsideItsEdge) {
+    const struct {
+        const char* what;
+        Vec3 wall_at, wall_size;  // its near face on a cell's middle
+        Vec3 player_at;
+        int col, row;  // where the arrow shows
+    } cases[] = {
+        {"west of a wall", {5, 1.5f, 0}, {4, 3, 2}, {2.55f, 0, 0}, 12, 4},
+        {"south of a wall", {0, 1.5f, 4}, {4, 3, 4}, {0, 0, 1.55f}, 10, 4},
+        {"clear of it", {5, 1.5f, 0}, {4, 3, 2}, {1.4f, 0, 0}, 11, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run([&](Scene& s) {
+            box(at(s, "Ground", {0, -0.5f, 0}), {100, 1, 100});
+            box(at(s, "Wall", c.wall_at), c.wall_size);
+            at(s, "Player", c.player_at, "Player").add_component<uw::CharacterController>();
+        });
+        const std::vector<std::string> rows = draw(terminal::mission_map_kinds());
+        std::u32string row = terminal::utf8_decode(rows[static_cast<size_t>(c.row)]);
+        ASSERT_GT(row.size(), static_cast<size_t>(c.col)) << rows[static_cast<size_t>(c.row)];
+        EXPECT_EQ(row[static_cast<size_t>(c.col)], U'↑') << rows[static_cast<size_t>(c.row)];
+    }
+}
+
 TEST_F(MapViewTest, ANewKindIsOneEntryAndWinsOverWhatElseItsObjectIs) {
     run([&](Scene& s) { build_world(s); });
     body->damage_by(1000);

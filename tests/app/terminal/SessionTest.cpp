@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "app/terminal/Session.h"
 #include "content/Content.h"
 #include "content/kit/Stage.h"
+#include "mission/LevelManager.h"
 #include "platform/core/Describe.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
@@ -16,7 +18,9 @@
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/onfoot/Character.h"
 #include "platform/packages/onfoot/ShootableWeapon.h"
+#include "platform/packages/traffic/TrafficCar.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
@@ -24,8 +28,10 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 #include "profile/GameCurrency.h"
+#include "profile/GameManager.h"
 #include "profile/TestHooks.h"
 #include "support/Probe.h"
+#include "vehicles/VehicleEnter.h"
 
 namespace {
 
@@ -299,6 +305,217 @@ TEST_F(SessionTest, MovementAndFireKeysHoldTheirInputsForAMomentAfterEachPress) 
     EXPECT_NE(grid.at(x - 1, y).ch, U'*');
 }
 
+TEST_F(SessionTest, TheWeaponKeyTakesUpTheNextGunAndTheHudFollowsIt) {
+    engine.service<uw::SettingsStore>().set_int("Pistol2", 0);  // the AutoMag III, bought
+    into_mission();
+    EXPECT_TRUE(shows("Pistol 12/12 + 488")) << screen();
+    EXPECT_TRUE(shows("] Weapon")) << "the HUD's button\n" << screen();
+    key(U'c');
+    run(0.1);
+    EXPECT_TRUE(shows("AutoMag III 10/10 + 490")) << screen();
+    EXPECT_FALSE(shows("Pistol 12/12")) << screen();
+    key(U' ');
+    run(0.5);  // the trigger let go
+    EXPECT_TRUE(shows("AutoMag III 9/10 + 490")) << screen();
+    key(U'r');  // reloads the gun in hand
+    run(1.8);
+    EXPECT_TRUE(shows("AutoMag III 10/10 + 489")) << screen();
+    key(U'C');
+    run(0.1);
+    EXPECT_TRUE(shows("Pistol 12/12 + 488")) << "back round to the pistol, as it was left\n" << screen();
+
+    // Under the pause panel the HUD's button is out of reach, and so is the key's.
+    key(Key::Escape);
+    run(0.1);
+    key(U'c');
+    run(0.1);
+    EXPECT_TRUE(shows("the weapon button is not on the screen")) << screen();
+    key(Key::Escape);
+    run(0.1);
+    EXPECT_TRUE(shows("Pistol 12/12 + 488")) << screen();
+}
+
+// Both result panels, the mission's and the last mission's, show each
+// reward line by the panel's own label, on the row of its number.
+TEST_F(SessionTest, TheResultPanelsShowTheirOwnLabelsBesideTheirNumbers) {
+    for (const int32_t mission : {1, 10}) {
+        SCOPED_TRACE("mission " + std::to_string(mission));
+        GameManager::Instance().CurrentLevel = mission;
+        engine.set_time_scale(1);  // as the last panel left it stopped
+        start(4);
+        run(1);
+        key(Key::Enter);
+        run(0.2);
+        GameManager::Instance().Objectives = 0;
+        LevelManager::Instance->LevelCheck();
+        run(3);
+        ASSERT_TRUE(shows(mission == 10 ? "The City Is Yours" : "Mission Complete")) << screen();
+        for (const char* label : {"Health bonus", "Time bonus", "Head-shot bonus"}) {
+            int x = 0, y = 0;
+            ASSERT_TRUE(grid.find(label, x, y)) << label << "\n" << screen();
+            std::string row;
+            for (int c = x; c < grid.width(); ++c) row += static_cast<char>(grid.at(c, y).ch);
+            EXPECT_NE(row.find_first_of("0123456789"), std::string::npos) << label << ": " << row << "\n"
+                                                                          << screen();
+        }
+    }
+}
+
+// What stands in a walker's way shows on the map, however thin or low:
+// the lean-to of mission 2 (walls 0.3 m thick, between two columns'
+// middles, inside the zone where the gunfight starts) and the park's
+// hedges of mission 7 (a metre high, below the cut of the map).
+TEST_F(SessionTest, ThinAndLowWallsShowOnTheMap) {
+    const struct {
+        int32_t mission;
+        uw::Vec3 at;                             // where the player stands, facing north
+        std::vector<std::pair<int, int>> walls;  // cells from the player's arrow: columns right, rows down
+    } cases[] = {
+        // The lean-to's west and east walls, from 4 m to 11 m south.
+        {2, {111.6f, 0, -22}, {{-2, 3}, {-2, 4}, {-2, 5}, {1, 3}, {1, 4}, {1, 5}}},
+        // The north hedge, 5 m ahead across 10 m; the fountain behind.
+        {7, {-20, 0, -97}, {{-5, -2}, {0, -2}, {5, -2}, {0, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mission " + std::to_string(c.mission));
+        GameManager::Instance().CurrentLevel = c.mission;
+        start(4);
+        run(1);
+        key(Key::Enter);
+        run(0.2);
+        player().transform().set_position(c.at);
+        run(0.3);
+        int x = 0, y = 0;
+        ASSERT_TRUE(grid.find("↑", x, y)) << screen();
+        for (const auto& [dx, dy] : c.walls)
+            EXPECT_EQ(grid.at(x + dx, y + dy).ch, U'#') << dx << ", " << dy << "\n" << screen();
+    }
+}
+
+// At the wheel the status row reads the car's speed and gear, labelled,
+// and on the motorbike its speed: none of it left as bare numbers in the
+// instruction bar.
+TEST_F(SessionTest, TheCarsAndTheMotorbikesSpeedShowLabelled) {
+    for (const char* vehicle : {"Bike", "Car"}) {
+        SCOPED_TRACE(vehicle);
+        into_mission();
+        // Brought to the player's side, on the street.
+        uw::GameObject& ride = *engine.active_scene()->find_path(std::string("Vehicles/") + vehicle);
+        const uw::Vec3 street{-118, 0, -35};
+        ride.transform().set_position(street);
+        ride.transform().set_euler_angles({0, 0, 0});
+        player().transform().set_position(street + uw::Vec3{-1.8f, 0, 0});
+        run(0.5);
+        ASSERT_TRUE(shows("[E]")) << screen();
+        key(U'e');
+        run(2);
+        for (int k = 0; k < 12; ++k) {
+            key(U'w');
+            run(0.1);
+        }
+        int x = 0, y = 0;
+        ASSERT_TRUE(grid.find("Speed ", x, y)) << screen();
+        EXPECT_LT(y, 3) << "in the HUD's rows\n" << screen();
+        const std::string row = grid.row(y);
+        EXPECT_NE(row.find(" km/h"), std::string::npos) << row;
+        EXPECT_EQ(row.find("Gear ") != std::string::npos, std::string(vehicle) == "Car") << row;
+        EXPECT_GT(std::stoi(row.substr(row.find("Speed ") + 6)), 5) << row;
+        const std::string bar = grid.row(grid.height() - 4);
+        EXPECT_EQ(bar.find_first_of("0123456789"), std::string::npos) << "the instruction bar: " << bar;
+    }
+}
+
+// A button keeps its number while it stays in place: the HUD's buttons
+// when the vehicle button comes, and the carousel's missions as the strip
+// slides (each reads as its own number, on show or slid off the edge).
+TEST_F(SessionTest, ButtonNumbersStayPutAsButtonsComeAndTheCarouselSlides) {
+    into_mission();
+    ASSERT_TRUE(shows("[5] Bring the car")) << screen();
+    engine.active_scene()->find_path("Canvas/HUD/CarDoor")->set_active(true);
+    run(0.1);
+    EXPECT_TRUE(shows("[E] Get in")) << screen();
+    for (const char* b : {"[1] Head Shot", "[4] Pause", "[5] Bring the car", "[6] Bring the bike"})
+        EXPECT_TRUE(shows(b)) << b << "\n" << screen();
+
+    engine.service<uw::SettingsStore>().set_int("levelUnlock", 10);
+    start(2);
+    const auto missions_keep_their_numbers = [&] {
+        int seen = 0;
+        const std::regex button(R"(\[(\d+)\] Mission (\d+))");
+        for (int y = 0; y < grid.height(); ++y) {
+            const std::string row = grid.row(y);
+            for (std::sregex_iterator it(row.begin(), row.end(), button), end; it != end; ++it, ++seen)
+                EXPECT_EQ((*it)[1].str(), (*it)[2].str()) << row;
+        }
+        return seen;
+    };
+    EXPECT_GT(missions_keep_their_numbers(), 1) << screen();
+    const terminal::ScreenItem* right = nullptr;
+    for (const terminal::ScreenItem* b : session->screen().buttons())
+        if (b->text == ">") right = b;
+    ASSERT_NE(right, nullptr) << screen();
+    const std::string next = std::to_string(right->number);
+    for (int slide = 0; slide < 8; ++slide) {
+        for (char32_t c : next) key(c);
+        // While it slides, a screen a frame or two apart.
+        for (int k = 0; k < 12; ++k) {
+            run(0.03);
+            EXPECT_GT(missions_keep_their_numbers(), 0) << screen();
+        }
+    }
+    EXPECT_TRUE(shows("] Mission 9")) << screen();
+}
+
+// Touching a traffic car shows the car door button for it, wherever the
+// car drives on: the map marks the car it takes, and the button (and its
+// key) are there only while that car is on the map.
+TEST_F(SessionTest, TheCarDoorForATrafficCarShowsOnlyWhileThatCarIsInSight) {
+    into_mission();
+    uw::Scene& scene = *engine.active_scene();
+    const uw::Vec3 me = player().transform().position();
+    uw::TrafficCar* nearest = nullptr;
+    for (uw::TrafficCar* car : scene.find_all<uw::TrafficCar>())
+        if (!nearest ||
+            uw::distance(car->transform().position(), me) < uw::distance(nearest->transform().position(), me))
+            nearest = car;
+    ASSERT_NE(nearest, nullptr);
+    uw::Collider* touched = nullptr;
+    for (uw::Collider* c : nearest->game_object().get_components_in_children<uw::Collider>())
+        if (c->compare_tag("ITSTrafic")) touched = c;
+    ASSERT_NE(touched, nullptr);
+    // The player steps up to it and brushes against it.
+    player().transform().set_position(nearest->transform().position() + uw::Vec3{0, 0, -8});
+    player().game_object().get_component<VehicleEnter>()->on_trigger_enter(*touched);
+    run(0.1);
+    ASSERT_TRUE(shows("[E] Get in")) << screen();
+    int marked = 0;
+    for (int y = 0; y < grid.height(); ++y)
+        for (int x = 0; x < grid.width(); ++x)
+            if (grid.at(x, y).ch == U'c' && grid.at(x, y).style.has(terminal::kReverse)) ++marked;
+    EXPECT_EQ(marked, 1) << "the car it takes\n" << screen();
+
+    player().transform().set_position(me + uw::Vec3{150, 0, 150});
+    run(0.3);
+    EXPECT_FALSE(shows("Get in")) << screen();
+    key(U'e');
+    run(0.1);
+    EXPECT_TRUE(shows("the car you touched has driven out of sight")) << screen();
+    EXPECT_FALSE(engine.service<uw::Input>().calls().has("press Enter"));
+}
+
+// Vehicle selection shows each vehicle's gun, the one not yet bought
+// too, above its lock.
+TEST_F(SessionTest, VehicleSelectionShowsEachVehiclesGun) {
+    start(3);
+    EXPECT_TRUE(shows("Gun: Pistol")) << screen();
+    key(U'2');
+    run(0.1);
+    EXPECT_TRUE(shows("Gun: StG 44 rifle")) << screen();
+    key(U'3');
+    run(0.1);
+    EXPECT_TRUE(shows("Gun: Remington 870 shotgun")) << screen();
+}
+
 TEST_F(SessionTest, EscPausesAMissionAndResumesIt) {
     into_mission();
     key(Key::Escape);
@@ -357,9 +574,11 @@ TEST_F(SessionTest, NoticesTellWhatThePlatformDid) {
     EXPECT_EQ(GameCurrency::Instance().Currency(), coins + 100);
 
     // Rate us, two stars, submit: typed quicker than the screen is drawn.
+    // Submit comes on show after the stars and Close: it takes the next
+    // number, 7, and Close keeps its 6.
     key(U'4');
     key(U'2');
-    key(U'6');
+    key(U'7');
     run(0.1);
     EXPECT_TRUE(shows(
         "composes a mail to support@underworld.example.com: \"Issues With: Underworld Platform: Android\""))
@@ -483,15 +702,22 @@ TEST_F(SessionTest, ADialogTypesOnScreenAndEnterReadsOn) {
     EXPECT_EQ(typer->lines_read, 1) << "Enter is Next in a dialog";
 }
 
-TEST_F(SessionTest, ATerminalTooSmallSaysWhatItNeedsUntilItGrows) {
-    start(1);
+TEST_F(SessionTest, ATerminalTooSmallSaysWhatItNeedsAndTheGameHoldsStillUntilItGrows) {
+    into_mission();
     grid.resize(60, 20);
     run(0.1);
     EXPECT_TRUE(shows("at least 80 x 24")) << screen();
     EXPECT_TRUE(shows("60 x 20")) << screen();
+    EXPECT_TRUE(session->too_small());
+    const uint64_t frames = engine.frame();
+    const double clock = engine.time();
+    run(1);
+    EXPECT_EQ(engine.frame(), frames) << "held still, as for the keys screen";
+    EXPECT_EQ(engine.time(), clock);
     grid.resize(120, 40);
-    run(0.1);
-    EXPECT_TRUE(shows("[1] Play")) << screen();
+    run(0.5);
+    EXPECT_TRUE(shows("] Pause")) << screen();
+    EXPECT_GT(engine.frame(), frames + 20) << "going again";
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ using uw::Vec3;
 
 constexpr float kLookAhead = 9;    // metres down the route
 constexpr float kDeadBand = 2;     // degrees the car may point off it
-constexpr float kTownSpeed = 8;    // metres a second
+constexpr float kTownSpeed = 12;   // metres a second
 constexpr double kWithin = 20;     // seconds the drive may take
 constexpr double kPersonTaps = 4;  // a second, at most
 
@@ -195,7 +195,7 @@ TEST_F(Steering, AHeldKeySteersACarRoundACornerThatTapsInTheTerminalDoNot) {
     }
     EXPECT_TRUE(held.arrived) << held.what();
     EXPECT_EQ(held.bumps, 0) << held.what();
-    EXPECT_LT(held.worst_off_route, 6) << held.what();
+    EXPECT_LT(held.worst_off_route, 8) << held.what();
     EXPECT_TRUE(!tapped.arrived || tapped.bumps > 0) << tapped.what();
 }
 

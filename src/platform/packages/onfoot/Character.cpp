@@ -68,9 +68,13 @@ void Character::on_frame() {
     if (player_controlled) {
         const Input& input = e.service<Input>();
         move_input = input.movement();
-        if (input.fire_held())
-            if (Inventory* inv = game_object().get_component<Inventory>())
+        if (Inventory* inv = game_object().get_component<Inventory>()) {
+            // The change first: a press of both fires the weapon taken up.
+            if (input.button_pressed(Input::kNextWeapon)) inv->equip_next();
+            if (input.button_pressed(Input::kPreviousWeapon)) inv->equip_previous();
+            if (input.fire_held())
                 if (ShootableWeapon* gun = inv->equipped.get()) gun->fire();
+        }
     }
     const Vec3 dir = move_direction();
     CharacterController* cc = game_object().get_component<CharacterController>();

@@ -1,7 +1,9 @@
 #pragma once
 // The on-foot character: walks by the movement controls relative to the
 // way its camera looks, turns toward where it walks, falls when nothing
-// holds it up, and fires the weapon in hand while the fire control is held.
+// holds it up, fires the weapon in hand while the fire control is held, and
+// changes weapon on the next- and previous-weapon controls (the input's
+// virtual buttons "NextWeapon" and "PreviousWeapon").
 // The player aims through a crosshair on the HUD: its shots go from the
 // camera through the crosshair's place on the screen.
 //

@@ -16,8 +16,13 @@ UW_DESCRIBE(InventoryItem, NoBase) {
 
 UW_DESCRIBE(Inventory, Component) {
     d.field("starting_items", &Inventory::starting_items)
+        .field("starting_weapon", &Inventory::starting_weapon)
         .field("items", &Inventory::items)
-        .field("equipped", &Inventory::equipped);
+        .field("equipped", &Inventory::equipped)
+        .property<int32_t>("equipped_slot", [](Inventory& i) { return i.equipped_slot(); })
+        .op("NextWeapon", &Inventory::equip_next)
+        .op("PreviousWeapon", &Inventory::equip_previous)
+        .op("EquipSlot", &Inventory::equip_slot);
 }
 
 UW_DESCRIBE(ItemPickup, Component) {
@@ -79,7 +84,7 @@ void Inventory::receive(const ItemPickup& pickup) { receive(pickup.items); }
 
 // A weapon just come by, or one whose clip ran dry with nothing to reload
 // from, is loaded at once when its bullets arrive; and with nothing in hand
-// the first weapon held is taken up.
+// the starting weapon, or else the first weapon held, is taken up.
 void Inventory::ready_weapons() {
     for (ShootableWeapon* w : weapons()) {
         if (!w->held_by(*this) || w->is_reloading() || w->clip_size < 0 || w->ammo_type.empty()) continue;
@@ -87,12 +92,13 @@ void Inventory::ready_weapons() {
         const int32_t n = std::min(w->clip_size, amount(w->ammo_type));
         if (n > 0 && use(w->ammo_type, n)) w->loaded += n;
     }
-    if (!equipped || !equipped->held_by(*this))
-        for (ShootableWeapon* w : weapons())
-            if (w->held_by(*this)) {
-                equip(w->item_type);
-                break;
-            }
+    if (equipped && equipped->held_by(*this)) return;
+    if (!starting_weapon.empty() && equip(starting_weapon)) return;
+    for (ShootableWeapon* w : weapons())
+        if (w->held_by(*this)) {
+            equip(w->item_type);
+            break;
+        }
 }
 
 bool Inventory::use_ammo(ShootableWeapon& weapon) {
@@ -133,6 +139,42 @@ bool Inventory::equip(std::string_view item_type) {
     equipped = chosen;
     return true;
 }
+
+std::vector<ShootableWeapon*> Inventory::held_weapons() const {
+    std::vector<ShootableWeapon*> held = weapons();
+    std::erase_if(held, [&](const ShootableWeapon* w) { return !w->held_by(*this); });
+    return held;
+}
+
+int32_t Inventory::equipped_slot() const {
+    const ShootableWeapon* in_hand = equipped.get();
+    const std::vector<ShootableWeapon*> held = held_weapons();
+    for (size_t k = 0; k < held.size(); ++k)
+        if (held[k] == in_hand) return static_cast<int32_t>(k);
+    return -1;
+}
+
+bool Inventory::equip_slot(int32_t slot) {
+    const std::vector<ShootableWeapon*> held = held_weapons();
+    if (slot < 0 || static_cast<size_t>(slot) >= held.size()) return false;
+    ShootableWeapon* chosen = held[static_cast<size_t>(slot)];
+    if (chosen == equipped.get()) return false;
+    return equip(chosen->item_type);
+}
+
+bool Inventory::equip_by_step(int32_t step) {
+    const auto count = static_cast<int32_t>(held_weapons().size());
+    if (count < 2 && equipped) return false;
+    if (count == 0) return false;
+    const int32_t now = equipped_slot();
+    // With nothing in hand the change takes up the first weapon (or the
+    // last, going back).
+    const int32_t next = now < 0 ? (step > 0 ? 0 : count - 1) : ((now + step) % count + count) % count;
+    return equip_slot(next);
+}
+
+bool Inventory::equip_next() { return equip_by_step(1); }
+bool Inventory::equip_previous() { return equip_by_step(-1); }
 
 void Inventory::on_create() {
     if (!starting_items.empty()) receive(starting_items);

@@ -5,6 +5,12 @@
 // A weapon (a ShootableWeapon below the inventory) can be used once the
 // inventory holds its item type, whatever the amount; its ammunition is the
 // item type the weapon names, and the spare bullets are that item's amount.
+//
+// One weapon is in hand at a time. The weapons held are the character's
+// slots, in the order they sit on it; the weapon change goes through them
+// round and round, or straight to a slot. Each weapon keeps its own clip
+// while it is put away; a reload under way when it is put away is called
+// off, and its bullets stay spare.
 
 #include <string>
 #include <string_view>
@@ -32,7 +38,10 @@ class Inventory : public Component {
     UW_COMPONENT(Inventory)
 public:
     std::vector<InventoryItem> starting_items;  // handed out at creation
-    std::vector<InventoryItem> items;           // held now
+    // The item type of the weapon taken up when nothing is in hand; empty,
+    // or not held: the first weapon held.
+    std::string starting_weapon;
+    std::vector<InventoryItem> items;  // held now
     Ref<ShootableWeapon> equipped;
 
     int32_t amount(std::string_view item_type) const;
@@ -60,11 +69,23 @@ public:
     // active, the other weapons' objects inactive). False when not held.
     bool equip(std::string_view item_type);
 
+    // The weapons held, slot 0 first.
+    std::vector<ShootableWeapon*> held_weapons() const;
+    // The slot of the weapon in hand; -1 with none.
+    int32_t equipped_slot() const;
+    // The weapon change: the next or the previous slot, wrapping round, or
+    // the slot given. False when that changes nothing (nothing else held,
+    // no such slot, or that weapon already in hand).
+    bool equip_next();
+    bool equip_previous();
+    bool equip_slot(int32_t slot);
+
     void on_create() override;
 
 private:
     InventoryItem* find(std::string_view item_type);
     void ready_weapons();
+    bool equip_by_step(int32_t step);
 };
 
 }  // namespace uw

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -646,6 +647,126 @@ TEST_F(CharacterTest, APickupToCollectOnTouchGoesToWhoeverWalksIntoIt) {
     frames(2);
     EXPECT_TRUE(h->get_component<Inventory>()->has("Pistol"));
     EXPECT_FALSE(box->active_self()) << "gone once collected";
+}
+
+// ---- the weapon change
+
+// The hero with a rifle and a shotgun beside its pistol; the pistol and
+// the rifle held, the shotgun not.
+class WeaponChange : public CharacterTest {
+public:
+    GameObject* me = nullptr;
+    Inventory* inv = nullptr;
+    ShootableWeapon* pistol = nullptr;
+    ShootableWeapon* rifle = nullptr;
+    ShootableWeapon* shotgun = nullptr;
+
+    void build(Scene& s) {
+        me = &hero(s, "Hero", {0, 0, 0});
+        for (const char* type : {"Rifle", "Shotgun"}) {
+            auto& w = s.create_object(type, me).add_component<ShootableWeapon>();
+            w.item_type = type;
+            w.ammo_type = std::string(type) + "Bullets";
+            w.clip_size = 30;
+            w.fire_rate = 10;
+        }
+    }
+    void start(bool controlled = false) {
+        run([&](Scene& s) {
+            build(s);
+            if (controlled) me->add_component<Character>();
+        });
+        inv = me->get_component<Inventory>();
+        pistol = inv->weapon_for("Pistol");
+        rifle = inv->weapon_for("Rifle");
+        shotgun = inv->weapon_for("Shotgun");
+        give(*me, {{"Pistol", 1}, {"PistolBullets", 10}, {"Rifle", 1}, {"RifleBullets", 40}});
+    }
+    // The weapon in hand, and whether it alone of the three is out.
+    std::string in_hand() const {
+        std::string out = inv->equipped ? inv->equipped->item_type : "none";
+        for (const ShootableWeapon* w : {pistol, rifle, shotgun})
+            if (w->game_object().active_self() != (w == inv->equipped.get()))
+                out += " (" + w->item_type + " out)";
+        return out;
+    }
+};
+
+TEST_F(WeaponChange, NextPreviousAndSlotsGoThroughTheWeaponsHeldInTheirOrder) {
+    start();
+    EXPECT_EQ(in_hand(), "Pistol") << "the first weapon held is taken up";
+    EXPECT_EQ(inv->held_weapons(), (std::vector<ShootableWeapon*>{pistol, rifle}));
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+        bool changes;
+        const char* then;
+    } steps[] = {
+        {"next", [&] { return inv->equip_next(); }, true, "Rifle"},
+        {"next again wraps round, past the shotgun not held", [&] { return inv->equip_next(); }, true,
+         "Pistol"},
+        {"previous wraps the other way", [&] { return inv->equip_previous(); }, true, "Rifle"},
+        {"slot 0", [&] { return inv->equip_slot(0); }, true, "Pistol"},
+        {"the slot in hand", [&] { return inv->equip_slot(0); }, false, "Pistol"},
+        {"a slot past the weapons held", [&] { return inv->equip_slot(2); }, false, "Pistol"},
+        {"a slot below 0", [&] { return inv->equip_slot(-1); }, false, "Pistol"},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(step.change(), step.changes) << step.what;
+        EXPECT_EQ(in_hand(), step.then) << step.what;
+    }
+    EXPECT_EQ(inv->equipped_slot(), 0);
+
+    give(*me, {{"Shotgun", 1}, {"ShotgunBullets", 5}});
+    EXPECT_EQ(in_hand(), "Pistol") << "a weapon come by waits to be taken up";
+    EXPECT_TRUE(inv->equip_previous());
+    EXPECT_EQ(in_hand(), "Shotgun");
+    EXPECT_EQ(inv->equipped_slot(), 2);
+}
+
+TEST_F(WeaponChange, EachWeaponKeepsItsClipAndAReloadUnderWayIsCalledOffWhenItIsPutAway) {
+    start();
+    ASSERT_TRUE(pistol->fire());
+    EXPECT_EQ(pistol->loaded, 5);
+    ASSERT_TRUE(inv->equip_next());
+    EXPECT_FALSE(pistol->fire()) << "put away";
+    ASSERT_TRUE(rifle->fire());
+    EXPECT_EQ(rifle->loaded, 29);
+    EXPECT_EQ(notes.back(), "ammo Rifle 29+10") << "its own bullets";
+
+    ASSERT_TRUE(inv->equip_next());
+    EXPECT_EQ(pistol->loaded, 5) << "the pistol's clip as it was left";
+    ASSERT_TRUE(pistol->start_reload());
+    ASSERT_TRUE(inv->equip_next());
+    EXPECT_FALSE(pistol->is_reloading()) << "called off";
+    frames(60);
+    ASSERT_TRUE(inv->equip_next());
+    EXPECT_EQ(pistol->loaded, 5);
+    EXPECT_EQ(inv->amount("PistolBullets"), 4) << "the bullets stay spare";
+    EXPECT_TRUE(pistol->start_reload()) << "and reload once it is back in hand";
+}
+
+TEST_F(WeaponChange, ThePlayersControlsChangeWeaponOncePerPressAndFireTheOneTakenUp) {
+    start(true);
+    Input& input = engine.service<Input>();
+    input.press(Input::kNextWeapon);
+    frames(1);
+    EXPECT_EQ(in_hand(), "Rifle");
+    frames(10);
+    EXPECT_EQ(in_hand(), "Rifle") << "held, it changes nothing more";
+    input.release(Input::kNextWeapon);
+    frames(1);
+
+    // Previous and fire in the same frame: the shot is the pistol's.
+    input.press(Input::kPreviousWeapon);
+    input.press(Input::kFire);
+    frames(1);
+    input.release(Input::kFire);
+    input.release(Input::kPreviousWeapon);
+    frames(1);
+    EXPECT_EQ(in_hand(), "Pistol");
+    EXPECT_EQ(pistol->loaded, 5);
+    EXPECT_EQ(rifle->loaded, 30);
 }
 
 // ---- the character, its camera and its aim

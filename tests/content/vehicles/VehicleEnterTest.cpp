@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/vehicles/VehicleScene.h"
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/fade/ScreenFade.h"
 #include "platform/packages/minimap/MapItem.h"
@@ -15,7 +16,6 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "profile/GameCurrency.h"
-#include "vehicles/VehicleScene.h"
 #include "vehicles/driveCar.h"
 
 namespace vehicles_test {

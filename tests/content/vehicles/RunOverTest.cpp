@@ -6,10 +6,10 @@
 #include <string>
 
 #include "combat/EnemyBehaviour.h"
+#include "content/vehicles/VehicleScene.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
-#include "vehicles/VehicleScene.h"
 
 namespace vehicles_test {
 namespace {

@@ -1,11 +1,13 @@
 #pragma once
 // A small street with everything the hand-over between walking and riding
-// touches, built as a scene author would: the on-foot player walking on the
-// real character controller, a drivable car on the real car controller
-// with its chase camera and dashboard, three motorbikes on the real
-// motorbike controller sharing one camera, the screen fade, the minimap,
-// the HUD's buttons and panels, the sounds, a traffic spawner riding the
-// camera in use, and a mission manager that counts the level checks.
+// touches: the on-foot player walking on the real character controller, a
+// drivable car on the real car controller with its chase camera and
+// dashboard, three motorbikes on the real motorbike controller sharing one
+// camera, the screen fade, the minimap, the HUD's buttons and panels, the
+// sounds, a traffic spawner riding the camera in use, and a mission
+// manager that counts the level checks. The vehicles and the player's
+// VehicleEnter are built and wired by the scene kit, as the mission
+// scene's are.
 //
 // Witnesses on the objects the switches turn on and off write, each time,
 // the time since `mark()` and the facts that hold then, so a test can read

@@ -1,9 +1,11 @@
-#include "vehicles/VehicleScene.h"
+#include "content/vehicles/VehicleScene.h"
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include "content/kit/Stage.h"
+#include "content/kit/Vehicles.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/VirtualButton.h"
@@ -22,7 +24,6 @@
 #include "platform/packages/traffic/TrafficSpawner.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/ui/ControlGroup.h"
 #include "platform/view/Camera.h"
 #include "profile/TestHooks.h"
@@ -40,24 +41,6 @@ UW_DESCRIBE(LevelChecks, LevelManager) {
 UW_DESCRIBE(Witness, uw::Component) {}
 
 namespace {
-
-// A vehicle's own object: its body, its trigger (what the player walks
-// into and what meets the zones) and, on a child, its solid shell.
-GameObject& vehicle_body(Scene& s, const std::string& name, Vec3 at, Vec3 size) {
-    GameObject& o = s.create_object(name);
-    o.set_tag("Vehicle");
-    o.transform().set_position(at);
-    o.add_component<uw::Rigidbody>().mass = 1000;
-    auto& reach = o.add_component<uw::BoxCollider>();
-    reach.is_trigger = true;
-    reach.size = {size.x + 3, size.y, size.z + 1};
-    reach.center = {0, size.y * 0.5f + 0.05f, 0};
-    GameObject& shell = s.create_object("Shell", &o);
-    auto& box = shell.add_component<uw::BoxCollider>();
-    box.size = size;
-    box.center = {0, size.y * 0.5f, 0};
-    return o;
-}
 
 std::string one_decimal(double t) {
     char buf[32];
@@ -152,7 +135,6 @@ void VehicleScene::build(Vec3 player_at, const std::function<void(Scene&)>& more
     player->add_component<uw::CharacterController>();
     player->add_component<uw::Character>();
     player->add_component<uw::MapItem>().icon = "player";
-    enter = &player->add_component<VehicleEnter>();
     player_camera = &object("Camera", setup);
     player_camera->set_tag(uw::Camera::kMainCameraTag);
     player_camera->add_component<uw::Camera>();
@@ -162,89 +144,54 @@ void VehicleScene::build(Vec3 player_at, const std::function<void(Scene&)>& more
     traffic->add_component<uw::TrafficSpawner>().count = 0;
     map->target = player;
 
-    VehicleEnter& e = *enter;
-    e.Crosshire = crosshair;
-    e.CarDoor = car_door;
-    e.BikeEnter = bike_door;
-    e.FireBackgroundSound = fire_music;
-    e.WalkBackgroundSound = walk_music;
-    e.btnShop = shop_button;
-    e.myDialogSystem = dialog;
-    e.TotalBucks = coins;
+    // Wired by the kit, as the mission scene's player set-ups and vehicles
+    // are.
+    kit::Stage stage;
+    stage.characters = {player};
+    stage.player_camera = player_camera;
+    stage.traffic_spawner = traffic;
+    stage.map = map;
+    stage.crosshair = crosshair;
+    stage.coins = coins;
+    stage.hud = {car_door,       bike_door, driving_controls, driving_controls,
+                 human_controls, controls,  shop_button};
+    stage.sounds = {engine_sound, steps_sound, walk_music, fire_music};
+    stage.message_panel = dialog;
+    kit::wire_players(stage);
+    enter = stage.enters.front();
 
     // The drivable car, with a tag of its own on a child for traffic cars
     // to find it by.
-    car = &vehicle_body(s, "Car", {0, 0, 10}, {1.8f, 1.4f, 4.2f});
-    car_controller = &car->add_component<uw::CarController>();
-    car_config = &car->add_component<uw::CarCameraConfig>();
-    car_icon = &car->add_component<uw::MapItem>();
-    car_icon->icon = "car";
-    s.create_object("Badge", car).set_tag("DrivableCar");
-    driving_camera = &object("DrivingCamera");
-    chase_camera = &s.create_object("ChaseCamera", driving_camera);
-    chase_camera->set_tag(uw::Camera::kMainCameraTag);
-    chase_camera->add_component<uw::Camera>();
-    chase_camera->add_component<uw::AudioListener>();
-    chase = &chase_camera->add_component<uw::CarCamera>();
-    views = &chase_camera->add_component<uw::CarCameraManager>();
+    const kit::Car c = kit::parked_car(s, nullptr, {.where = {{0, 0, 10}, 0}, .link_tag = "DrivableCar"});
+    car = c.root;
+    car_controller = c.controller;
+    car_config = car->get_component<uw::CarCameraConfig>();
+    car_icon = car->get_component<uw::MapItem>();
+    driving_camera = &witness(*c.camera_rig);
+    chase_camera = c.chase;
+    chase = chase_camera->get_component<uw::CarCamera>();
+    // Following nothing until a drive begins: getting in gives it the car.
+    chase->car = {};
+    views = chase_camera->get_component<uw::CarCameraManager>();
     views->current_view = 2;
-
-    car_exit = &car->add_component<VehicleExit>();
-    VehicleExit& c = *car_exit;
-    c.Crosshire = crosshair;
-    c.carCamera = chase_camera;
-    c.cardoor = car_door;
-    c.bikeenter = bike_door;
-    c.PlayerCamera = player_camera;
-    c.MainCamera = driving_camera;
-    c.VehcileControls = driving_controls;
-    c.HumanControls = human_controls;
-    c.Controls = controls;
-    c.Vehicle = car;
-    c.characters = {player};
-    c.TrafficSpawn = traffic;
-    c.map = map;
-    c.SpriteObject = marker;
-    c.Objective = true;
-    c.Carsound = engine_sound;
-    c.walksound = steps_sound;
+    car_exit = &kit::wire_car(*car, *driving_camera, *chase_camera, stage, marker);
 
     // Three motorbikes and the one camera they share.
-    bike_camera = &s.create_object("BikeCamera");
-    bike_camera->set_tag(uw::Camera::kMainCameraTag);
-    bike_camera->add_component<uw::Camera>();
-    bike_camera->add_component<uw::AudioListener>();
-    bike_view = &bike_camera->add_component<uw::MotorbikeCamera>();
+    bike_camera = &kit::motorbike_camera(s, nullptr);
+    bike_view = bike_camera->get_component<uw::MotorbikeCamera>();
     witness(*bike_camera);  // after the camera, so it sees the target chosen
-    bike_camera->set_active(false);
+    stage.bike_camera = bike_camera;
     const char* names[] = {"Bike", "Bike2", "Bike3"};
     for (int i = 0; i < 3; ++i) {
         Bike& b = bikes[i];
-        b.object = &vehicle_body(s, names[i], {10.0f + 4.0f * i, 0, 0}, {0.7f, 1.2f, 2.0f});
-        b.controller = &b.object->add_component<uw::MotorbikeController>();
-        b.object->add_component<uw::MapItem>().icon = "bike";
-        b.rider = &object(std::string("Rider") + names[i], b.object);
+        const kit::Bike parked =
+            kit::parked_bike(s, nullptr, {.name = names[i], .where = {{10.0f + 4.0f * i, 0, 0}, 0}});
+        b.object = parked.root;
+        b.controller = parked.controller;
+        b.rider = &object("Rider1", b.object);
         b.rider->set_active(false);
-        b.exit = &b.object->add_component<BikeExit>();
-        BikeExit& x = *b.exit;
-        x.Crosshire = crosshair;
-        x.BikeCamera = bike_camera;
-        x.cardoor = car_door;
-        x.bikeenter = bike_door;
-        x.PlayerCamera = player_camera;
-        x.VehcileControls = driving_controls;
-        x.HumanControls = human_controls;
-        x.Vehicle = b.object;
-        x.characters = {player};
-        x.BikeCharacters = {b.rider};
-        x.TrafficSpawn = traffic;
-        x.map = map;
-        x.Carsound = engine_sound;
-        x.walksound = steps_sound;
+        b.exit = &kit::wire_bike(s, *b.object, stage);
     }
-    bike_view->first_target = bikes[0].object;
-    bike_view->second_target = bikes[1].object;
-    bike_view->third_target = bikes[2].object;
 
     if (more) more(s);
     engine.run_scene(std::move(scene));

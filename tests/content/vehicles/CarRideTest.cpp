@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/vehicles/VehicleScene.h"
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/car/CarDashboard.h"
 #include "platform/packages/fade/ScreenFade.h"
@@ -15,7 +16,6 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/view/Camera.h"
-#include "vehicles/VehicleScene.h"
 
 namespace vehicles_test {
 namespace {
@@ -62,16 +62,16 @@ TEST_F(CarRide, WalkingUpToTheCarShowsItsDoorAndGettingInSwitchesBehindTheCover)
         "0.0 Engine on",
         "0.0 CarDoor off",
         // 0.2 s to cover the screen, 0.3 s more behind it, then every switch at once.
-        "0.5 DrivingCamera on | covered",
-        "0.5 VehcileControls on | covered traffic:DrivingCamera",
-        "0.5 Marker off | covered traffic:DrivingCamera hud-faded",
-        "0.5 Camera off | covered traffic:DrivingCamera hud-faded",
-        "0.5 Character off | covered " + in_car + " traffic:DrivingCamera hud-faded",
-        "0.5 Controls off | covered " + in_car + " traffic:DrivingCamera hud-faded",
-        "0.5 Dashboard on | covered " + in_car + " car-camera config driver traffic:DrivingCamera hud-faded",
+        "0.5 CarCamera on | covered",
+        "0.5 VehcileControls on | covered traffic:CarCamera",
+        "0.5 Marker off | covered traffic:CarCamera hud-faded",
+        "0.5 Camera off | covered traffic:CarCamera hud-faded",
+        "0.5 Character off | covered " + in_car + " traffic:CarCamera hud-faded",
+        "0.5 Controls off | covered " + in_car + " traffic:CarCamera hud-faded",
+        "0.5 Dashboard on | covered " + in_car + " car-camera config driver traffic:CarCamera hud-faded",
     };
     EXPECT_EQ(journal, expected);
-    EXPECT_EQ(facts(), in_car + " car-camera config driver engine car-ears traffic:DrivingCamera hud-faded")
+    EXPECT_EQ(facts(), in_car + " car-camera config driver engine car-ears traffic:CarCamera hud-faded")
         << "the listener last, then the engine starting; the cover gone after 0.3 s";
     EXPECT_EQ(car->tag(), "Player") << "what looks for the player sees the car";
     EXPECT_EQ(player->tag(), "Untagged");
@@ -113,11 +113,11 @@ TEST_F(CarRide, GettingOutReversesTheSwitchesAndLeavesTheCarWhereItStands) {
     const std::string driving = "car-camera config driver engine car-ears";
     const std::vector<std::string> expected = {
         "0.0 Steps on | car chase first-view map:Car car-icon-off seated:Car " + driving +
-            " traffic:DrivingCamera hud-faded",
+            " traffic:CarCamera hud-faded",
         "0.0 Engine off | car chase first-view map:Car car-icon-off seated:Car " + driving +
-            " traffic:DrivingCamera hud-faded",
+            " traffic:CarCamera hud-faded",
         "0.5 Camera on | covered car chase first-view map:Car car-icon-off seated:Car " + driving +
-            " traffic:DrivingCamera hud-faded",
+            " traffic:CarCamera hud-faded",
         "0.5 VehcileControls off | covered car chase first-view map:Car car-icon-off seated:Car " + driving +
             " hud-faded",
         "0.5 Marker on | covered car chase first-view map:Car car-icon-off seated:Car " + driving,
@@ -161,7 +161,7 @@ TEST_F(CarRide, TheSecondRideGoesLikeTheFirst) {
             first = switches();
             // Getting out hid the door already and left the driving camera on.
             std::erase(first, std::string("0.0 CarDoor off"));
-            std::erase(first, std::string("0.5 DrivingCamera on"));
+            std::erase(first, std::string("0.5 CarCamera on"));
         } else {
             EXPECT_EQ(switches(), first);
         }
@@ -273,7 +273,7 @@ TEST_F(CarRide, TheDashboardIsPutAwayAtTheFirstPhysicsStep) {
     auto& car_driver = car_object.add_component<uw::CarController>();
     auto& exit = car_object.add_component<VehicleExit>();
     exit.carCamera = &scene->create_object("ChaseCamera");
-    exit.MainCamera = &scene->create_object("DrivingCamera");
+    exit.MainCamera = &scene->create_object("CarCamera");
     exit.VehcileControls = &scene->create_object("VehcileControls");
     engine.run_scene(std::move(scene));
     engine.step();  // 1/128 s: started, no physics step yet

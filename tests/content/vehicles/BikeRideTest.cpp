@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "content/vehicles/VehicleScene.h"
 #include "platform/packages/fade/ScreenFade.h"
 #include "platform/packages/motorbike/MotorbikeCamera.h"
 #include "platform/packages/motorbike/MotorbikeController.h"
 #include "platform/physics/Rigidbody.h"
-#include "vehicles/VehicleScene.h"
 
 namespace vehicles_test {
 namespace {
@@ -55,7 +55,7 @@ TEST_F(BikeRide, GettingOnSwitchesBehindTheCoverAndGettingOffUncoversOverFiveSec
         "0.0 Engine on",
         "0.0 BikeEnter off",
         "0.5 Marker off | covered",
-        "0.5 RiderBike on | covered",
+        "0.5 Rider1 on | covered",
         "0.5 BikeCamera on | covered bars:Bike follows:Bike",
         "0.5 VehcileControls on | covered traffic:BikeCamera bars:Bike follows:Bike",
         "0.5 Camera off | covered traffic:BikeCamera hud-faded bars:Bike follows:Bike",
@@ -83,7 +83,7 @@ TEST_F(BikeRide, GettingOnSwitchesBehindTheCoverAndGettingOffUncoversOverFiveSec
         "0.5 BikeEnter on | covered bike-ears follows:Bike",
         "1.0 HumanControls on | covered bike-ears follows:Bike",
         "1.0 BikeCamera off | covered bike-ears",
-        "1.0 RiderBike off | covered",
+        "1.0 Rider1 off | covered",
         "1.0 BikeEnter off | covered",
     };
     EXPECT_EQ(journal, getting_off);

@@ -1,0 +1,48 @@
+#pragma once
+// What each command answers to --help: its usage line and its options, and
+// the check every command makes for that question before anything else.
+
+namespace cli {
+
+struct Usage {
+    const char* line;   // "underworld run [--junit FILE] ..."
+    const char* about;  // what it does and what each option means, a line each
+};
+
+inline constexpr Usage kPlay = {
+    "underworld play [--window | --terminal] [--data-dir DIR] [--seed N] [--verbose]",
+    "Plays the game from the loading scene: in a window when a display is there, else full screen on a\n"
+    "terminal; line by line from a pipe.\n"
+    "  --window        in a window (an error when there is no display to open it on)\n"
+    "  --terminal      in the terminal, display or not\n"
+    "  --data-dir DIR  play on the saves in DIR (the player's own data folder when not given)\n"
+    "  --seed N        the seed of the game's random numbers, 0 to 9223372036854775807 (1)\n"
+    "  --verbose       show the game's diagnostic lines as they are written\n"};
+
+inline constexpr Usage kRun = {
+    "underworld run [--junit FILE] [--data-dir DIR] SCRIPT...",
+    "Runs scenario scripts, each in a process of its own, and checks what they expect.\n"
+    "  --junit FILE    also write a JUnit report to FILE (a regular file, or a new one)\n"
+    "  --data-dir DIR  run on the saves in DIR (a new temporary folder, removed afterwards, when not given)\n"
+    "It exits 0 when everything passed, 1 when anything failed, 2 when a script is malformed.\n"};
+
+inline constexpr Usage kAutoplay = {
+    "underworld autoplay [--mission N | --all] [--seed S] [--vehicle V] [--data-dir DIR] [--verbose]",
+    "Lets the bot play the missions through the player's inputs, from the loading scene.\n"
+    "  --mission N     play mission N, 1 to 10\n"
+    "  --all           play the ten missions in order on one profile (when no --mission is given)\n"
+    "  --seed S        the seed of the game's random numbers, 0 to 9223372036854775807 (1)\n"
+    "  --vehicle V     the vehicle chosen, 1 to 3 (1; bought when the coins cover it)\n"
+    "  --data-dir DIR  play on the saves in DIR (a new temporary folder, removed afterwards, when not "
+    "given)\n"
+    "  --verbose       the game's diagnostic lines on standard error\n"};
+
+// Whether the words after the command (from argv[2]) ask for its usage:
+// --help or -h anywhere among them.
+bool asks_for_help(int argc, char** argv);
+
+// The usage and what it explains, on standard output; returns 0, the exit
+// status of a question answered.
+int print_help(const Usage& usage);
+
+}  // namespace cli
