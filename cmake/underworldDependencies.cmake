@@ -23,3 +23,22 @@ if(NOT TARGET underworld::recast)
                                                       INTERFACE_LINK_LIBRARIES "${RECAST_LIBRARY};${DETOUR_LIBRARY}")
 endif()
 set(UW_PLATFORM_PRIVATE_DEPENDENCIES underworld::recast)
+
+# The renderer (underworld::render, when built: UW_RENDER) draws with
+# OpenGL ES 3 through EGL, headless on Mesa, and writes pictures with
+# libpng (Debian's libegl-dev, libgles-dev, libgl1-mesa-dri and
+# libpng-dev, installed by tools/deps.sh). Only its .cpp files see them.
+if(UW_RENDER)
+  if(NOT TARGET underworld::gles)
+    find_path(UW_EGL_INCLUDE_DIR EGL/egl.h REQUIRED)
+    find_path(UW_GLES3_INCLUDE_DIR GLES3/gl3.h REQUIRED)
+    find_library(UW_EGL_LIBRARY EGL REQUIRED)
+    find_library(UW_GLESV2_LIBRARY GLESv2 REQUIRED)
+    add_library(underworld::gles INTERFACE IMPORTED)
+    set_target_properties(underworld::gles PROPERTIES
+                          INTERFACE_INCLUDE_DIRECTORIES "${UW_EGL_INCLUDE_DIR};${UW_GLES3_INCLUDE_DIR}"
+                          INTERFACE_LINK_LIBRARIES "${UW_EGL_LIBRARY};${UW_GLESV2_LIBRARY}")
+  endif()
+  find_package(PNG REQUIRED)
+  set(UW_RENDER_PRIVATE_DEPENDENCIES underworld::gles PNG::PNG)
+endif()

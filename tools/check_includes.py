@@ -18,7 +18,8 @@ import os
 import re
 import sys
 
-ENGINE = ["core", "reflect", "math", "physics", "input", "audio", "ui", "view", "anim", "nav", "drive", "store", "services"]
+ENGINE = ["core", "reflect", "math", "physics", "input", "audio", "ui", "view", "anim", "nav", "drive", "store", "services",
+          "replay", "render"]
 PACKAGES = ["onfoot", "car", "motorbike", "traffic", "minimap", "fade"]
 GAME = ["profile", "mission", "combat", "vehicles", "story", "frontend", "content"]
 
@@ -36,7 +37,7 @@ ALL_ENGINE = eng(*ENGINE)
 ALL_PLATFORM = ALL_ENGINE + pkg(*PACKAGES)
 
 # The program's rooms under src/app/ (its entry, main.cpp, sits above them).
-APP_ROOMS = ["app/cli", "app/terminal", "app/window", "app/autoplay", "app/scenario"]
+APP_ROOMS = ["app/cli", "app/terminal", "app/window", "app/autoplay", "app/scenario", "app/replay"]
 
 # What each module may include besides itself, and why.
 TABLE = {
@@ -61,7 +62,7 @@ TABLE = {
         KERNEL + eng("reflect"),
         "interface elements are described components; buttons call operations by name through bindings",
     ),
-    "platform/view": (KERNEL, "cameras and effects"),
+    "platform/view": (KERNEL, "cameras, effects and the looks of things"),
     "platform/anim": (KERNEL, "the clip player and the animator"),
     "platform/nav": (
         KERNEL + eng("physics"),
@@ -73,8 +74,18 @@ TABLE = {
         "what the car and the motorbike packages share: driving a physics body by the controls, and the "
         "camera behind a vehicle",
     ),
+    "platform/render": (
+        KERNEL + eng("view", "anim"),
+        "draws in 3D what the view module describes (the main camera, the looks, the particles), each "
+        "figure in the pose of the clip the anim module plays on it; no windows, nothing of the game",
+    ),
     "platform/store": (KERNEL, "the settings store is an engine service"),
     "platform/services": (KERNEL, "ads, analytics and the application are engine services"),
+    "platform/replay": (
+        KERNEL + eng("input", "ui", "store", "services"),
+        "a replay is what the platform fed the engine (the input's presses and sticks, touches on the "
+        "interface's buttons) over the settings and the services' set-up the session started with",
+    ),
 }
 # The outside packages the game drives: any engine module, and no package
 # uses another (each is a model of a package of its own).
@@ -103,7 +114,14 @@ TABLE.update({
         "play in a window: the game's scenes drawn in GL, read as terminal play reads them (what is on show "
         "and within reach, the HUD's numbers, the platform's notices, rich text)",
     ),
-    "app/autoplay": (ALL_PLATFORM + GAME + ["app/cli"], "the bot plays the game's missions through the player's inputs"),
+    "app/autoplay": (
+        ALL_PLATFORM + GAME + ["app/cli", "app/replay"],
+        "the bot plays the game's missions through the player's inputs, and may keep its session as a replay",
+    ),
+    "app/replay": (
+        ALL_PLATFORM + GAME + ["app/cli"],
+        "replays: a session of play recorded, played back and written out as a scenario script",
+    ),
     "app/scenario": (
         ALL_PLATFORM + GAME + ["fixtures", "app/cli", "app/autoplay"],
         "scenarios drive the game and the runner's fixture scenes, with the bot's skills as the player's",

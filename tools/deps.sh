@@ -16,15 +16,18 @@ need_file /usr/include/gmock/gmock.h libgmock-dev
 need_file /usr/include/benchmark/benchmark.h libbenchmark-dev
 need_file /usr/include/recastnavigation/Recast.h librecast-dev
 need_file /usr/include/ncursesw/curses.h libncurses-dev
-# Window play: SDL2 and its TrueType fonts, OpenGL ES on Mesa, the font;
-# its test runs an X server of its own, presses keys there and takes
-# pictures of it.
+# The renderer: OpenGL ES 3 through EGL, drawn by Mesa's software
+# rasterizer when there is no GPU, and its pictures written with libpng.
+need_file /usr/include/EGL/egl.h libegl-dev
+need_file /usr/include/GLES3/gl3.h libgles-dev
+need_glob() { compgen -G "$1" >/dev/null || missing+=("$2"); }
+need_glob "/usr/lib/*/dri/swrast_dri.so" libgl1-mesa-dri
+need_file /usr/include/png.h libpng-dev
+# Window play: SDL2 and its TrueType fonts, and the font; its test runs an
+# X server of its own, presses keys there and takes pictures of it.
 need_file /usr/include/SDL2/SDL.h libsdl2-dev
 need_file /usr/include/SDL2/SDL_ttf.h libsdl2-ttf-dev
-need_file /usr/include/GLES3/gl3.h libgles-dev
-need_file /usr/include/EGL/egl.h libegl-dev
 need_file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf fonts-dejavu-core
-compgen -G "/usr/lib/*/dri/swrast_dri.so" >/dev/null || missing+=(libgl1-mesa-dri)
 need_cmd Xvfb xvfb
 need_cmd xdotool xdotool
 need_cmd import imagemagick

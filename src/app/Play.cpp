@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/replay/SessionRecording.h"
 #include "app/terminal/TerminalPlay.h"
 #include "app/window/WindowPlay.h"
 #include "content/Content.h"
@@ -43,6 +45,12 @@ int play_command(const PlayOptions& options) {
         std::fprintf(stderr, "underworld play: %s\n", error.c_str());
         return 1;
     }
+    auto replay_file = replay::ReplayFile::open(*dir, options.replay_out, error);
+    if (!replay_file && options.replay_out) {
+        std::fprintf(stderr, "underworld play: %s\n", error.c_str());
+        return 2;
+    }
+    const std::string no_replay = replay_file ? std::string() : error;
     auto store = uw::DiskStore::open(*dir, error);
     if (!store) {
         std::fprintf(stderr, "underworld play: cannot open the saves in %s: %s\n", dir->c_str(),
@@ -53,6 +61,7 @@ int play_command(const PlayOptions& options) {
     // player must hear of lost progress on the screen, not only in the log.
     std::vector<std::string> notices;
     if (const std::string lost = store->lost_settings_notice(); !lost.empty()) notices.push_back(lost);
+    if (!no_replay.empty()) notices.push_back(no_replay);
 
     uw::EngineOptions engine_options;
     engine_options.seed = options.seed;
@@ -60,6 +69,9 @@ int play_command(const PlayOptions& options) {
     engine.install<uw::SettingsStore>(std::move(store));
     register_content(engine);
     engine.load_scene(scene_index::kLoading);
+    // Whichever screen plays, the session leaves its replay.
+    std::optional<replay::SessionRecording> recording;
+    if (replay_file) recording.emplace(engine, std::move(*replay_file), options.seed, scene_index::kLoading);
 
     const bool window = options.screen == PlayScreen::Window ||
                         (options.screen == PlayScreen::Any && display_there() && !input_is_a_script());

@@ -7,19 +7,21 @@
 #include "app/autoplay/Autoplay.h"
 #include "app/cli/PlayOptions.h"
 #include "app/cli/Usage.h"
+#include "app/replay/ReplayCommand.h"
 #include "app/scenario/RunCommand.h"
 
 namespace {
 
 int usage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: %s\n       %s\n       %s\n       underworld --version\n"
+                 "usage: %s\n       %s\n       %s\n       %s\n       underworld --version\n"
                  "  play      play the game from the loading scene: in a window when a display is there,\n"
                  "            else in the terminal\n"
+                 "  replay    play a session's replay back: its log, then how it ended\n"
                  "  run       run scenario scripts and check what they expect\n"
                  "  autoplay  let the bot play the missions through the player's inputs\n"
                  "Each command answers --help with its options.\n",
-                 cli::kPlay.line, cli::kRun.line, cli::kAutoplay.line);
+                 cli::kPlay.line, cli::kReplay.line, cli::kRun.line, cli::kAutoplay.line);
     return out == stderr ? 2 : 0;
 }
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage(stderr);
     const std::string_view cmd = argv[1];
     if (cmd == "play") return play(argc, argv);
+    if (cmd == "replay") return replay::replay_command(argc, argv);
     if (cmd == "run") return run_command(argc, argv);
     if (cmd == "autoplay") return autoplay::autoplay_command(argc, argv);
     if (cmd == "--help" || cmd == "-h" || cmd == "help") return usage(stdout);

@@ -4,6 +4,7 @@
 
 #include "content/MenuKit.h"
 #include "content/SceneKit.h"
+#include "content/kit/Looks.h"
 #include "content/kit/Vehicles.h"
 #include "platform/nav/NavMeshSource.h"
 #include "platform/packages/car/CarDashboard.h"
@@ -14,6 +15,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/ControlGroup.h"
+#include "platform/view/Look.h"
 
 namespace city {
 
@@ -154,6 +156,7 @@ void build_ground(Scene& s, GameObject& root) {
     const float side = 2 * (city::kHalfWidth + 2);
     GameObject& ground = solid_box(s, root, "Ground", {0, -0.5f, 0}, {side, 1, side});
     ground.add_component<uw::NavMeshSource>().kind = uw::NavMeshSource::Kind::Ground;
+    kit::looks::ground(ground, side);
 }
 
 // Heights from 8 to 28 m in a pattern that does not repeat along a row.
@@ -170,12 +173,17 @@ void build_blocks(Scene& s, GameObject& root) {
             const float cx = street(i) + city::kPitch / 2, cz = street(j) + city::kPitch / 2;
             if (const Yard* y = yard_at(i, j)) {
                 GameObject& yard = kit::object(s, &yards_root, y->name, {cx, 0, cz});
-                for (const Prop& p : y->props) solid_box(s, yard, p.name, p.centre - Vec3{cx, 0, cz}, p.size);
+                kit::looks::yard(yard, y->name, footprint + 2 * city::kPavement);
+                for (const Prop& p : y->props)
+                    kit::looks::prop(solid_box(s, yard, p.name, p.centre - Vec3{cx, 0, cz}, p.size), p.name,
+                                     p.size);
                 continue;
             }
             const float h = building_height(i, j);
-            solid_box(s, buildings, "Block" + std::to_string(i) + std::to_string(j), {cx, h / 2, cz},
-                      {footprint, h, footprint});
+            const Vec3 size{footprint, h, footprint};
+            kit::looks::building(solid_box(s, buildings, "Block" + std::to_string(i) + std::to_string(j),
+                                           {cx, h / 2, cz}, size),
+                                 size, i * 7 + j * 3);
         }
 }
 
@@ -193,15 +201,36 @@ void build_city_wall(Scene& s, GameObject& root) {
             const float across = side % 2 == 0 ? at : -at;
             const Vec3 centre = runs_along_x ? Vec3{along, 1.5f, across} : Vec3{across, 1.5f, along};
             const Vec3 size = runs_along_x ? Vec3{half, 3, 1} : Vec3{1, 3, half};
-            solid_box(s, walls, std::string(sides[side]) + (part == 0 ? "A" : "B"), centre, size);
+            kit::looks::wall(
+                solid_box(s, walls, std::string(sides[side]) + (part == 0 ? "A" : "B"), centre, size), size);
         }
 }
 
 // Each street one loop: out along the right-hand side of its middle, round
 // at the city's edge, back along the other side. The turns at the edge run
 // along the outer streets' lanes in their own direction.
+// What the streets show: their lane markings between the crossings, and
+// the pavement along the inside of the city's wall. Painted on the roads'
+// object; nothing of it is solid.
+void paint_streets(uw::Look& look) {
+    const float half = city::kPitch / 2 - city::kRoadHalf;  // of a stretch between two crossings
+    for (int k = 0; k <= city::kBlocks; ++k)
+        for (int m = 0; m < city::kBlocks; ++m) {
+            const float along = street(m) + city::kPitch / 2;
+            kit::looks::road(look, {street(k), 0, along}, 2 * city::kRoadHalf, 2 * half, false);
+            kit::looks::road(look, {along, 0, street(k)}, 2 * city::kRoadHalf, 2 * half, true);
+        }
+    const float edge = city::kHalfWidth - city::kPavement / 2, width = 2 * city::kHalfWidth;
+    const Vec3 pavement{0.64f, 0.62f, 0.58f};
+    kit::looks::pavement(look, {0, 0, edge}, {width, 0, city::kPavement}, pavement);
+    kit::looks::pavement(look, {0, 0, -edge}, {width, 0, city::kPavement}, pavement);
+    kit::looks::pavement(look, {edge, 0, 0}, {city::kPavement, 0, width}, pavement);
+    kit::looks::pavement(look, {-edge, 0, 0}, {city::kPavement, 0, width}, pavement);
+}
+
 void build_lanes(Scene& s, GameObject& root) {
     GameObject& roads = kit::object(s, &root, "Roads");
+    paint_streets(roads.add_component<uw::Look>());
     const float end = street(city::kBlocks) + city::kLaneOffset;
     const float off = city::kLaneOffset;
     for (int k = 0; k <= city::kBlocks; ++k) {
@@ -234,6 +263,7 @@ void build_traffic(Scene& s, GameObject& root, City& out) {
         auto& box = o.add_component<uw::BoxCollider>();
         box.size = car.size;
         box.center = {0, car.size.y / 2, 0};
+        kit::looks::car(o, kit::looks::traffic_paint(n), car.size);
         out.fleet.emplace_back(&car);
     }
 }

@@ -11,6 +11,7 @@
 #include "content/GameSettings.h"
 #include "content/MenuKit.h"
 #include "content/SceneKit.h"
+#include "content/kit/Looks.h"
 #include "content/kit/Stage.h"
 #include "content/kit/Story.h"
 #include "content/kit/Vehicles.h"
@@ -44,6 +45,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ControlGroup.h"
 #include "platform/view/Camera.h"
+#include "platform/view/Look.h"
 #include "profile/PlayerData.h"
 #include "profile/ReloadGun.h"
 #include "profile/SceneIndex.h"
@@ -128,6 +130,9 @@ uw::ShootableWeapon& weapon(Scene& s, GameObject& character, const std::string& 
     w.hitscan_damage = gun.damage;
     w.fire_rate = gun.rate;
     w.hitscan_range = gun.range;
+    // What the fights show, by the looks of kit::looks::define_effects().
+    w.muzzle_flash = "MuzzleFlash";
+    w.hit_effect = "HitSpark";
     return w;
 }
 
@@ -216,6 +221,7 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     walker.canvas = hud.canvas;
     character.add_component<PlayerLife>().healthBar = hud.health;
     character.add_component<uw::MapItem>().icon = "player";
+    kit::looks::figure(character, kit::looks::Figure::Player, 1.85f);
 
     auto& reload = character.add_component<ReloadGun>();
     reload.guns.push_back(
@@ -601,6 +607,7 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
 void register_mission_scene(uw::Engine& engine, std::span<const missions::Entry> catalogue) {
     engine.scenes().add(scene_index::kMission, "Mission",
                         [catalogue](Scene& s) { build_mission_scene(s, catalogue); });
+    kit::looks::define_effects(engine.service<uw::LookLibrary>());
     // The city's streets, gates and yards are metres wide: cells of three
     // quarters of a metre bake its navigation mesh in a tenth of the time
     // and a fifth of the memory of the finest, and keep paths that far

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/autoplay/Walkthroughs.h"
 #include "app/cli/Numbers.h"
 #include "app/cli/Usage.h"
+#include "app/replay/SessionRecording.h"
 #include "content/Content.h"
 #include "content/missions/Catalogue.h"
 #include "frontend/LevelSelect.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/Button.h"
 #include "profile/GameCurrency.h"
 #include "profile/GameManager.h"
+#include "profile/SceneIndex.h"
 
 namespace autoplay {
 
@@ -468,6 +471,9 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (a == "--data-dir") {
             if (!value(v)) return false;
             out.data_dir = std::string(v);
+        } else if (a == "--replay-out") {
+            if (!value(v)) return false;
+            out.replay_out = std::string(v);
         } else {
             error = "unknown option '" + std::string(a) + "'";
             return false;
@@ -488,6 +494,14 @@ int autoplay_command(int argc, char** argv) {
         std::fprintf(stderr, "underworld autoplay: %s\n", error.c_str());
         return 2;
     }
+    std::optional<replay::ReplayFile> replay_file;
+    if (options.replay_out) {
+        replay_file = replay::ReplayFile::open({}, options.replay_out, error);
+        if (!replay_file) {
+            std::fprintf(stderr, "underworld autoplay: %s\n", error.c_str());
+            return 2;
+        }
+    }
     TempDir temp_dir;  // outlives the engine, which closes the store
     auto store = open_store(options, temp_dir, error);
     if (!store) {
@@ -507,6 +521,9 @@ int autoplay_command(int argc, char** argv) {
         uw::Engine engine(engine_options);
         engine.install<uw::SettingsStore>(std::move(store));
         register_content(engine);
+        std::optional<replay::SessionRecording> recording;
+        if (replay_file)
+            recording.emplace(engine, std::move(*replay_file), options.seed, scene_index::kLoading);
         Session session(engine, options);
         if (std::string why = session.start(); !why.empty()) {
             std::fprintf(stderr, "underworld autoplay: %s\n", why.c_str());

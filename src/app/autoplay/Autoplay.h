@@ -1,6 +1,6 @@
 #pragma once
 // `underworld autoplay [--mission N | --all] [--seed S] [--vehicle V]
-// [--data-dir DIR] [--verbose]`: a bot plays the missions through the
+// [--data-dir DIR] [--verbose] [--replay-out FILE]`: a bot plays the missions through the
 // player's own inputs, from the loading scene, the main menu, mission
 // selection and vehicle selection into the mission scene, and follows the
 // mission's walkthrough there (Walkthroughs.h).
@@ -32,6 +32,8 @@ struct Options {
     // afterwards, so the bot never spends a player's coins.
     std::optional<std::string> data_dir;
     bool verbose = false;  // the game's diagnostic lines on standard error
+    // Where the bot's session is kept as a replay; none: nowhere.
+    std::optional<std::string> replay_out;
 };
 
 // The options after `underworld autoplay`; false with what is wrong.

@@ -20,7 +20,7 @@ bool parse_play_options(int argc, char** argv, PlayOptions& out, std::string& er
             out.screen = asked;
             continue;
         }
-        if (a != "--data-dir" && a != "--seed") {
+        if (a != "--data-dir" && a != "--seed" && a != "--replay-out") {
             error = "unknown option '" + std::string(a) + "'";
             return false;
         }
@@ -31,6 +31,10 @@ bool parse_play_options(int argc, char** argv, PlayOptions& out, std::string& er
         const std::string_view v = argv[++i];
         if (a == "--data-dir") {
             out.data_dir = std::string(v);
+            continue;
+        }
+        if (a == "--replay-out") {
+            out.replay_out = std::string(v);
             continue;
         }
         long long seed = 0;

@@ -14,6 +14,9 @@ struct PlayOptions {
     uint64_t seed = 1;
     bool verbose = false;  // show every diagnostic line, not only errors
     PlayScreen screen = PlayScreen::Any;
+    // Where the session's replay goes; none: a new file in the replays
+    // folder beside the saves.
+    std::optional<std::string> replay_out;
 };
 
 // The options after `underworld play`; false with what is wrong.

@@ -10,14 +10,26 @@ struct Usage {
 };
 
 inline constexpr Usage kPlay = {
-    "underworld play [--window | --terminal] [--data-dir DIR] [--seed N] [--verbose]",
+    "underworld play [--window | --terminal] [--data-dir DIR] [--seed N] [--verbose] [--replay-out FILE]",
     "Plays the game from the loading scene: in a window when a display is there, else full screen on a\n"
     "terminal; line by line from a pipe.\n"
     "  --window        in a window (an error when there is no display to open it on)\n"
     "  --terminal      in the terminal, display or not\n"
     "  --data-dir DIR  play on the saves in DIR (the player's own data folder when not given)\n"
     "  --seed N        the seed of the game's random numbers, 0 to 9223372036854775807 (1)\n"
-    "  --verbose       show the game's diagnostic lines as they are written\n"};
+    "  --verbose       show the game's diagnostic lines as they are written\n"
+    "  --replay-out FILE  keep the session's replay in FILE (a new one, or a replay), not in the\n"
+    "                  replays folder beside the saves\n"};
+
+inline constexpr Usage kReplay = {
+    "underworld replay FILE [--until SECONDS] [--scenario SCRIPT] [--record DIR|FILE.mp4]",
+    "Plays a session's replay back, headless and on a copy of its settings: the log the game wrote,\n"
+    "then how the session ended and whether it went the same way.\n"
+    "  --until SECONDS    stop that far into the session (at most 172800, two days)\n"
+    "  --scenario SCRIPT  also write the replay out as a scenario script for `underworld run`\n"
+    "  --record DIR|FILE.mp4  turn it into pictures (with the 3D view)\n"
+    "It exits 0 when it went as the session did (or the session did not close), 1 when it did not,\n"
+    "2 when FILE is no replay this program plays.\n"};
 
 inline constexpr Usage kRun = {
     "underworld run [--junit FILE] [--data-dir DIR] SCRIPT...",
@@ -27,7 +39,8 @@ inline constexpr Usage kRun = {
     "It exits 0 when everything passed, 1 when anything failed, 2 when a script is malformed.\n"};
 
 inline constexpr Usage kAutoplay = {
-    "underworld autoplay [--mission N | --all] [--seed S] [--vehicle V] [--data-dir DIR] [--verbose]",
+    "underworld autoplay [--mission N | --all] [--seed S] [--vehicle V] [--data-dir DIR] [--verbose] "
+    "[--replay-out FILE]",
     "Lets the bot play the missions through the player's inputs, from the loading scene.\n"
     "  --mission N     play mission N, 1 to 10\n"
     "  --all           play the ten missions in order on one profile (when no --mission is given)\n"
@@ -35,7 +48,8 @@ inline constexpr Usage kAutoplay = {
     "  --vehicle V     the vehicle chosen, 1 to 3 (1; bought when the coins cover it)\n"
     "  --data-dir DIR  play on the saves in DIR (a new temporary folder, removed afterwards, when not "
     "given)\n"
-    "  --verbose       the game's diagnostic lines on standard error\n"};
+    "  --verbose       the game's diagnostic lines on standard error\n"
+    "  --replay-out FILE  keep the bot's session as a replay in FILE\n"};
 
 // Whether the words after the command (from argv[2]) ask for its usage:
 // --help or -h anywhere among them.

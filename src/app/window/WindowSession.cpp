@@ -19,7 +19,6 @@
 #include "platform/services/AdService.h"
 #include "platform/services/RecordingAdService.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/HorizontalScroll.h"
 #include "platform/ui/Text.h"
 
 namespace window {
@@ -28,21 +27,12 @@ namespace {
 
 // The engine's frames run at most this many at once.
 constexpr int kMaxFramesAtOnce = 6;
-// A press that travels this far (pixels) across a scrolled strip drags it.
-constexpr float kDragStart = 12;
 // The target list is gathered again this often (pictures).
 constexpr int kCollidersEvery = 30;
 
 void collect_colliders(const uw::GameObject& o, std::vector<uw::Ref<uw::Collider>>& out) {
     for (uw::Collider* c : o.get_components<uw::Collider>()) out.emplace_back(c);
     for (const uw::GameObject* child : o.children()) collect_colliders(*child, out);
-}
-
-// The scrolled strip an object lies in, if any.
-uw::HorizontalScroll* scroll_of(const uw::GameObject* o) {
-    for (; o; o = o->parent())
-        if (auto* s = o->get_component<uw::HorizontalScroll>(); s && s->is_active_and_enabled()) return s;
-    return nullptr;
 }
 
 }  // namespace
@@ -136,8 +126,6 @@ Drive WindowSession::drive() const {
 void WindowSession::release_all() {
     controls_.release_all();
     pressed_ = {};
-    dragging_ = false;
-    drag_scroll_ = {};
 }
 
 void WindowSession::key(Key k, bool down) {
@@ -318,20 +306,6 @@ void WindowSession::pad_button(PadButton b, bool down) {
 }
 
 void WindowSession::pointer_move(float x, float y) {
-    if (pressed_ || drag_scroll_) {
-        if (uw::HorizontalScroll* s =
-                drag_scroll_ ? drag_scroll_->get_component<uw::HorizontalScroll>() : nullptr) {
-            if (!dragging_ && std::fabs(x - drag_x_) >= kDragStart) {
-                dragging_ = true;
-                pressed_ = {};
-            }
-            if (dragging_) {
-                // A finger dragging the strip moves it with the finger.
-                const float k = std::max(0.01f, layout_.canvas_scale());
-                s->Drag((x - px_) / k);
-            }
-        }
-    }
     px_ = x;
     py_ = y;
     pointer_in_ = true;
@@ -345,15 +319,8 @@ void WindowSession::pointer_down(float x, float y) {
     }
     const UiNode* n = layout_.button_at(x, y);
     pressed_ = n ? const_cast<uw::GameObject*>(n->object) : nullptr;
-    drag_x_ = x;
-    dragging_ = false;
-    drag_scroll_ = {};
-    if (n) {
-        if (uw::HorizontalScroll* s = scroll_of(n->object)) drag_scroll_ = &s->game_object();
-        return;
-    }
     // In a mission, a press on the view itself is the trigger.
-    if (hud_.in_mission) controls_.mouse_fire(true);
+    if (!n && hud_.in_mission) controls_.mouse_fire(true);
 }
 
 void WindowSession::pointer_up(float x, float y) {
@@ -361,11 +328,6 @@ void WindowSession::pointer_up(float x, float y) {
     controls_.mouse_fire(false);
     const uw::GameObject* pressed = pressed_.get();
     pressed_ = {};
-    drag_scroll_ = {};
-    if (dragging_) {
-        dragging_ = false;
-        return;
-    }
     // A click is a press and a release on the same button, as a finger's tap.
     const UiNode* n = layout_.button_at(x, y);
     if (pressed && n && n->object == pressed) click(const_cast<uw::Button*>(n->button_part));

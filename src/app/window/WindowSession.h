@@ -160,9 +160,6 @@ private:
     bool pointer_in_ = false;
     uw::Ref<uw::GameObject> pressed_;    // the button a press went down on
     uw::Ref<uw::GameObject> highlight_;  // the button the keys chose
-    bool dragging_ = false;
-    float drag_x_ = 0;
-    uw::Ref<uw::GameObject> drag_scroll_;
     Cues cues_;
     std::unordered_map<uint64_t, std::string> texts_;  // the texts of the last picture
 };

@@ -4,6 +4,7 @@
 #include "combat/Papolation.h"
 #include "combat/PapulationScript.h"
 #include "content/SceneKit.h"
+#include "content/kit/Looks.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/NavAgent.h"
@@ -58,6 +59,7 @@ Civilian civilian(uw::Scene& s, uw::GameObject* parent, const Stage& stage, cons
     scream.clip = "Scream";
     scream.length = 1.2f;
     if (o.on_map) root.add_component<uw::MapItem>().icon = "civilian";
+    looks::figure(root, looks::Figure::Civilian, kHeight);
     c.walk = &root.add_component<Papolation>();
     for (uw::GameObject* p : o.points) c.walk->TargetPoiints.emplace_back(p);
 
@@ -87,6 +89,7 @@ Walker straight_walker(uw::Scene& s, uw::GameObject* parent, const WalkerOptions
     walker_body(root);
     auto& animator = root.add_component<uw::Animator>();
     animator.add_state("walk");
+    looks::figure(root, looks::Figure::Civilian, kHeight);
     w.walk = &root.add_component<PapulationScript>();
     w.walk->moveSpeed = o.speed;
     // Clear of its own capsule, a stride and more ahead.

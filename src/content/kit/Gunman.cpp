@@ -121,6 +121,7 @@ Gunman gunman(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const Gu
 
     uw::GameObject& body = object(s, &root, "Body");
     g.body = &body.add_component<uw::AnimationPlayer>();
+    looks::figure(body, o.figure, o.height);
     for (const ClipLength& c : gunman_clips())
         g.body->add_clip(c.name, c.seconds, c.loops ? uw::WrapMode::Loop : uw::WrapMode::Clamp);
     uw::GameObject& rifle = object(s, &body, "Rifle", {0.25f, 1.3f, 0.5f});
@@ -148,6 +149,9 @@ Gunman gunman(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const Gu
     spray.settings.burst = 12;
     spray.settings.rate = 0;
     spray.settings.lifetime = 0.5f;
+    spray.settings.start_speed = 1.5f;
+    spray.settings.colour = {0.55f, 0.04f, 0.04f};
+    spray.settings.size = 0.14f;
 
     EnemyBehaviour& e = *g.enemy;
     e.Players = refs(stage.characters);

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/Looks.h"
 #include "content/kit/Stage.h"
 
 class EnemyAutoHeadShoot;
@@ -69,8 +70,10 @@ struct GunmanOptions {
     // objective.
     bool objective = false;
     uw::GameObject* bag = nullptr;
-    bool on_map = true;    // an "enemy" icon on the minimap
-    bool auto_aim = true;  // the aiming aids may pick it and its head
+    bool on_map = true;                            // an "enemy" icon on the minimap
+    bool auto_aim = true;                          // the aiming aids may pick it and its head
+    looks::Figure figure = looks::Figure::Gunman;  // how it looks
+    float height = 1.8f;                           // of its figure, metres
 };
 
 struct Gunman {

@@ -1,6 +1,7 @@
 #include "content/kit/Story.h"
 
 #include "content/MenuKit.h"
+#include "content/kit/Looks.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ControlGroup.h"
@@ -14,6 +15,8 @@
 #include "story/ManageCutsene.h"
 #include "story/PoliceScene.h"
 #include "story/myDialogSystem.h"
+
+#include <utility>
 
 namespace kit {
 
@@ -47,8 +50,9 @@ myDialogSystem& panel_with_next(uw::Scene& s, uw::GameObject& parent, const std:
 // parameter takes the other value than it starts with.
 uw::Animator& figure(uw::Scene& s, uw::GameObject& parent, const std::string& name, uw::Vec3 local,
                      const std::string& parameter, bool initially, const std::string& from,
-                     const std::string& to) {
+                     const std::string& to, looks::Figure who) {
     uw::GameObject& o = object(s, &parent, name, local);
+    looks::figure(o, who);
     auto& a = o.add_component<uw::Animator>();
     a.add_state(from).add_state(to).add_parameter(parameter, initially);
     a.add_transition(from, to, {{parameter, !initially}});
@@ -110,10 +114,12 @@ Cutscene cutscene_chain(uw::Scene& s, uw::GameObject* parent, const Stage& stage
     uw::GameObject& fight = object(s, &root, "Fight", {}, {}, false);
     c.fight = &fight;
     auto& f = fight.add_component<FightingScene>();
-    f.gangsters.emplace_back(&figure(s, fight, "Gangster1", {2, 0, 5}, "walk", true, "Walk", "Stand"));
-    f.gangsters.emplace_back(&figure(s, fight, "Gangster2", {-2, 0, 5}, "walk", true, "Walk", "Stand"));
-    f.player = figure(s, fight, "Hero", {0, 0, 0}, "hurt", false, "Idle", "Hurt");
-    f.companion = figure(s, fight, "Friend", {1, 0, -4}, "run", false, "Idle", "Run");
+    f.gangsters.emplace_back(
+        &figure(s, fight, "Gangster1", {2, 0, 5}, "walk", true, "Walk", "Stand", looks::Figure::Gunman));
+    f.gangsters.emplace_back(
+        &figure(s, fight, "Gangster2", {-2, 0, 5}, "walk", true, "Walk", "Stand", looks::Figure::Gunman));
+    f.player = figure(s, fight, "Hero", {0, 0, 0}, "hurt", false, "Idle", "Hurt", looks::Figure::Player);
+    f.companion = figure(s, fight, "Friend", {1, 0, -4}, "run", false, "Idle", "Run", looks::Figure::Friend);
     uw::GameObject& closing_shot = canvas_of(s, fight, "Overlay", false);
     full_screen_image(s, closing_shot, "Black", "black", true);
     place(text(s, &closing_shot, "Caption", "Then the sirens came.").game_object(), {0, 0}, {800, 60});
@@ -124,8 +130,12 @@ Cutscene cutscene_chain(uw::Scene& s, uw::GameObject* parent, const Stage& stage
     uw::GameObject& police = object(s, &root, "Police", {0, 0, 20}, {}, false);
     c.police = &police;
     auto& p = police.add_component<PoliceScene>();
-    p.policeCars.emplace_back(object(s, &police, "PoliceCar1", {-1.5f, 0, -10}));
-    p.policeCars.emplace_back(object(s, &police, "PoliceCar2", {1.5f, 0, -16}));
+    for (auto [name, at] : {std::pair{"PoliceCar1", uw::Vec3{-1.5f, 0, -10}},
+                            std::pair{"PoliceCar2", uw::Vec3{1.5f, 0, -16}}}) {
+        uw::GameObject& car = object(s, &police, name, at);
+        looks::police_car(car);
+        p.policeCars.emplace_back(car);
+    }
     auto& pan = object(s, &police, "PoliceCamera", {6, 4, 0}).add_component<uw::Animator>();
     pan.add_state("Pan");
     pan.set_enabled(false);
@@ -136,8 +146,8 @@ Cutscene cutscene_chain(uw::Scene& s, uw::GameObject* parent, const Stage& stage
     uw::GameObject& arrest = object(s, &root, "Arrest", {0, 0, 40}, {}, false);
     c.arrest = &arrest;
     arrest.add_component<ArrestScene>().fadeout = c.overlay;
-    figure(s, arrest, "Friend", {0, 0, 0}, "cuffed", false, "Stand", "Cuffed");
-    figure(s, arrest, "Officer", {0, 0, -1}, "cuff", false, "Stand", "Cuff");
+    figure(s, arrest, "Friend", {0, 0, 0}, "cuffed", false, "Stand", "Cuffed", looks::Figure::Friend);
+    figure(s, arrest, "Officer", {0, 0, -1}, "cuff", false, "Stand", "Cuff", looks::Figure::Officer);
     m.ArrestScene = arrest;
 
     uw::GameObject& closing = object(s, &root, "Closing", {0, 0, 60}, {}, false);

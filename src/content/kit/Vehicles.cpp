@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/MenuKit.h"
+#include "content/kit/Looks.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/packages/car/CarCamera.h"
 #include "platform/packages/car/CarCameraConfig.h"
@@ -119,6 +120,8 @@ Car parked_car(uw::Scene& s, uw::GameObject* parent, const CarOptions& o) {
     uw::GameObject& root = vehicle_body(s, parent, o.name, o.where, kCarSize, kCarMass, o.gravity, "car");
     c.root = &root;
     c.controller = &root.add_component<uw::CarController>();
+    // The second car a darker cyan, so that the two read apart.
+    looks::car(root, o.name == "Car2" ? uw::Vec3{0.08f, 0.52f, 0.66f} : looks::colour::kVehicle, kCarSize);
     c.controller->run_engine_at_start = false;
     c.controller->set_player_control(false);
     root.add_component<uw::CarCameraConfig>().set_enabled(false);
@@ -164,7 +167,11 @@ BikeExit& wire_bike(uw::Scene& s, uw::GameObject& bike, const Stage& stage, uw::
     for (size_t k = 1; k <= stage.characters.size(); ++k) {
         const std::string name = "Rider" + std::to_string(k);
         uw::GameObject* rider = bike.find_child(name);
-        riders.push_back(rider ? rider : &object(s, &bike, name, {}, {}, false));
+        if (!rider) {
+            rider = &object(s, &bike, name, {}, {}, false);
+            looks::rider(*rider);
+        }
+        riders.push_back(rider);
     }
     auto& x = bike.add_component<BikeExit>();
     x.Crosshire = stage.crosshair;
@@ -200,7 +207,9 @@ Bike parked_bike(uw::Scene& s, uw::GameObject* parent, const BikeOptions& o) {
     uw::GameObject& root = vehicle_body(s, parent, o.name, o.where, kBikeSize, kBikeMass, o.gravity, "bike");
     b.root = &root;
     b.controller = &root.add_component<uw::MotorbikeController>();
-    b.controller->lean_pivot = object(s, &root, "Lean");
+    uw::GameObject& lean = object(s, &root, "Lean");
+    b.controller->lean_pivot = lean;
+    looks::motorbike(lean);
     return b;
 }
 

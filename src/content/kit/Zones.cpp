@@ -1,6 +1,7 @@
 #include "content/kit/Zones.h"
 
 #include "content/SceneKit.h"
+#include "content/kit/Looks.h"
 #include "platform/anim/Animator.h"
 #include "platform/packages/minimap/MapItem.h"
 #include "platform/physics/BoxCollider.h"
@@ -14,8 +15,10 @@ namespace {
 
 // A figure of a cutscene: an animation with one state.
 void figure(uw::Scene& s, uw::GameObject& parent, const std::string& name, uw::Vec3 local,
-            const std::string& state) {
-    object(s, &parent, name, local).add_component<uw::Animator>().add_state(state);
+            const std::string& state, looks::Figure who) {
+    uw::GameObject& o = object(s, &parent, name, local);
+    o.add_component<uw::Animator>().add_state(state);
+    looks::figure(o, who);
 }
 
 }  // namespace
@@ -28,6 +31,7 @@ uw::GameObject& zone(uw::Scene& s, uw::GameObject* parent, const std::string& na
     volume.size = o.size;
     volume.center = {0, o.size.y / 2, 0};
     if (!o.icon.empty()) z.add_component<uw::MapItem>().icon = o.icon;
+    looks::zone(z, tag.empty() ? name : tag, o.size);
     return z;
 }
 
@@ -52,7 +56,12 @@ uw::GameObject& friend_zone(uw::Scene& s, uw::GameObject* parent, Stage& stage, 
         e->nextpart = next;
     }
     // VehicleEnter knows it by its name alone.
-    return zone(s, parent, "part1", {}, at, {{3, 3, 3}, "goal", true});
+    uw::GameObject& z = zone(s, parent, "part1", {}, at, {{3, 3, 3}, "goal", true});
+    // The friend waits in it, facing the way the player comes.
+    uw::GameObject& waiting = object(s, &z, "Friend", {0, 0, 0.6f});
+    waiting.transform().set_local_euler_angles({0, 180, 0});
+    looks::figure(waiting, looks::Figure::Friend);
+    return z;
 }
 
 Pickups points(uw::Scene& s, uw::GameObject* parent, Stage& stage, const std::vector<uw::Vec3>& at,
@@ -92,7 +101,7 @@ Atm atm(uw::Scene& s, uw::GameObject* parent, const Stage& stage, uw::Vec3 at) {
     Atm a;
     uw::GameObject& cutscene = object(s, parent, "ATMCutscene", {}, {}, false);
     cutscene.transform().set_position(at);
-    figure(s, cutscene, "Withdrawal", {0, 0, 1}, "Withdraw");
+    figure(s, cutscene, "Withdrawal", {0, 0, 1}, "Withdraw", looks::Figure::Player);
     a.cutscene = &cutscene;
     StoryZoneOptions z;
     z.name = "ATM";
@@ -102,12 +111,19 @@ Atm atm(uw::Scene& s, uw::GameObject* parent, const Stage& stage, uw::Vec3 at) {
     z.ATMCutScene = &cutscene;
     CheckTriggers& t = story_zone(s, parent, stage, z);
     a.zone = &t.game_object();
+    // The machine stands in the wall behind its zone, facing the street.
+    uw::GameObject& machine = object(s, parent, "CashMachine");
+    machine.transform().set_position(at + uw::Vec3{0.6f, 0, 0});
+    machine.transform().set_euler_angles({0, 270, 0});
+    looks::cash_machine(machine);
     // Its glow goes out when the player reaches it.
     auto& glow = object(s, a.zone, "Glow").add_component<uw::ParticleSystem>();
     glow.settings.looping = true;
     glow.settings.rate = 8;
     glow.settings.lifetime = 1.5f;
     glow.settings.start_speed = 0.5f;
+    glow.settings.colour = looks::colour::kStory;
+    glow.settings.size = 0.3f;
     glow.game_object().transform().set_local_rotation(uw::Quat::from_euler(-90, 0, 0));
     return a;
 }
@@ -117,8 +133,8 @@ Gangsters gangsters(uw::Scene& s, uw::GameObject* parent, const Stage& stage, uw
     // Outside the meeting place, which goes once they are out.
     g.cutscene = &object(s, parent, "GangstersCutscene", {}, {}, false);
     g.cutscene->transform().set_position(at);
-    figure(s, *g.cutscene, "Boss", {0, 0, 3}, "Talk");
-    figure(s, *g.cutscene, "Guard", {2, 0, 3}, "Stand");
+    figure(s, *g.cutscene, "Boss", {0, 0, 3}, "Talk", looks::Figure::Dealer);
+    figure(s, *g.cutscene, "Guard", {2, 0, 3}, "Stand", looks::Figure::Gunman);
     g.group = &object(s, parent, "GangsterCrew", {}, {}, false);
     g.meeting = &object(s, parent, "GangstersMeeting");
     StoryZoneOptions z;

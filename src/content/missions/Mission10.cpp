@@ -70,6 +70,8 @@ Setup mission_10(Context& c) {
     boss.where = {{-80, 0, 110}, kSouth};
     boss.enemyLevel = 3;
     boss.health = 200;
+    boss.figure = kit::looks::Figure::Boss;
+    boss.height = 1.95f;
     boss.waypoints = {{{{-80, 0, 105}}, {{-77, 0, 108}}, {{-83, 0, 107}}}};
     kit::gunman(s, &street, c.stage, boss);
 

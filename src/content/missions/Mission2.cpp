@@ -9,6 +9,7 @@
 
 #include "content/SceneKit.h"
 #include "content/kit/Gunman.h"
+#include "content/kit/Looks.h"
 #include "content/kit/Zones.h"
 #include "content/missions/Mission.h"
 #include "platform/physics/BoxCollider.h"
@@ -28,7 +29,9 @@ constexpr float kWall = 0.3f;          // thickness
 constexpr float kWallHeight = 2.5f;
 
 void wall(uw::Scene& s, uw::GameObject& parent, const std::string& name, uw::Vec3 centre, uw::Vec3 size) {
-    kit::object(s, &parent, name, centre).add_component<uw::BoxCollider>().size = size;
+    uw::GameObject& w = kit::object(s, &parent, name, centre);
+    w.add_component<uw::BoxCollider>().size = size;
+    kit::looks::wall(w, size, {0.48f, 0.44f, 0.38f});  // weathered planks
 }
 
 uw::GameObject& lean_to(uw::Scene& s, uw::GameObject& root) {
@@ -52,6 +55,7 @@ Setup mission_2(Context& c) {
     // last objective.
     uw::GameObject& bag = kit::zone(s, &c.root, "Bag", "FinishPoint", {kAlleyX, 0, kAlleySouth + 1.8f},
                                     {{1.2f, 3, 1.2f}, "goal", false});
+    kit::looks::bag(bag);
 
     // The way in: the yard's gate, then the lean-to's open end.
     waypoint(c, "Yard", {88, 0, -30});

@@ -10,6 +10,7 @@
 // containers; the gangsters stand among them.
 
 #include "content/kit/Gunman.h"
+#include "content/kit/Looks.h"
 #include "content/kit/Zones.h"
 #include "content/missions/Mission.h"
 
@@ -41,6 +42,7 @@ Setup mission_4(Context& c) {
 
     // The bag's finish point stays hidden until the last gangster falls.
     uw::GameObject& bag = kit::finish_point(c.scene, &c.root, kBag, false);
+    kit::looks::bag(bag);
 
     kit::Gangsters gang = kit::gangsters(c.scene, &c.root, c.stage, kMeeting);
     // The talk turns into a gunfight at once: the zone where it starts

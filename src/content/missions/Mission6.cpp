@@ -23,6 +23,7 @@
 
 #include "content/SceneKit.h"
 #include "content/kit/Gunman.h"
+#include "content/kit/Looks.h"
 #include "content/kit/Zones.h"
 #include "content/missions/Mission.h"
 #include "platform/anim/Animator.h"
@@ -82,15 +83,17 @@ Setup mission_6(Context& c) {
     boss.tag = "Boss";
     boss.at = kBoss;
     CheckTriggers& boss_zone = kit::story_zone(c.scene, &c.root, c.stage, boss);
-    kit::object(c.scene, &boss_zone.game_object(), "Figure", {0, 0, 1})
-        .add_component<uw::Animator>()
-        .add_state("Talk");
+    uw::GameObject& figure = kit::object(c.scene, &boss_zone.game_object(), "Figure", {0, 0, 1});
+    figure.add_component<uw::Animator>().add_state("Talk");
+    kit::looks::figure(figure, kit::looks::Figure::Dealer);
 
     // The bag on the ground, and in the hands of whichever set-up is played.
     uw::GameObject& bag = kit::marker(c.scene, &c.root, "Bag", kBag, "pickup");
+    kit::looks::bag(bag);
     for (size_t n = 0; n < c.stage.characters.size(); ++n) {
         uw::GameObject* character = c.stage.characters[n];
         uw::GameObject& carried = kit::object(c.scene, character, "CarriedBag", {0.3f, 0.9f, 0}, {}, false);
+        kit::looks::carried_bag(carried);
         kit::StoryZoneOptions handover;
         handover.name = "BagHandover" + std::to_string(n + 1);
         handover.tag = "Untagged";

@@ -68,6 +68,11 @@ public:
 
     // One state per clip, in the order of the clips, as of now.
     const std::vector<AnimationState>& states() const;
+    // The states as the player last brought them up to date (by the end of
+    // a frame's steps, as of that frame), without catching up: what a view
+    // reads, so that drawing never splits the game's own advance of the
+    // clips into other steps.
+    const std::vector<AnimationState>& states_as_kept() const { return states_; }
     const AnimationState* state(std::string_view name) const;
     bool is_playing() const;
     bool is_playing(std::string_view name) const;

@@ -34,6 +34,7 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
+    feed_listener_ = nullptr;  // the teardown's doings are the game's own
     if (scene_) {
         end_scene(*scene_);
         dead_scenes_.push_back(std::move(scene_));
@@ -296,6 +297,8 @@ void Engine::forget(Component& c) {
 // ---------------------------------------------------------------- the frame
 
 void Engine::step() {
+    if (feed_listener_) feed_listener_->frame_starting();
+    stepping_ = true;
     ++frame_;
 
     // 1. scene switch, on this frame's clocks: the clocks of step 2 move
@@ -343,6 +346,7 @@ void Engine::step() {
     run_destructions();
     release_graveyard();
     for (Service* s : service_order_) s->on_frame_end();
+    stepping_ = false;
 }
 
 void Engine::run_frames(int n) {

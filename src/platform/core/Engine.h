@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Feed.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -130,6 +131,30 @@ public:
     // required, nobody taking it is logged as an error.
     bool send_message(GameObject& o, std::string_view name, bool require_receiver = false);
     bool send_message(GameObject& o, std::string_view name, const Value& arg, bool require_receiver = false);
+
+    // ---- what the platform feeds in from outside, between frames
+    // One listener at a time (the replay recorder); null: nobody listens.
+    void set_feed_listener(FeedListener* listener) { feed_listener_ = listener; }
+    FeedListener* feed_listener() const { return feed_listener_; }
+    // Whether an input given now comes from outside, and someone listens:
+    // no frame is running and no fed input is being handled (a touch's
+    // bindings pressing a virtual button are the game's own doing).
+    bool hears_feed() const { return feed_listener_ && !stepping_ && handling_feed_ == 0; }
+    void feed(const FedInput& input) {
+        if (hears_feed()) feed_listener_->fed(input);
+    }
+    // While one lives, a fed input is being handled: what reaches the input
+    // meanwhile is not heard.
+    class FeedHandling {
+    public:
+        explicit FeedHandling(Engine& e) : e_(e) { ++e_.handling_feed_; }
+        ~FeedHandling() { --e_.handling_feed_; }
+        FeedHandling(const FeedHandling&) = delete;
+        FeedHandling& operator=(const FeedHandling&) = delete;
+
+    private:
+        Engine& e_;
+    };
 
     // ---- services
     template <class T>
@@ -263,6 +288,10 @@ private:
     uint64_t destroy_order_ = 0;
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<std::unique_ptr<Scene>> dead_scenes_;
+
+    FeedListener* feed_listener_ = nullptr;
+    int handling_feed_ = 0;
+    bool stepping_ = false;
 
     std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
     std::vector<Service*> service_order_;

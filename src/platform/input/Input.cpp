@@ -1,21 +1,56 @@
 #include "platform/input/Input.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <set>
+
+#include "platform/core/Engine.h"
 
 namespace uw {
 
-void Input::press(std::string_view button) { queue(false, true, button); }
-void Input::release(std::string_view button) { queue(false, false, button); }
-void Input::key_down(std::string_view key) { queue(true, true, key); }
-void Input::key_up(std::string_view key) { queue(true, false, key); }
+namespace {
+
+// What the platform gives the input is heard by the engine's listener.
+void feed(FedInput::Kind kind, std::string_view name, float value = 0) {
+    Engine* e = Engine::current_or_null();
+    if (e && e->hears_feed()) e->feed({kind, name, value, nullptr});
+}
+
+}  // namespace
+
+void Input::press(std::string_view button) {
+    feed(FedInput::Kind::Press, button);
+    queue(false, true, button);
+}
+void Input::release(std::string_view button) {
+    feed(FedInput::Kind::Release, button);
+    queue(false, false, button);
+}
+void Input::key_down(std::string_view key) {
+    feed(FedInput::Kind::KeyDown, key);
+    queue(true, true, key);
+}
+void Input::key_up(std::string_view key) {
+    feed(FedInput::Kind::KeyUp, key);
+    queue(true, false, key);
+}
 
 void Input::queue(bool key, bool down, std::string_view name) {
     pending_.push_back({key, down, std::string(name)});
 }
 
 void Input::set_axis(std::string_view axis, float value) {
-    axes_[std::string(axis)] = std::isnan(value) ? 0.0f : clamp(value, -1.0f, 1.0f);
+    const float v = std::isnan(value) ? 0.0f : clamp(value, -1.0f, 1.0f);
+    auto it = axes_.find(axis);
+    // A stick held where it is changes nothing, so it is not heard; -0 is
+    // not 0 to the game's trigonometry, so the bits are what count.
+    const float before = it == axes_.end() ? 0.0f : it->second;
+    if (std::bit_cast<uint32_t>(before) != std::bit_cast<uint32_t>(v)) feed(FedInput::Kind::Axis, axis, v);
+    if (it == axes_.end())
+        axes_.emplace(std::string(axis), v);
+    else
+        it->second = v;
 }
 
 const Input::Edge* Input::find(const std::map<std::string, Edge, std::less<>>& m, std::string_view name) {

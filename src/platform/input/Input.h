@@ -9,6 +9,9 @@
 // exactly the frame its press ends, and "held" from the one to the other.
 // A press and its release that arrive before the same frame are latched in
 // two frames, so a quick tap is never lost.
+//
+// What the platform gives it between frames (not what game code asks of
+// it) is heard by the engine's feed listener: the replay recorder.
 
 #include <map>
 #include <string>

@@ -23,6 +23,8 @@ public:
         rewarded_ = mode;
         rewarded_after_ = after_seconds;
     }
+    Rewarded rewarded() const { return rewarded_; }
+    double rewarded_after() const { return rewarded_after_; }
 
     void set_interstitials_available(bool available) { interstitials_ = available; }
 

@@ -470,6 +470,13 @@ void DiskStore::report_pending() {
     for (auto& r : reports) write_report(r.level, std::move(r.text));
 }
 
+std::vector<std::pair<LogLevel, std::string>> DiskStore::unreported() {
+    std::lock_guard lk(report_mu_);
+    std::vector<std::pair<LogLevel, std::string>> out;
+    for (const Report& r : pending_reports_) out.emplace_back(r.level, r.text);
+    return out;
+}
+
 void DiskStore::write_report(LogLevel level, std::string text) {
     if (Engine* e = Engine::current_or_null()) {
         e->log().write(level, std::move(text));

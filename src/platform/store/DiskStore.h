@@ -115,6 +115,10 @@ public:
     // when nothing was lost.
     std::string lost_settings_notice() const;
 
+    // What it has to say that has not reached the log yet, in order: what
+    // opening found, until the engine's first frame writes it.
+    std::vector<std::pair<LogLevel, std::string>> unreported();
+
     // Makes every flush so far durable now, rewriting the save if it grew
     // past its limit.
     void sync_now();

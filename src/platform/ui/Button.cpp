@@ -29,8 +29,13 @@ std::string Button::refusal() const {
 
 std::string Button::click() {
     if (std::string why = refusal(); !why.empty()) return why;
+    Engine& e = Engine::current();
+    // A touch from outside is heard as one; what its bindings then do to
+    // the input (a virtual button pressed) is the game's.
+    e.feed({FedInput::Kind::Click, {}, 0, &game_object()});
+    const Engine::FeedHandling handling(e);
     // A binding may rewire or destroy the button: its path is taken first.
-    run_bindings(Engine::current(), on_click, "Button " + game_object().path());
+    run_bindings(e, on_click, "Button " + game_object().path());
     return {};
 }
 

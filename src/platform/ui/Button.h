@@ -31,7 +31,8 @@ public:
     std::string refusal() const;
     // Runs the bindings. A refused click runs nothing and says why; a
     // binding that cannot run is logged as an error and the others still
-    // run. Returns the refusal, or empty.
+    // run. Returns the refusal, or empty. A click between frames is a touch
+    // from outside, which the engine's feed listener hears.
     std::string click();
 };
 

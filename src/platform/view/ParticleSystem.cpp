@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/view/Look.h"
 
 namespace uw {
 
@@ -29,11 +30,13 @@ void ParticleSystem::on_create() {
 void ParticleSystem::on_enable() {
     offset_ = game_now() - clock_;
     running_ = true;
+    engine().service<Drawables>().add(*this);
 }
 
 void ParticleSystem::on_disable() {
     sync();
     running_ = false;
+    engine().service<Drawables>().remove(*this);
 }
 
 void ParticleSystem::on_frame() {
@@ -175,7 +178,9 @@ UW_DESCRIBE(ParticleSettings, NoBase) {
         .field("burst", &ParticleSettings::burst)
         .field("lifetime", &ParticleSettings::lifetime)
         .field("startSpeed", &ParticleSettings::start_speed)
-        .field("maxParticles", &ParticleSettings::max_particles);
+        .field("maxParticles", &ParticleSettings::max_particles)
+        .field("colour", &ParticleSettings::colour)
+        .field("size", &ParticleSettings::size);
 }
 
 UW_DESCRIBE(ParticleSystem, Component) {

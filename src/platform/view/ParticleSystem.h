@@ -1,7 +1,8 @@
 #pragma once
 // A particle effect on a scene object: smoke, sparks, a blood spray, the
-// glow of a zone. Nothing is drawn; what is alive is what there is to read
-// (how many particles, where, how old).
+// glow of a zone. The effect draws nothing itself: what is alive (how many
+// particles, where, how old) is what there is to read, and a view draws
+// that.
 //
 // Playing emits a burst at the start of each cycle and `rate` particles a
 // second through it; every particle lives `lifetime` seconds of game time
@@ -34,6 +35,10 @@ struct ParticleSettings {
     float lifetime = 1;           // seconds each particle lives
     float start_speed = 0;        // metres per second along the emitter's forward axis
     int32_t max_particles = 256;  // alive at once; births beyond it are dropped
+    // How a view shows each particle: a soft round spot of this colour and
+    // width that fades as the particle ages.
+    Vec3 colour{1, 0.9f, 0.7f};  // 0..1
+    float size = 0.2f;           // metres across
 };
 
 struct Particle {

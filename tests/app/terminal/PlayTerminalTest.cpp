@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/Files.h"
+#include "support/Program.h"
 #include "support/VirtualTerminal.h"
 
 namespace {
@@ -124,12 +126,13 @@ int first_ground_row(const uw::testing::VirtualTerminal& vt) {
 TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitting) {
     const char* bin = std::getenv("UNDERWORLD_BIN");
     ASSERT_NE(bin, nullptr) << "UNDERWORLD_BIN is not set";
-    const std::string dir = ::testing::TempDir() + "uw_play_terminal";
+    // Of this run's own: test programs of other builds may run beside it.
+    const std::string dir = uw::testing::test_path("saves");
     std::filesystem::remove_all(dir);
     // A profile whose friend of the first mission has paid: the mission
     // opens on the gunfight, without the story so far, which would take
     // half a minute of the terminal's real time.
-    const std::string setup = ::testing::TempDir() + "uw_play_terminal_setup.scn";
+    const std::string setup = uw::testing::test_path("setup.scn");
     std::ofstream(setup) << "start 0\nstore set int isFriendDone 100\n";
     ASSERT_EQ(
         std::system(
@@ -191,6 +194,17 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     pty.type("y");
     EXPECT_EQ(pty.wait_exit(5), 0) << vt.text();
     EXPECT_TRUE(std::filesystem::exists(dir + "/settings.save"));
+
+    // The session left its replay beside the saves: played back, its keys
+    // land on the same frames, so the game writes the same log and the
+    // session ends the same way.
+    std::vector<std::filesystem::path> replays;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/replays")) replays.push_back(e.path());
+    ASSERT_EQ(replays.size(), 1u);
+    const uw::testing::ProgramRun played =
+        uw::testing::run_underworld("replay '" + replays[0].string() + "'");
+    EXPECT_EQ(played.code, 0) << played.out;
+    EXPECT_NE(played.out.find("replay: as the session went: the same "), std::string::npos) << played.out;
 }
 
 TEST(PlayTerminal, ATerminalTooSmallSaysWhatItNeedsAndQQuits) {

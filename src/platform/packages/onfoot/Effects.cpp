@@ -1,6 +1,7 @@
 #include "platform/packages/onfoot/Effects.h"
 
 #include "platform/core/Engine.h"
+#include "platform/view/Look.h"
 
 namespace uw {
 
@@ -12,6 +13,7 @@ GameObject* spawn_effect(const std::string& name, Vec3 position, Quat rotation, 
     o.transform().set_position(position);
     o.transform().set_rotation(rotation);
     engine().destroy(o, lifetime);
+    if (const auto* looks = engine().find_service<LookLibrary>()) looks->attach(o, name);
     return &o;
 }
 

@@ -25,6 +25,7 @@ UW_DESCRIBE(ShootableWeapon, Component) {
         .field("hitscan_damage", &ShootableWeapon::hitscan_damage)
         .field("impact_force", &ShootableWeapon::impact_force)
         .field("hit_effect", &ShootableWeapon::hit_effect)
+        .field("muzzle_flash", &ShootableWeapon::muzzle_flash)
         .property<bool>("reloading", [](ShootableWeapon& w) { return w.is_reloading(); })
         .op("Fire", &ShootableWeapon::fire)
         .op("Reload", &ShootableWeapon::start_reload);
@@ -54,6 +55,7 @@ bool ShootableWeapon::fire() {
     }
     if (inv && !inv->use_ammo(*this)) return false;
     last_fire_ = now;
+    flash();
     hitscan();
     if (auto_reload && !has_unlimited_clip() && !ammo_type.empty() && loaded <= 0) start_reload();
     return true;
@@ -84,6 +86,13 @@ void ShootableWeapon::shot_ray(Vec3& origin, Vec3& direction) const {
     const Transform& from = fire_point ? fire_point->transform() : transform();
     origin = from.position();
     direction = from.forward();
+}
+
+void ShootableWeapon::flash() {
+    if (muzzle_flash.empty()) return;
+    const Transform& from = fire_point ? fire_point->transform() : transform();
+    spawn_effect(muzzle_flash, from.position() + from.forward() * kMuzzleAhead, from.rotation(),
+                 kFlashSeconds);
 }
 
 void ShootableWeapon::hitscan() {

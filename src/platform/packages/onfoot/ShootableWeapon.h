@@ -33,7 +33,8 @@ public:
     float hitscan_damage = 20;
     float impact_force = 10;
     uint32_t hit_mask = kAllLayers;
-    std::string hit_effect;  // spawned where a shot lands; empty: nothing
+    std::string hit_effect;    // spawned where a shot lands; empty: nothing
+    std::string muzzle_flash;  // spawned at the muzzle as a shot leaves; empty: nothing
 
     // One shot, when the weapon is held, not reloading, ready by its fire
     // rate and loaded. An empty clip starts the automatic reload instead.
@@ -53,6 +54,9 @@ public:
     double last_fire_time() const { return last_fire_; }
 
 private:
+    static constexpr float kMuzzleAhead = 0.3f;   // metres ahead of the fire point
+    static constexpr float kFlashSeconds = 0.1f;  // of game time
+    void flash();
     void hitscan();
     Sequence reloading();
     SequenceHandle reload_;

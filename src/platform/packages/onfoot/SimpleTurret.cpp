@@ -7,6 +7,7 @@
 #include "platform/packages/onfoot/ObjectEvents.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "platform/view/Look.h"
 
 namespace uw {
 
@@ -103,6 +104,10 @@ void SimpleTurret::fire() {
     pr.settings = projectile;
     pr.direction = shot.direction;
     pr.shooter = &shooter();
+    // Its tracer lies along the way it flies, whichever way the shot faces.
+    if (const auto* looks = e.find_service<LookLibrary>())
+        if (Look* tracer = looks->attach(p, "Projectile"))
+            tracer->turn_parts(shot.rotation.inverse() * Quat::look_rotation(shot.direction));
     if (GameObject* m = muzzle_location.get())
         spawn_effect(muzzle_flash, m->transform().position(), m->transform().rotation(), 0.1f);
     if (GameObject* s = smoke_location.get())

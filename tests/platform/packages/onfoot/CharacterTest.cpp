@@ -33,6 +33,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiRect.h"
 #include "platform/view/Camera.h"
+#include "platform/view/Look.h"
 #include "support/EngineFixture.h"
 #include "support/Probe.h"
 
@@ -505,6 +506,57 @@ TEST_F(CharacterTest, AProjectilePassesThroughItsShooter) {
     EXPECT_FLOAT_EQ(shooter->get_component<CharacterHealth>()->health(), 100);
     EXPECT_FLOAT_EQ(victim->get_component<CharacterHealth>()->health(), 90);
     EXPECT_EQ(victim->scene().find_named("Projectile"), nullptr) << "gone on the hit";
+}
+
+TEST_F(CharacterTest, WhatAShotMakesLooksAsTheLibrarySaysItsTracerTrailingAlongItsWay) {
+    LookPart trail;
+    trail.material = Material::Glow;
+    trail.offset = {0, 0, -0.6f};  // behind the shot, as it flies along +z
+    engine.service<LookLibrary>().define("Projectile", {trail});
+    engine.service<LookLibrary>().define("MuzzleFlash", {trail});
+    GameObject* hand = nullptr;
+    run([&](Scene& s) {
+        auto& player = s.create_object("Player");
+        player.set_tag("Player");
+        player.transform().set_position({6, 0, 8});
+        player.add_component<CharacterController>();
+        player.add_component<CharacterHealth>();
+        auto& gunman = s.create_object("Gunman");
+        gunman.add_component<CharacterController>();
+        auto& turret = s.create_object("Turret", &gunman);
+        turret.transform().set_local_position({0, 1.2f, 0});
+        turret.add_component<SphereCollider>().radius = 20;
+        turret.get_component<SphereCollider>()->is_trigger = true;
+        auto& t = turret.add_component<SimpleTurret>();
+        t.fire_rate = 1;
+        t.projectile.speed = 5;
+        t.muzzle_location = &s.create_object("Muzzle", &turret);
+        hand = &hero(s, "Hero", {-10, 0, 0});
+    });
+    frames(4);
+    GameObject* shot = engine.active_scene()->find_named("Projectile");
+    ASSERT_NE(shot, nullptr);
+    const Vec3 way = shot->get_component<Projectile>()->direction;
+    ASSERT_NE(shot->get_component<Look>(), nullptr);
+    const Vec3 tail = shot->transform().transform_point(shot->get_component<Look>()->parts[0].offset);
+    EXPECT_TRUE(near(tail, shot->transform().position() - way * 0.6f, 1e-3f)) << to_text(tail);
+    EXPECT_NE(engine.active_scene()->find_named("MuzzleFlash")->get_component<Look>(), nullptr);
+
+    // A weapon with a muzzle flash of its own shows it ahead of its muzzle
+    // for a moment.
+    frames(10);
+    ASSERT_EQ(engine.active_scene()->find_named("MuzzleFlash"), nullptr);
+    give(*hand, {{"Pistol", 1}, {"PistolBullets", 6}});
+    auto* gun = hand->get_component_in_children<ShootableWeapon>();
+    gun->muzzle_flash = "MuzzleFlash";
+    gun->loaded = 6;
+    ASSERT_TRUE(gun->fire());
+    GameObject* flash = engine.active_scene()->find_named("MuzzleFlash");
+    ASSERT_NE(flash, nullptr);
+    EXPECT_TRUE(near(flash->transform().position(), {-10, 2.3f, 0.6f}, 1e-3f));
+    EXPECT_NE(flash->get_component<Look>(), nullptr);
+    frames(10);
+    EXPECT_EQ(engine.active_scene()->find_named("MuzzleFlash"), nullptr) << "gone after a tenth of a second";
 }
 
 // A gunman whose turret fires from a point 0.6 m ahead of it, toward a

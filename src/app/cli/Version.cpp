@@ -1,0 +1,3 @@
+#include "app/cli/Version.h"
+
+std::string_view program_version() { return UW_VERSION; }

@@ -1,0 +1,552 @@
+#include "content/kit/Looks.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/view/Look.h"
+
+namespace kit::looks {
+
+namespace {
+
+using uw::Look;
+using uw::LookPart;
+using uw::Material;
+using uw::Primitive;
+using uw::Vec3;
+
+constexpr Vec3 kSkin{0.86f, 0.66f, 0.52f};
+constexpr Vec3 kTyre{0.07f, 0.07f, 0.08f};
+constexpr Vec3 kSteel{0.62f, 0.64f, 0.66f};
+constexpr Vec3 kGlass{0.10f, 0.13f, 0.17f};
+constexpr Vec3 kGun{0.09f, 0.09f, 0.10f};
+constexpr Vec3 kPavement{0.64f, 0.62f, 0.58f};
+constexpr Vec3 kAsphalt{0.25f, 0.25f, 0.27f};
+// Pavements and yards stand this far above the road: a kerb to see, too
+// little for feet on the flat ground of the physics to sink into.
+constexpr float kKerb = 0.04f;
+
+Look& look_on(uw::GameObject& o) { return o.add_component<Look>(); }
+
+LookPart& lit(LookPart& p, Vec3 light) {
+    p.emissive = light;
+    return p;
+}
+
+// ---------------------------------------------------------------- figures
+
+struct Dress {
+    Vec3 jacket, trousers, hair;
+    bool rifle = false, pistol = false, cap = false;
+};
+
+Dress dress_of(Figure who) {
+    switch (who) {
+        case Figure::Player:
+            return {colour::kPlayer, {0.20f, 0.20f, 0.26f}, {0.18f, 0.12f, 0.08f}, false, true};
+        case Figure::Gunman:
+            return {colour::kGunman, {0.14f, 0.14f, 0.16f}, {0.06f, 0.06f, 0.06f}, true};
+        case Figure::Boss:
+            return {{0.42f, 0.05f, 0.08f}, {0.08f, 0.08f, 0.09f}, {0.55f, 0.55f, 0.55f}, true};
+        case Figure::Civilian:
+            return {colour::kCivilian, {0.22f, 0.30f, 0.50f}, {0.35f, 0.22f, 0.12f}};
+        case Figure::Friend:
+            return {{0.16f, 0.48f, 0.22f}, {0.35f, 0.30f, 0.24f}, {0.10f, 0.08f, 0.06f}};
+        case Figure::Officer:
+            return {colour::kPolice, {0.10f, 0.12f, 0.25f}, {0.10f, 0.12f, 0.25f}, false, true, true};
+        case Figure::Dealer:
+            return {{0.55f, 0.16f, 0.58f}, {0.12f, 0.10f, 0.14f}, {0.08f, 0.07f, 0.06f}};
+    }
+    return {};
+}
+
+// The parts of a standing figure 1.8 m tall; `k` scales it. Arms hang from
+// their shoulders, legs from the hips; the gun hangs in the right hand,
+// pointing down, so that raising the arm points it ahead.
+void body(Look& look, const Dress& d, float k) {
+    const auto at = [k](float x, float y, float z) { return Vec3{x, y, z} * k; };
+    const Vec3 hip = at(0, 0.88f, 0), shoulder_y = at(0, 1.45f, 0);
+    for (float side : {-1.0f, 1.0f}) {
+        const std::string leg = side < 0 ? "leg_left" : "leg_right";
+        const Vec3 knee = at(0.11f * side, 0.46f, 0);
+        look.add(Primitive::Capsule, knee, at(0.17f, 0.92f, 0.17f), d.trousers, leg).pivot =
+            hip - Vec3{0, knee.y, 0};
+        look.add(Primitive::Box, at(0.11f * side, 0.05f, 0.05f), at(0.15f, 0.1f, 0.28f), {0.1f, 0.08f, 0.07f},
+                 leg)
+            .pivot = hip - at(0, 0.05f, 0.05f);
+    }
+    look.add(Primitive::Box, at(0, 1.18f, 0), at(0.44f, 0.62f, 0.26f), d.jacket, "body").pivot =
+        hip - at(0, 1.18f, 0);
+    look.add(Primitive::Capsule, at(0, 1.52f, 0), at(0.11f, 0.12f, 0.11f), kSkin, "head").pivot =
+        at(0, -0.05f, 0);
+    look.add(Primitive::Sphere, at(0, 1.64f, 0.01f), at(0.24f, 0.27f, 0.25f), kSkin, "head").pivot =
+        at(0, -0.17f, 0);
+    // The hair over the top and down the back of the head.
+    look.add(Primitive::Sphere, at(0, 1.7f, -0.035f), at(0.265f, 0.2f, 0.255f), d.hair, "head").pivot =
+        at(0, -0.23f, 0.035f);
+    if (d.cap)
+        look.add(Primitive::Cylinder, at(0, 1.8f, 0), at(0.27f, 0.08f, 0.29f), d.hair, "head").pivot =
+            at(0, -0.35f, 0);
+    for (float side : {-1.0f, 1.0f}) {
+        const std::string arm = side < 0 ? "arm_left" : "arm_right";
+        const Vec3 shoulder{0.3f * side * k, shoulder_y.y, 0};
+        const Vec3 elbow = at(0.3f * side, 1.17f, 0);
+        look.add(Primitive::Capsule, elbow, at(0.12f, 0.62f, 0.12f), d.jacket, arm).pivot = shoulder - elbow;
+        const Vec3 hand = at(0.3f * side, 0.85f, 0);
+        look.add(Primitive::Sphere, hand, at(0.1f, 0.1f, 0.1f), kSkin, arm).pivot = shoulder - hand;
+    }
+    if (d.pistol || d.rifle) {
+        const Vec3 shoulder{0.3f * k, shoulder_y.y, 0};
+        const Vec3 gun = d.rifle ? at(0.3f, 0.62f, 0.06f) : at(0.3f, 0.78f, 0.05f);
+        const Vec3 size = d.rifle ? at(0.06f, 0.75f, 0.1f) : at(0.05f, 0.22f, 0.12f);
+        look.add(Primitive::Box, gun, size, kGun, "gun").pivot = shoulder - gun;
+    }
+}
+
+uw::PosePart moved(const std::string& part, Vec3 rotation, Vec3 swing = {}) {
+    return {part, {}, rotation, swing};
+}
+
+uw::Pose& pose(Look& look, const std::string& name, std::vector<std::string> clips, float stride = 1) {
+    uw::Pose& p = look.add_pose(name, std::move(clips));
+    p.stride = stride;
+    return p;
+}
+
+// Both arms and the gun raised ahead: the right hand holds the gun, the
+// left reaches across to steady it.
+void aiming(uw::Pose& p) {
+    p.parts.push_back(moved("arm_right", {-88, -10, 0}));
+    p.parts.push_back(moved("gun", {-88, -10, 0}));
+    p.parts.push_back(moved("arm_left", {-84, 32, 0}));
+}
+
+}  // namespace
+
+void figure_poses(Look& look) {
+    // What the game plays, clip by clip (the gunmen's clip players), state
+    // by state (the civilians' and the cutscenes' animators).
+    aiming(pose(look, "aim", {"ShootForward", "ShootStand", "ShootPos"}));
+    uw::Pose& walk = pose(look, "walk", {"Walking", "Walking2", "walk", "Walk"}, 1.1f);
+    walk.parts = {moved("leg_left", {}, {28, 0, 0}), moved("leg_right", {}, {-28, 0, 0}),
+                  moved("arm_left", {}, {-22, 0, 0}), moved("arm_right", {}, {22, 0, 0}),
+                  moved("gun", {}, {22, 0, 0})};
+    uw::Pose& run = pose(look, "run", {"Run", "Run2", "InjuryRun", "run"}, 0.7f);
+    run.rotation = {10, 0, 0};
+    run.parts = {moved("leg_left", {-10, 0, 0}, {42, 0, 0}), moved("leg_right", {-10, 0, 0}, {-42, 0, 0}),
+                 moved("arm_left", {-20, 0, 0}, {-40, 0, 0}), moved("arm_right", {-20, 0, 0}, {40, 0, 0}),
+                 moved("gun", {-20, 0, 0}, {40, 0, 0})};
+    uw::Pose& hit = pose(look, "hit", {"hit", "HittedStand", "HittedShootPos", "Hurt"});
+    hit.rotation = {-14, 0, 0};
+    hit.parts = {moved("arm_left", {-20, 0, -40}), moved("arm_right", {-20, 0, 40}),
+                 moved("gun", {-20, 0, 40}), moved("head", {-15, 0, 0})};
+    uw::Pose& sit = pose(look, "sit", {"HittedSitdown", "SitdownLookAround", "IdleSitdownOnce"});
+    sit.offset = {0, -0.44f, 0};
+    sit.parts = {moved("leg_left", {-88, -8, 0}), moved("leg_right", {-88, 8, 0})};
+    aiming(sit);
+    uw::Pose& down = pose(look, "down",
+                          {"DieBackShootStanding", "SlowmotionDieSitting", "SlowmotionDieWalking",
+                           "SlowmotionDieShooting", "SlowmotionDieStanding", "Die", "Die2"});
+    // On his back, head away from where he faced.
+    down.offset = {0, 0.14f, 0};
+    down.rotation = {-90, 0, 0};
+    down.parts = {moved("arm_left", {0, 0, -25}), moved("arm_right", {0, 0, 25}), moved("gun", {0, 0, 60})};
+    uw::Pose& cuffed = pose(look, "cuffed", {"Cuffed"});
+    cuffed.parts = {moved("arm_left", {32, 0, -8}), moved("arm_right", {32, 0, 8}),
+                    moved("head", {20, 0, 0})};
+    uw::Pose& reach = pose(look, "reach", {"Cuff", "Withdraw"});
+    reach.parts = {moved("arm_left", {-70, 0, 0}), moved("arm_right", {-70, 0, 0})};
+    uw::Pose& talk = pose(look, "talk", {"Talk"}, 2.0f);
+    talk.parts = {moved("arm_right", {-45, 0, 10}, {-15, 0, 0}), moved("head", {}, {0, 12, 0})};
+}
+
+Look& figure(uw::GameObject& o, Figure who, float height) {
+    Look& look = look_on(o);
+    const Dress d = dress_of(who);
+    body(look, d, height / 1.8f);
+    figure_poses(look);
+    look.casts_shadow = true;
+    if (who == Figure::Player) {
+        // The player has no clips of its own: it stands with its pistol
+        // held ready, as the third-person view expects.
+        uw::PoseBlend ready;
+        ready.first = look.pose_for("ShootForward");
+        for (size_t i = 0; i < look.parts.size(); ++i) {
+            const uw::PlacedPart p = look.place(i, ready);
+            const uw::PlacedPart rest = look.place(i);
+            if (uw::near(p.position, rest.position) && uw::near(p.rotation, rest.rotation)) continue;
+            // Kept turned about its pivot, so that other poses still move
+            // it about the same joint.
+            look.parts[i].pivot = look.parts[i].pivot + look.parts[i].offset - p.position;
+            look.parts[i].offset = p.position;
+            look.parts[i].rotation = p.rotation.euler_angles();
+        }
+        look.refresh();
+    }
+    return look;
+}
+
+Look& rider(uw::GameObject& o) {
+    Look& look = look_on(o);
+    body(look, dress_of(Figure::Player), 1);
+    // Astride the seat, leaning to the bars.
+    uw::Pose& ride = pose(look, "ride", {});
+    ride.offset = {0, 0.02f, -0.22f};
+    ride.rotation = {14, 0, 0};
+    ride.parts = {moved("leg_left", {-62, 0, -12}), moved("leg_right", {-62, 0, 12}),
+                  moved("arm_left", {-62, 0, -6}), moved("arm_right", {-62, 0, 6}),
+                  moved("gun", {-62, 0, 6})};
+    uw::PoseBlend seated;
+    seated.first = 0;
+    std::vector<LookPart> parts;
+    for (size_t i = 0; i < look.parts.size(); ++i) {
+        const uw::PlacedPart p = look.place(i, seated);
+        LookPart part = look.parts[i];
+        part.offset = p.position;
+        part.rotation = p.rotation.euler_angles();
+        part.pivot = {};
+        parts.push_back(part);
+    }
+    look.parts = std::move(parts);
+    look.poses.clear();
+    look.refresh();
+    return look;
+}
+
+// ---------------------------------------------------------------- vehicles
+
+Look& car(uw::GameObject& o, Vec3 paint, Vec3 size) {
+    Look& look = look_on(o);
+    const float w = size.x, h = size.y, l = size.z;
+    const float body_top = h * 0.6f, wheel = std::min(0.66f, h * 0.45f);
+    look.add(Primitive::Box, {0, (wheel * 0.45f + body_top) / 2, 0}, {w, body_top - wheel * 0.45f, l}, paint,
+             "body");
+    for (float end : {-1.0f, 1.0f})
+        look.add(Primitive::Box, {0, wheel * 0.62f, end * (l / 2 + 0.04f)}, {w + 0.02f, 0.18f, 0.1f},
+                 {0.18f, 0.18f, 0.19f}, "bumper");
+    look.add(Primitive::Box, {0, (body_top + h) / 2 - 0.03f, -0.15f * l / 4.2f},
+             {w * 0.88f, h - body_top - 0.06f, l * 0.5f}, kGlass, "cabin");
+    look.add(Primitive::Box, {0, h - 0.03f, -0.2f * l / 4.2f}, {w * 0.89f, 0.07f, l * 0.45f}, paint, "roof");
+    for (float side : {-1.0f, 1.0f})
+        for (float end : {-1.0f, 1.0f}) {
+            const Vec3 at{side * (w / 2 - 0.08f), wheel / 2, end * l * 0.32f};
+            look.add(Primitive::Cylinder, at, {wheel, 0.26f, wheel}, kTyre, "wheel").rotation = {0, 0, 90};
+            look.add(Primitive::Cylinder, at + Vec3{side * 0.02f, 0, 0},
+                     {wheel * 0.55f, 0.26f, wheel * 0.55f}, kSteel, "wheel")
+                .rotation = {0, 0, 90};
+        }
+    for (float side : {-1.0f, 1.0f}) {
+        lit(look.add(Primitive::Box, {side * w * 0.33f, body_top - 0.14f, l / 2}, {0.32f, 0.12f, 0.04f},
+                     {0.95f, 0.95f, 0.85f}, "lights"),
+            {0.55f, 0.55f, 0.45f});
+        lit(look.add(Primitive::Box, {side * w * 0.34f, body_top - 0.12f, -l / 2}, {0.3f, 0.1f, 0.04f},
+                     {0.7f, 0.08f, 0.06f}, "lights"),
+            {0.45f, 0.03f, 0.02f});
+    }
+    look.casts_shadow = true;
+    return look;
+}
+
+Look& police_car(uw::GameObject& o) {
+    Look& look = car(o, {0.93f, 0.93f, 0.95f});
+    for (LookPart& p : look.parts)
+        if (p.part == "body") p.colour = colour::kPolice;
+    look.add(Primitive::Box, {0, 1.46f, -0.2f}, {0.95f, 0.1f, 0.26f}, {0.2f, 0.2f, 0.22f}, "lightbar");
+    lit(look.add(Primitive::Box, {-0.25f, 1.53f, -0.2f}, {0.4f, 0.08f, 0.22f}, {0.95f, 0.15f, 0.15f},
+                 "lightbar"),
+        {1.0f, 0.1f, 0.08f});
+    lit(look.add(Primitive::Box, {0.25f, 1.53f, -0.2f}, {0.4f, 0.08f, 0.22f}, {0.2f, 0.35f, 1.0f},
+                 "lightbar"),
+        {0.1f, 0.25f, 1.0f});
+    return look;
+}
+
+Vec3 traffic_paint(int n) {
+    static constexpr std::array<Vec3, 6> kPaints = {{{0.92f, 0.92f, 0.90f},
+                                                     {0.72f, 0.74f, 0.76f},
+                                                     {0.86f, 0.80f, 0.66f},
+                                                     {0.95f, 0.95f, 0.95f},
+                                                     {0.60f, 0.62f, 0.66f},
+                                                     {0.82f, 0.84f, 0.86f}}};
+    return kPaints[static_cast<size_t>(std::abs(n)) % kPaints.size()];
+}
+
+Look& motorbike(uw::GameObject& lean, Vec3 paint) {
+    Look& look = look_on(lean);
+    for (float end : {-1.0f, 1.0f}) {
+        const Vec3 at{0, 0.31f, end * 0.68f};
+        look.add(Primitive::Cylinder, at, {0.62f, 0.13f, 0.62f}, kTyre, "wheel").rotation = {0, 0, 90};
+        look.add(Primitive::Cylinder, at, {0.36f, 0.14f, 0.36f}, kSteel, "wheel").rotation = {0, 0, 90};
+    }
+    look.add(Primitive::Box, {0, 0.5f, -0.05f}, {0.26f, 0.3f, 0.78f}, {0.24f, 0.24f, 0.26f}, "engine");
+    look.add(Primitive::Box, {0, 0.79f, 0.2f}, {0.32f, 0.2f, 0.46f}, paint, "tank");
+    look.add(Primitive::Box, {0, 0.8f, -0.32f}, {0.28f, 0.1f, 0.56f}, {0.08f, 0.08f, 0.09f}, "seat");
+    look.add(Primitive::Box, {0, 0.66f, -0.72f}, {0.2f, 0.08f, 0.36f}, paint, "fender");
+    look.add(Primitive::Box, {0, 0.66f, 0.58f}, {0.07f, 0.62f, 0.07f}, kSteel, "fork").rotation = {-22, 0, 0};
+    look.add(Primitive::Box, {0, 0.99f, 0.48f}, {0.72f, 0.05f, 0.05f}, kSteel, "bars");
+    lit(look.add(Primitive::Sphere, {0, 0.86f, 0.68f}, {0.15f, 0.15f, 0.1f}, {0.95f, 0.95f, 0.85f}, "lights"),
+        {0.6f, 0.6f, 0.5f});
+    lit(look.add(Primitive::Box, {0, 0.72f, -0.9f}, {0.14f, 0.06f, 0.04f}, {0.7f, 0.08f, 0.06f}, "lights"),
+        {0.45f, 0.03f, 0.02f});
+    look.casts_shadow = true;
+    return look;
+}
+
+// ---------------------------------------------------------------- the city
+
+Look& building(uw::GameObject& o, Vec3 size, int seed) {
+    static constexpr std::array<Vec3, 6> kFacades = {{{0.78f, 0.70f, 0.58f},
+                                                      {0.62f, 0.34f, 0.26f},
+                                                      {0.60f, 0.60f, 0.62f},
+                                                      {0.85f, 0.80f, 0.68f},
+                                                      {0.46f, 0.51f, 0.58f},
+                                                      {0.74f, 0.60f, 0.38f}}};
+    const Vec3 facade = kFacades[static_cast<size_t>(std::abs(seed)) % kFacades.size()];
+    const Vec3 trim = facade * 0.72f;
+    Look& look = look_on(o);
+    look.add(Primitive::Box, {}, size, facade, "walls").material = Material::Windows;
+    const float top = size.y / 2, parapet = 0.7f, edge = 0.45f;
+    look.add(Primitive::Box, {0, top + parapet / 2, (size.z - edge) / 2}, {size.x, parapet, edge}, trim,
+             "roof");
+    look.add(Primitive::Box, {0, top + parapet / 2, -(size.z - edge) / 2}, {size.x, parapet, edge}, trim,
+             "roof");
+    look.add(Primitive::Box, {(size.x - edge) / 2, top + parapet / 2, 0}, {edge, parapet, size.z - 2 * edge},
+             trim, "roof");
+    look.add(Primitive::Box, {-(size.x - edge) / 2, top + parapet / 2, 0}, {edge, parapet, size.z - 2 * edge},
+             trim, "roof");
+    // A stair head and a water tank on the roof, placed by the seed.
+    const float sx = static_cast<float>(seed % 3 - 1) * size.x * 0.22f;
+    const float sz = static_cast<float>(seed % 5 - 2) * size.z * 0.12f;
+    look.add(Primitive::Box, {sx, top + 1.3f, sz}, {3.5f, 2.6f, 3.5f}, trim, "roof");
+    look.add(Primitive::Cylinder, {-sx * 0.6f, top + 1.1f, -sz - size.z * 0.18f}, {2.2f, 2.2f, 2.2f},
+             {0.45f, 0.42f, 0.40f}, "roof");
+    // The pavement round it, 2 m wide, at its foot.
+    pavement(look, {0, -top, 0}, {size.x + 4, 0, size.z + 4}, kPavement);
+    return look;
+}
+
+Look& ground(uw::GameObject& o, float side) {
+    Look& look = look_on(o);
+    // The box's own top is the road everywhere between the blocks.
+    look.add(Primitive::Box, {}, {side, 1, side}, kAsphalt, "road");
+    // Beyond the wall, fields and scrub as far as the fog lets one see.
+    // A hand's breadth below the city's top, so that the two never fight
+    // over the same depth far off.
+    look.add(Primitive::Plane, {0, 0.25f, 0}, {3000, 1, 3000}, {0.42f, 0.48f, 0.32f}, "land");
+    return look;
+}
+
+void road(Look& look, Vec3 middle, float width, float length, bool east_west) {
+    LookPart& p =
+        look.add(Primitive::Plane, middle + Vec3{0, 0.02f, 0}, {width, 1, length}, kAsphalt, "road");
+    p.material = Material::Road;
+    if (east_west) p.rotation = {0, 90, 0};
+}
+
+void pavement(Look& look, Vec3 centre, Vec3 size, Vec3 colour) {
+    look.add(Primitive::Box, centre + Vec3{0, kKerb / 2, 0}, {size.x, kKerb, size.z}, colour, "pavement");
+}
+
+Look& wall(uw::GameObject& o, Vec3 size, Vec3 colour) {
+    Look& look = look_on(o);
+    look.add(Primitive::Box, {0, -0.1f, 0}, {size.x, size.y - 0.2f, size.z}, colour, "wall");
+    look.add(Primitive::Box, {0, size.y / 2 - 0.1f, 0}, {size.x + 0.12f, 0.2f, size.z + 0.12f},
+             colour * 0.75f, "coping");
+    return look;
+}
+
+Look& yard(uw::GameObject& o, const std::string& name, float size) {
+    struct Ground {
+        const char* yard;
+        Vec3 colour;
+    };
+    static constexpr Ground kGrounds[] = {
+        {"StationForecourt", {0.70f, 0.68f, 0.62f}}, {"Park", {0.33f, 0.55f, 0.24f}},
+        {"MarketSquare", {0.62f, 0.56f, 0.50f}},     {"GarageLot", {0.42f, 0.42f, 0.43f}},
+        {"WarehouseYard", {0.50f, 0.50f, 0.48f}},    {"Quay", {0.56f, 0.54f, 0.50f}},
+        {"CompoundYard", {0.56f, 0.51f, 0.43f}},
+    };
+    Vec3 colour = kPavement;
+    for (const Ground& g : kGrounds)
+        if (name == g.yard) colour = g.colour;
+    Look& look = look_on(o);
+    pavement(look, {}, {size, 0, size}, colour);
+    if (name == "Park") {
+        // Paths across the lawn, crossing at the fountain.
+        pavement(look, {0, 0.005f, 0}, {size, 0, 2.5f}, {0.72f, 0.68f, 0.58f});
+        pavement(look, {0, 0.006f, 0}, {2.5f, 0, size}, {0.72f, 0.68f, 0.58f});
+    }
+    return look;
+}
+
+Look& prop(uw::GameObject& o, const std::string& name, Vec3 size) {
+    const auto named = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    if (named("Wall") || named("Garage")) {
+        // The compound's walls are concrete; the garage is brick.
+        Look& look = wall(o, size, named("Garage") ? Vec3{0.60f, 0.34f, 0.27f} : Vec3{0.62f, 0.60f, 0.56f});
+        // The gate's posts and the beam over it stand on the walls beside
+        // the gap in the compound's south side.
+        const bool west = name == "WallSouthWest", east = name == "WallSouthEast";
+        if (west || east) {
+            const float end = (west ? 1.0f : -1.0f) * size.x / 2;
+            look.add(Primitive::Box, {end, 0.3f, 0}, {0.7f, size.y + 0.6f, 0.8f}, {0.28f, 0.28f, 0.30f},
+                     "gate");
+            if (west)
+                look.add(Primitive::Box, {end + 3, size.y / 2 + 0.75f, 0}, {6.6f, 0.5f, 0.5f},
+                         {0.28f, 0.28f, 0.30f}, "gate");
+        }
+        return look;
+    }
+    Look& look = look_on(o);
+    if (named("Crate")) {
+        const Vec3 wood{0.62f, 0.44f, 0.24f};
+        look.add(Primitive::Box, {}, size, wood, "crate");
+        for (float y : {-0.35f, 0.35f})
+            look.add(Primitive::Box, {0, y * size.y, 0}, size + Vec3{0.04f, -size.y * 0.82f, 0.04f},
+                     wood * 0.7f, "crate");
+    } else if (named("Container")) {
+        static constexpr std::array<Vec3, 3> kPaints = {
+            {{0.70f, 0.20f, 0.14f}, {0.16f, 0.34f, 0.62f}, {0.22f, 0.52f, 0.34f}}};
+        const Vec3 paint = kPaints[static_cast<size_t>(name.back() - 'A') % kPaints.size()];
+        look.add(Primitive::Box, {}, size, paint, "container");
+        // Ribs along its length.
+        const bool along_z = size.z >= size.x;
+        const float length = along_z ? size.z : size.x;
+        for (int i = 0; i < 7; ++i) {
+            const float t = (static_cast<float>(i) / 6 - 0.5f) * (length - 0.3f);
+            const Vec3 at = along_z ? Vec3{0, 0, t} : Vec3{t, 0, 0};
+            const Vec3 rib = along_z ? Vec3{size.x + 0.05f, size.y - 0.1f, 0.12f}
+                                     : Vec3{0.12f, size.y - 0.1f, size.z + 0.05f};
+            look.add(Primitive::Box, at, rib, paint * 0.75f, "container");
+        }
+    } else if (named("Stall")) {
+        look.add(Primitive::Box, {0, -size.y / 2 + 0.5f, 0}, {size.x, 1.0f, size.z}, {0.55f, 0.40f, 0.25f},
+                 "counter");
+        for (float sx : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f})
+                look.add(Primitive::Box, {sx * (size.x / 2 - 0.08f), 0, sz * (size.z / 2 - 0.08f)},
+                         {0.08f, size.y, 0.08f}, {0.35f, 0.3f, 0.25f}, "post");
+        const Vec3 awning = name == "StallWest" ? Vec3{0.85f, 0.2f, 0.18f} : Vec3{0.2f, 0.45f, 0.8f};
+        look.add(Primitive::Box, {0, size.y / 2, 0}, {size.x + 0.4f, 0.12f, size.z + 0.4f}, awning, "awning")
+            .rotation = {-6, 0, 0};
+        look.add(Primitive::Box, {0, -size.y / 2 + 1.1f, 0}, {size.x * 0.8f, 0.2f, size.z * 0.6f},
+                 {0.9f, 0.6f, 0.2f}, "goods");
+    } else if (named("Hedge")) {
+        look.add(Primitive::Box, {}, size, {0.18f, 0.40f, 0.16f}, "hedge");
+        look.add(Primitive::Capsule, {0, size.y / 2 - 0.05f, 0}, {size.z, size.x, size.z},
+                 {0.2f, 0.44f, 0.18f}, "hedge")
+            .rotation = {0, 0, 90};
+    } else if (named("Fountain")) {
+        look.add(Primitive::Cylinder, {}, {size.x, size.y, size.z}, {0.70f, 0.68f, 0.64f}, "basin");
+        look.add(Primitive::Disc, {0, size.y / 2 + 0.01f, 0}, {size.x * 0.86f, 1, size.z * 0.86f},
+                 {0.25f, 0.45f, 0.65f}, "water");
+        look.add(Primitive::Cylinder, {0, size.y / 2 + 0.5f, 0}, {0.35f, 1.0f, 0.35f}, {0.70f, 0.68f, 0.64f},
+                 "column");
+        lit(look.add(Primitive::Sphere, {0, size.y / 2 + 1.05f, 0}, {0.5f, 0.3f, 0.5f}, {0.6f, 0.75f, 0.9f},
+                     "water"),
+            {0.05f, 0.08f, 0.1f});
+    } else if (named("Kiosk")) {
+        look.add(Primitive::Box, {0, -0.1f, 0}, size - Vec3{0, 0.2f, 0}, {0.82f, 0.78f, 0.70f}, "kiosk");
+        look.add(Primitive::Box, {0, size.y / 2 - 0.05f, 0}, size + Vec3{0.6f, -size.y + 0.15f, 0.6f},
+                 {0.7f, 0.15f, 0.12f}, "roof");
+        look.add(Primitive::Box, {0, 0.1f, -size.z / 2}, {size.x * 0.7f, 0.9f, 0.05f}, kGlass, "window");
+    } else if (named("Platform")) {
+        look.add(Primitive::Box, {}, size, {0.68f, 0.66f, 0.62f}, "platform");
+        look.add(Primitive::Box, {size.x / 2 - 0.15f, size.y / 2 + 0.005f, 0}, {0.2f, 0.01f, size.z},
+                 {0.95f, 0.8f, 0.1f}, "edge");
+    } else {
+        look.add(Primitive::Box, {}, size, {0.55f, 0.52f, 0.48f}, name);
+    }
+    return look;
+}
+
+// ---------------------------------------------------------------- zones and goods
+
+Look* zone(uw::GameObject& o, const std::string& role, Vec3 size) {
+    struct Role {
+        const char* role;
+        Vec3 colour;
+    };
+    static constexpr Role kRoles[] = {
+        {"FinishPoint", colour::kGoal}, {"shop", {0.10f, 0.85f, 0.55f}}, {"points", colour::kGoal},
+        {"part1", colour::kGoal},       {"Boss", colour::kStory},        {"gangsters", colour::kStory},
+        {"drop", colour::kStory},       {"carParked", colour::kStory},   {"atm", colour::kStory},
+    };
+    const Role* found = nullptr;
+    for (const Role& r : kRoles)
+        if (role == r.role) found = &r;
+    if (!found) return nullptr;
+    Look& look = look_on(o);
+    const Vec3 c = found->colour;
+    LookPart& ring = look.add(Primitive::Disc, {0, 0.06f, 0}, {size.x, 1, size.z}, c, "ring");
+    ring.material = Material::Zone;
+    ring.hole = 0.8f;
+    ring.alpha = 0.85f;
+    ring.emissive = c * 0.3f;
+    LookPart& floor = look.add(Primitive::Disc, {0, 0.05f, 0}, {size.x * 0.8f, 1, size.z * 0.8f}, c, "ring");
+    floor.material = Material::Zone;
+    floor.alpha = 0.18f;
+    LookPart& column =
+        look.add(Primitive::Cylinder, {0, 1.6f, 0}, {size.x * 0.9f, 3.2f, size.z * 0.9f}, c, "column");
+    column.material = Material::Zone;
+    column.alpha = 0.32f;
+    column.emissive = c * 0.2f;
+    return &look;
+}
+
+Look& bag(uw::GameObject& o) {
+    Look& look = look_on(o);
+    look.add(Primitive::Capsule, {0, 0.2f, 0}, {0.38f, 0.75f, 0.38f}, colour::kBag * 0.8f, "bag").rotation = {
+        0, 0, 90};
+    look.add(Primitive::Box, {0, 0.42f, 0}, {0.3f, 0.06f, 0.06f}, {0.25f, 0.18f, 0.1f}, "handle");
+    look.casts_shadow = true;
+    return look;
+}
+
+Look& carried_bag(uw::GameObject& o) {
+    Look& look = look_on(o);
+    look.add(Primitive::Capsule, {0.05f, 0, 0}, {0.3f, 0.6f, 0.3f}, colour::kBag * 0.8f, "bag").rotation = {
+        90, 0, 0};
+    return look;
+}
+
+Look& cash_machine(uw::GameObject& o) {
+    Look& look = look_on(o);
+    look.add(Primitive::Box, {0, 0.9f, 0}, {0.8f, 1.8f, 0.6f}, {0.5f, 0.52f, 0.56f}, "machine");
+    lit(look.add(Primitive::Box, {0, 1.35f, 0.31f}, {0.5f, 0.32f, 0.02f}, {0.2f, 0.6f, 0.35f}, "screen"),
+        {0.15f, 0.55f, 0.3f});
+    look.add(Primitive::Box, {0, 0.95f, 0.32f}, {0.45f, 0.06f, 0.04f}, {0.1f, 0.1f, 0.1f}, "slot");
+    look.add(Primitive::Box, {0, 1.95f, 0.05f}, {0.85f, 0.22f, 0.7f}, colour::kStory, "sign");
+    look.casts_shadow = true;
+    return look;
+}
+
+void define_effects(uw::LookLibrary& library) {
+    LookPart flash;
+    flash.shape = Primitive::Sphere;
+    flash.material = Material::Glow;
+    flash.size = {0.32f, 0.32f, 0.5f};
+    flash.offset = {0, 0, 0.12f};
+    flash.emissive = {1.0f, 0.62f, 0.18f};
+    LookPart core = flash;
+    core.size = {0.12f, 0.12f, 0.18f};
+    core.emissive = {1.0f, 0.9f, 0.6f};
+    library.define("MuzzleFlash", {flash, core});
+    LookPart tracer;
+    tracer.shape = Primitive::Capsule;
+    tracer.material = Material::Glow;
+    tracer.size = {0.05f, 1.2f, 0.05f};
+    tracer.rotation = {90, 0, 0};  // its length along the way it flies
+    tracer.offset = {0, 0, -0.45f};
+    tracer.emissive = {1.0f, 0.86f, 0.45f};
+    library.define("Projectile", {tracer});
+    LookPart spark = flash;
+    spark.offset = {};
+    spark.size = {0.12f, 0.12f, 0.12f};
+    spark.emissive = {1.0f, 0.9f, 0.6f};
+    library.define("HitSpark", {spark});
+}
+
+}  // namespace kit::looks

@@ -1,0 +1,104 @@
+// The real mission scene drawn as the player sees it: each mission a few
+// seconds in, through the on-foot camera behind the player.
+//
+// With UW_PICTURES=DIR in the environment the pictures are also written
+// there, mission_1.png to mission_10.png, to look at.
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "content/Content.h"
+#include "mission/LevelManager.h"
+#include "platform/ui/Button.h"
+#include "profile/GameManager.h"
+#include "profile/Preferences.h"
+#include "support/GameFixture.h"
+#include "support/Offscreen.h"
+
+namespace {
+
+constexpr int kWidth = 480, kHeight = 270;
+
+class MissionPictures : public uw::testing::GameTest {
+protected:
+    MissionPictures() {
+        register_content(engine);
+        LevelManager::Instance.reset();
+    }
+    ~MissionPictures() override { LevelManager::Instance.reset(); }
+
+    // Mission n as mission and vehicle selection leave it, its opening
+    // story told (the first mission's) and its briefing closed, `seconds`
+    // into it.
+    void play(int n, double seconds) {
+        GameManager::Instance().CurrentLevel = n;
+        Preferences::Instance().set_CurrentPlayer(1);
+        engine.load_scene(4);
+        step_for(1);  // the load, and a story that opens the mission under way
+        const std::string briefing = "Canvas/WholeInstruction/Mission" + std::to_string(n);
+        // The story's closing lines, each touched on as it shows, until
+        // the briefing comes; a day of game time at most.
+        for (int tries = 0; tries < 5000 && !active(briefing); ++tries) {
+            if (active(kClosingNext)) click(kClosingNext);
+            step_for(0.5);
+        }
+        click(briefing + "/Close");
+        step_for(seconds);
+    }
+    static constexpr const char* kClosingNext = "Levels/Level1/Cutscene/Closing/Screen/ClosingDialog/Next";
+    bool active(const std::string& path) {
+        const uw::GameObject* o = engine.active_scene()->find_path(path);
+        return o && o->active_in_hierarchy();
+    }
+    void click(const std::string& path) {
+        uw::GameObject* button = engine.active_scene()->find_path(path);
+        if (!button) throw std::runtime_error("no " + path);
+        EXPECT_EQ(button->get_component<uw::Button>()->click(), "") << path;
+    }
+    void step_for(double seconds) {
+        const double until = engine.time() + seconds;
+        while (engine.time() < until) engine.step();
+    }
+    uw::render::Image picture(const std::string& name) {
+        uw::render::Image image = pictures.draw(*engine.active_scene());
+        if (const char* dir = std::getenv("UW_PICTURES")) {
+            std::string error;
+            EXPECT_TRUE(uw::render::write_png(std::string(dir) + "/" + name + ".png", image, error)) << error;
+        }
+        return image;
+    }
+    uw::testing::Offscreen pictures;
+};
+
+// The player's jacket, lit or in the shade: a strong yellow.
+bool player_yellow(uw::render::Image::Rgba p) {
+    return p.r > 110 && p.g > p.r * 0.65 && p.g < p.r && p.b < p.r * 0.4;
+}
+
+int count_in(const uw::render::Image& image, float x0, float x1, float y0, float y1,
+             bool (*test)(uw::render::Image::Rgba)) {
+    int n = 0;
+    for (int y = static_cast<int>(y0 * kHeight); y < static_cast<int>(y1 * kHeight); ++y)
+        for (int x = static_cast<int>(x0 * kWidth); x < static_cast<int>(x1 * kWidth); ++x)
+            n += test(image.at(x, y));
+    return n;
+}
+
+TEST_F(MissionPictures, EachMissionShowsThePlayerFromBehindInTheMiddleOfItsStreet) {
+    UW_OPEN_OR_SKIP(pictures, kWidth, kHeight);
+    for (int n = 1; n <= 10; ++n) {
+        play(n, 2);
+        const uw::render::Image image = picture("mission_" + std::to_string(n));
+        // The follow camera looks at the player's chest from behind: the
+        // figure stands in the middle, below the middle of the picture.
+        const int middle = count_in(image, 0.45f, 0.55f, 0.5f, 0.8f, player_yellow);
+        EXPECT_GT(middle, 40) << "mission " << n;
+        EXPECT_GT(middle, count_in(image, 0, 1, 0, 1, player_yellow) * 3 / 4)
+            << "mission " << n << ": the player's colour is mostly there";
+        EXPECT_GT(pictures.stats().culled, 0)
+            << "mission " << n << ": the city behind the camera is not drawn";
+    }
+}
+
+}  // namespace
