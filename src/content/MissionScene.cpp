@@ -473,7 +473,7 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     GameObject& bubble = kit::panel(s, &hints, "Bubble", false, {600, 90});
     auto& rolling = hints.add_component<HelpingInstructions>();
     rolling.instructions = kHints;
-    rolling.instructionText = placed_text(s, bubble, "Text", {}, {}, {560, 80});
+    rolling.instructionText = placed_text(s, bubble, "Text", {}, {}, {560, 48});
     m.HelpingIns = hints;
 
     // Results: the reward lines count up on the panel the mission ends on,

@@ -49,7 +49,8 @@ void WindowSession::draw_hud(Painter& painter, UiPainter& ui, float width, float
         if (n.kind == NodeKind::Slider && labels_.find(n.object) && *labels_.find(n.object) == "Health")
             health = &n;
     if (health) {
-        ui.text_in(health->box, "<b>Health " + whole(hud_.health) + "</b>", true,
+        // The bar's own value: at the wheel the character reads nothing.
+        ui.text_in(health->box, "<b>Health " + whole(health->slider->value()) + "</b>", true,
                    health->box.height() * 0.72f, kWhite, Align::Centre, alpha);
         if (hud_.has_health && hud_.max_shield > 0) {
             const float h = health->box.height();

@@ -362,6 +362,8 @@ void UiPainter::minimap(const UiNode& n) {
                 a);
     const float per_metre = m.range > 0 ? (radius - 8) / m.range : 0;
     for (const uw::MapEntry& e : m.visible_items()) {
+        // You are in the middle, whatever carries you: drawn below.
+        if (e.icon == "player") continue;
         float x = cx + e.position.x * per_metre, y = cy - e.position.y * per_metre;
         const float dx = x - cx, dy = y - cy, d = std::hypot(dx, dy);
         // What lies beyond the map's edge sits on its rim, the way it lies.
@@ -370,13 +372,7 @@ void UiPainter::minimap(const UiNode& n) {
             y = cy + dy / d * (radius - 8);
         }
         const Rgba c = named_colour(e.colour).with_alpha(a);
-        if (e.icon == "player") {
-            const float h = e.heading * uw::kDegToRad, sz = 9;
-            const float fx = std::sin(h), fy = -std::cos(h);
-            painter_.triangle(x + fx * sz, y + fy * sz, x - fx * sz * 0.6f + fy * sz * 0.7f,
-                              y - fy * sz * 0.6f - fx * sz * 0.7f, x - fx * sz * 0.6f - fy * sz * 0.7f,
-                              y - fy * sz * 0.6f + fx * sz * 0.7f, Rgba{1, 0.85f, 0.2f, a});
-        } else if (e.icon == "goal") {
+        if (e.icon == "goal") {
             painter_.ring(x, y, 8, c);
             painter_.disc(x, y, 3, c);
         } else if (e.icon == "car" || e.icon == "bike") {
@@ -384,6 +380,14 @@ void UiPainter::minimap(const UiNode& n) {
         } else {
             painter_.disc(x, y, e.icon == "enemy" ? 5 : 4, c);
         }
+    }
+    // You: an arrow the way the map's target faces (on foot or at the wheel).
+    if (const uw::GameObject* t = m.target.get()) {
+        const float h = m.rotate_with_target ? 0 : t->transform().euler_angles().y * uw::kDegToRad;
+        const float sz = 9, fx = std::sin(h), fy = -std::cos(h);
+        painter_.triangle(cx + fx * sz, cy + fy * sz, cx - fx * sz * 0.6f + fy * sz * 0.7f,
+                          cy - fy * sz * 0.6f - fx * sz * 0.7f, cx - fx * sz * 0.6f - fy * sz * 0.7f,
+                          cy - fy * sz * 0.6f + fx * sz * 0.7f, Rgba{1, 0.85f, 0.2f, a});
     }
 }
 
