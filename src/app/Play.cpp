@@ -75,14 +75,23 @@ int play_command(const PlayOptions& options) {
 
     const bool window = options.screen == PlayScreen::Window ||
                         (options.screen == PlayScreen::Any && display_there() && !input_is_a_script());
+    int status = -1;
     if (window) {
         std::string why;
-        if (const int status = window_play(engine, options, notices, why); status >= 0) return status;
-        if (options.screen == PlayScreen::Window) {
+        status = window_play(engine, options, notices, why);
+        if (status < 0 && options.screen == PlayScreen::Window) {
             std::fprintf(stderr, "underworld play: cannot open a window: %s\n", why.c_str());
             return 1;
         }
-        std::fprintf(stderr, "underworld play: no window (%s); playing in the terminal\n", why.c_str());
+        if (status < 0)
+            std::fprintf(stderr, "underworld play: no window (%s); playing in the terminal\n", why.c_str());
     }
-    return terminal_play(engine, *dir, options, notices);
+    if (status < 0) status = terminal_play(engine, *dir, options, notices);
+    // Told on the screen as it happened; said again once the screen is gone.
+    if (const std::string unsaved = engine.service<uw::SettingsStore>().save_status().summary();
+        !unsaved.empty()) {
+        std::fprintf(stderr, "underworld play: %s\n", unsaved.c_str());
+        status = 1;
+    }
+    return status;
 }

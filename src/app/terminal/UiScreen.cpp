@@ -114,8 +114,9 @@ bool UiScreen::collect(const uw::GameObject& o, int parent, UiRect2 rect, float 
         on_canvas = true;
         panel = me;
     } else if (p.rect) {
-        const uw::UiBox box = p.rect->place_in({{rect.x0, rect.y0}, {rect.x1, rect.y1}});
-        rect = {box.min.x, box.min.y, box.max.x, box.max.y};
+        const uw::Vec2 parent{rect.width(), rect.height()};
+        rect =
+            UiRect2::centred(rect.centre() + p.rect->centre_from_centre(parent), p.rect->extent_in(parent));
         own_rect = true;
     }
     if (parent >= 0) {

@@ -123,7 +123,7 @@ void UiLayout::walk(const uw::GameObject& o, Walk w) {
         w.canvas = p.canvas->screen_box(screen);
         w.k = p.canvas->scale_factor(screen);
         w.frame = uw::UiFrame{};
-        w.frame.rect = w.canvas;
+        w.frame.size = w.canvas.size();
         w.on_canvas = true;
         if (nodes_.empty()) canvas_scale_ = w.k;
     } else if (w.on_canvas) {

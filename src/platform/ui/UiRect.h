@@ -39,21 +39,27 @@ public:
     Vec2 anchor_max{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
 
+    // How large it is inside a parent `parent_size` large.
+    Vec2 extent_in(Vec2 parent_size) const;
+    // Where its pivot sits, from the parent's centre.
+    Vec2 pivot_from_centre(Vec2 parent_size) const;
+    // Where its centre sits from the parent's centre, before any scale.
+    Vec2 centre_from_centre(Vec2 parent_size) const;
     // Where the rectangle lies inside its parent's, before any scale.
     UiBox place_in(const UiBox& parent) const;
-    // Its pivot inside its parent's rectangle.
-    Vec2 pivot_in(const UiBox& parent) const;
 };
 
-// How an element's own coordinates (those its rectangle and its children's
-// are placed in) map onto the canvas: canvas = offset + scale * local, per
-// axis. The canvas's own frame is the identity.
+// Where an element lies on the canvas: the centre of its rectangle, its
+// rectangle's own size, and the scale it and its children are drawn with
+// (the local scales of it and its ancestors). The arithmetic is the
+// plainest for the default centred anchors and pivot, a sum of anchored
+// positions and a product of scales, so that the game's 2D contacts come
+// out the same to the bit whatever the rules can also do.
 struct UiFrame {
-    Vec2 offset{};
+    Vec2 centre{};
+    Vec2 size{};  // of its own rectangle, unscaled
     Vec2 scale{1, 1};
-    UiBox rect;  // the element's rectangle, in its own coordinates
 
-    Vec2 to_canvas(Vec2 local) const { return {offset.x + scale.x * local.x, offset.y + scale.y * local.y}; }
     // The rectangle on the canvas (a negative scale mirrors it; the box
     // still runs from its lower left to its upper right).
     UiBox canvas_box() const;
