@@ -224,6 +224,15 @@ void gun(Painter& p, const PixelBox& b, Rgba c) {
     p.rect({x0 + w * 0.3f, y0 + h * 0.42f, x0 + w * 0.36f, y0 + h * 0.7f}, c);
 }
 
+// A vest worn by a figure: a head over a padded body.
+void vest(Painter& p, const PixelBox& b, Rgba c) {
+    const float s = std::min(b.width(), b.height());
+    const float cx = b.cx(), cy = b.cy();
+    p.disc(cx, cy - s * 0.3f, s * 0.13f, Rgba{0.85f, 0.7f, 0.55f, c.a});
+    p.round_box({cx - s * 0.26f, cy - s * 0.14f, cx + s * 0.26f, cy + s * 0.38f}, s * 0.08f, c);
+    p.rect({cx - s * 0.02f, cy - s * 0.12f, cx + s * 0.02f, cy + s * 0.36f}, Rgba{0, 0, 0, c.a * 0.35f});
+}
+
 }  // namespace
 
 void UiPainter::image(const UiNode& n, const UiState& s) {
@@ -270,8 +279,15 @@ void UiPainter::image(const UiNode& n, const UiState& s) {
         painter_.round_box(n.box.inset(std::max(1.0f, 3 * n.scale)), 10 * n.scale,
                            tile.with_alpha(a * 0.35f));
     }
-    if (starts_with(sprite, "gun_") || sprite.find("mag") != std::string::npos) {
-        gun(painter_, n.box.inset(n.box.height() * 0.1f), Rgba{0.85f, 0.86f, 0.9f, a});
+    if (starts_with(sprite, "shop_")) {
+        // The shop's goods: a gun, or the vest; beside the texts the page
+        // holds.
+        PixelBox where = n.box.inset(n.box.height() * 0.1f);
+        if (n.holds_text) where.x1 = where.x0 + where.width() * 0.26f;
+        if (sprite == "shop_trevor")
+            vest(painter_, where, Rgba{0.55f, 0.62f, 0.5f, a});
+        else
+            gun(painter_, where, Rgba{0.85f, 0.86f, 0.9f, a});
         return;
     }
     if (sprite == "tap_to_play") {
