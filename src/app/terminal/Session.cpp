@@ -28,8 +28,6 @@ constexpr double kFirstHold = 0.5;
 constexpr double kFirstFireHold = 0.2;
 // ...and this long after each repeat.
 constexpr double kRepeatHold = 0.15;
-// The engine's frames run at most this much real time at once.
-constexpr int kMaxFramesAtOnce = 6;
 // A second digit within this time makes a two-digit number.
 constexpr double kDigitWait = 0.6;
 // Turning: frames queued at most, and the frames of a turn around (180
@@ -113,18 +111,11 @@ void Session::advance(double real_seconds) {
     // game hold the whole program still, the way a phone holds a game that
     // is not in front.
     if (mode_ != Mode::Play || too_small_) {
-        pending_time_ = 0;
+        pacer_.hold();
         return;
     }
-    pending_time_ += real_seconds;
-    const double frame = engine_.frame_time();
-    int frames = 0;
-    while (pending_time_ >= frame && frames < kMaxFramesAtOnce && !quit_) {
-        step_frame();
-        pending_time_ -= frame;
-        ++frames;
-    }
-    if (frames == kMaxFramesAtOnce) pending_time_ = std::min(pending_time_, frame);
+    pacer_.run(
+        real_seconds, engine_.frame_time(), [this] { step_frame(); }, [this] { return !quit_; });
 }
 
 void Session::step_frame() {

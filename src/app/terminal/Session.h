@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/terminal/FramePacer.h"
 #include "app/terminal/Grid.h"
 #include "app/terminal/Keys.h"
 #include "app/terminal/Layout.h"
@@ -178,7 +179,7 @@ private:
     bool too_small_ = false;
     bool quit_ = false;
     double now_ = 0;
-    double pending_time_ = 0;
+    FramePacer pacer_;
     int highlight_ = 0;
     uint64_t highlight_key_ = 0;
     int zoom_ = 1;

@@ -21,51 +21,7 @@ namespace window {
 
 namespace {
 
-// What kinds of interface piece an object carries, read once.
-struct Parts {
-    const uw::UiRect* rect = nullptr;
-    const uw::Canvas* canvas = nullptr;
-    const uw::Text* text = nullptr;
-    const uw::Button* button = nullptr;
-    const uw::Slider* slider = nullptr;
-    const uw::Image* image = nullptr;
-    const uw::ScreenFade* fade = nullptr;
-    const uw::Minimap* minimap = nullptr;
-    bool scroll = false;
-    float alpha = 1;
-};
-
-Parts parts_of(const uw::GameObject& o) {
-    Parts p;
-    static const uw::TypeInfo& kRect = uw::UiRect::static_type();
-    static const uw::TypeInfo& kCanvas = uw::Canvas::static_type();
-    for (const auto& c : o.components()) {
-        const uw::Component* comp = c.get();
-        const uw::TypeInfo& t = comp->type();
-        if (t.is_a(kCanvas)) {
-            if (!p.canvas) p.canvas = static_cast<const uw::Canvas*>(comp);
-        } else if (t.is_a(kRect)) {
-            if (!p.rect) p.rect = static_cast<const uw::UiRect*>(comp);
-        } else if (const auto* text = dynamic_cast<const uw::Text*>(comp)) {
-            if (!p.text) p.text = text;
-        } else if (const auto* b = dynamic_cast<const uw::Button*>(comp)) {
-            if (!p.button) p.button = b;
-        } else if (const auto* s = dynamic_cast<const uw::Slider*>(comp)) {
-            if (!p.slider) p.slider = s;
-        } else if (const auto* i = dynamic_cast<const uw::Image*>(comp)) {
-            if (!p.image) p.image = i;
-        } else if (const auto* g = dynamic_cast<const uw::ControlGroup*>(comp)) {
-            if (g->enabled()) p.alpha *= g->alpha();
-        } else if (const auto* f = dynamic_cast<const uw::ScreenFade*>(comp)) {
-            p.fade = f;
-        } else if (const auto* m = dynamic_cast<const uw::Minimap*>(comp)) {
-            if (m->is_active_and_enabled()) p.minimap = m;
-        } else if (dynamic_cast<const uw::HorizontalScroll*>(comp)) {
-            p.scroll = true;
-        }
-    }
-    return p;
-}
+using Parts = terminal::UiParts;
 
 NodeKind kind_of(const Parts& p) {
     if (p.button) return NodeKind::Button;
@@ -113,7 +69,7 @@ uint64_t UiLayout::shown_at(const uw::GameObject& o) {
 void UiLayout::walk(const uw::GameObject& o, Walk w) {
     if (!o.active_in_hierarchy()) return;
     shown_at(o);
-    const Parts p = parts_of(o);
+    const Parts p = terminal::ui_parts(o);
     const bool top_level = w.top_level, scrolled = w.scrolled;
     w.top_level = false;
     w.scrolled = false;

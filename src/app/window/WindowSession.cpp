@@ -25,8 +25,6 @@ namespace window {
 
 namespace {
 
-// The engine's frames run at most this many at once.
-constexpr int kMaxFramesAtOnce = 6;
 // The target list is gathered again this often (pictures).
 constexpr int kCollidersEvery = 30;
 
@@ -78,20 +76,13 @@ void WindowSession::set_hidden(bool hidden) {
     // and nothing stays held, and the game's own pause is left as it was.
     if (hidden && !hidden_) release_all();
     hidden_ = hidden;
-    pending_time_ = 0;
+    pacer_.hold();
 }
 
 void WindowSession::advance(double real_seconds) {
-    if (hidden_ || keys_shown_ || !(real_seconds > 0)) return;
-    pending_time_ += real_seconds;
-    const double frame = engine_.frame_time();
-    int frames = 0;
-    while (pending_time_ >= frame && frames < kMaxFramesAtOnce && !quit_) {
-        step_frame();
-        pending_time_ -= frame;
-        ++frames;
-    }
-    if (frames == kMaxFramesAtOnce) pending_time_ = std::min(pending_time_, frame);
+    if (hidden_ || keys_shown_) return;
+    pacer_.run(
+        real_seconds, engine_.frame_time(), [this] { step_frame(); }, [this] { return !quit_; });
 }
 
 void WindowSession::step_frame() {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/terminal/FramePacer.h"
 #include "app/terminal/MissionHud.h"
 #include "app/terminal/Notices.h"
 #include "app/terminal/ShapeCache.h"
@@ -149,7 +150,7 @@ private:
     const void* colliders_scene_ = nullptr;
     int colliders_age_ = 0;
 
-    double pending_time_ = 0;
+    terminal::FramePacer pacer_;
     bool hidden_ = false;
     bool keys_shown_ = false;
     bool quit_ = false;
