@@ -66,4 +66,31 @@ TEST(WindowView, LookingAtTheGameEveryFrameChangesNothingInIt) {
     EXPECT_EQ(seen, unseen);
 }
 
+// Sent to the background (the window minimised or hidden) the game holds
+// still: no frame runs, nothing stays held, and its own pause is left as
+// it was, so it comes back as it went.
+TEST(WindowView, AHiddenWindowHoldsTheGameStillAndLeavesItsPauseAlone) {
+    forget_profile_singletons_for_tests();
+    uw::Engine engine;
+    register_content(engine);
+    GameManager::Instance().CurrentLevel = 2;
+    engine.load_scene(scene_index::kMission);
+    window::WindowSession session(engine);
+    session.advance(1);
+    engine.set_time_scale(0.5f);  // whatever the game had set
+    const uint64_t frames = engine.frame();
+    session.key(window::Key::W, true);
+    ASSERT_TRUE(session.controls().held(window::Key::W));
+    session.set_hidden(true);
+    EXPECT_FALSE(session.controls().held(window::Key::W)) << "let go while hidden";
+    session.advance(10);
+    EXPECT_EQ(engine.frame(), frames) << "no frame ran while hidden";
+    session.set_hidden(false);
+    session.advance(0.1);
+    EXPECT_GT(engine.frame(), frames);
+    EXPECT_LT(engine.frame(), frames + 10) << "the hidden time is not caught up";
+    EXPECT_FLOAT_EQ(engine.time_scale(), 0.5f);
+    forget_profile_singletons_for_tests();
+}
+
 }  // namespace
