@@ -101,7 +101,7 @@ Atm atm(uw::Scene& s, uw::GameObject* parent, const Stage& stage, uw::Vec3 at) {
     Atm a;
     uw::GameObject& cutscene = object(s, parent, "ATMCutscene", {}, {}, false);
     cutscene.transform().set_position(at);
-    figure(s, cutscene, "Withdrawal", {0, 0, 1}, "Withdraw", looks::Figure::Player);
+    figure(s, cutscene, "Withdrawal", {0, 0, 1}, "Withdraw", looks::Figure::Hero);
     a.cutscene = &cutscene;
     StoryZoneOptions z;
     z.name = "ATM";
