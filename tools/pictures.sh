@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Takes the README's pictures: each script in tools/pictures/ plays its
+# mission (or the menu) to a telling moment and snapshots it into docs/;
+# where ImageMagick is installed, each picture is then kept to 256 colours,
+# a third of its size.
+#
+#   tools/pictures.sh [UNDERWORLD]      (make pictures)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(realpath "${1:-$root/build/default/underworld}")
+mkdir -p "$root/docs"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! (cd "$root/docs" && "$bin" run "$root"/tools/pictures/*.scn >"$log" 2>&1); then
+  grep -E '\.scn:[0-9]+: ' "$log" || tail -n 20 "$log"
+  echo "pictures: a script did not reach its picture" >&2
+  exit 1
+fi
+if command -v convert >/dev/null 2>&1; then
+  for f in "$root"/docs/*.png; do convert "$f" -strip -colors 256 "PNG8:$f"; done
+fi
+du -ch "$root"/docs/*.png | tail -n 1
