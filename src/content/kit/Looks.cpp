@@ -272,6 +272,12 @@ Look& figure(uw::GameObject& o, Figure who, float height) {
             look.parts[i].offset = p.position;
             look.parts[i].rotation = p.rotation.euler_angles();
         }
+        // On the move the legs stride and the arms keep the gun ready.
+        for (uw::Pose& p : look.poses)
+            if (p.name == "walk" || p.name == "run")
+                std::erase_if(p.parts, [](const uw::PosePart& q) {
+                    return q.part.starts_with("arm") || q.part.starts_with("forearm") || q.part == "gun";
+                });
         look.refresh();
     }
     return look;
