@@ -53,7 +53,7 @@ std::string on_path(const std::string& name) {
         const size_t colon = rest.find(':');
         const std::string dir(rest.substr(0, colon));
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        const std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
         struct stat st {};
         if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0)
             return file;
