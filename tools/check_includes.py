@@ -131,9 +131,9 @@ TABLE.update({
         "snapshot what it shows",
     ),
     "app/record": (
-        ALL_PLATFORM + ["app/cli"],
-        "pictures of what the player sees: the scene drawn by the engine's 3D view with the HUD's crosshair, "
-        "into PNG files or a video; nothing of the game",
+        ALL_PLATFORM + ["app/cli", "app/window"],
+        "pictures of what the player sees: the scene drawn by the engine's 3D view with its interface over "
+        "it as the window draws it, into PNG files or a video; nothing of the game",
     ),
     "app": (ALL_PLATFORM + GAME + ["fixtures"] + APP_ROOMS, "the program's entry: each command to its room"),
 })

@@ -16,7 +16,9 @@ if ! (cd "$root/docs" && "$bin" run "$root"/tools/pictures/*.scn >"$log" 2>&1); 
   echo "pictures: a script did not reach its picture" >&2
   exit 1
 fi
+# The pictures the scripts took, and none of the others in docs/.
+mapfile -t taken < <(sed -n 's/^snapshot \([^ ]*\.png\).*/\1/p' "$root"/tools/pictures/*.scn)
 if command -v convert >/dev/null 2>&1; then
-  for f in "$root"/docs/*.png; do convert "$f" -strip -colors 256 "PNG8:$f"; done
+  for f in "${taken[@]}"; do convert "$root/docs/$f" -strip -colors 256 "PNG8:$root/docs/$f"; done
 fi
-du -ch "$root"/docs/*.png | tail -n 1
+(cd "$root/docs" && du -ch "${taken[@]}" | tail -n 1)

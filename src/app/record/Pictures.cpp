@@ -1,18 +1,20 @@
 // The one file of the recording that draws: with the 3D view in the build,
-// through the renderer in an off-screen context; without it, every picture
-// is refused with the reason.
+// through the renderer in an off-screen context, the scene's own interface
+// over it as the window draws it; without it, every picture is refused
+// with the reason.
 
-#include "app/record/Hud.h"
 #include "app/record/Recording.h"
 #include "app/record/Sinks.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Scene.h"
-#include "platform/packages/fade/ScreenFade.h"
 
 #ifdef UW_PICTURES_3D
+#include "app/window/Fonts.h"
+#include "app/window/Painter.h"
+#include "app/window/WindowSession.h"
+#include "app/window/WorldView.h"
 #include "platform/render/Image.h"
 #include "platform/render/OffscreenContext.h"
-#include "platform/render/Renderer.h"
+#include "platform/services/RecordingAdService.h"
 #endif
 
 namespace record {
@@ -22,11 +24,28 @@ namespace record {
 namespace {
 // Smooth edges: a picture is looked at, and a frame costs little more.
 constexpr int kSamples = 4;
+
+// The window's reading of a game, for its pictures. The session sets how
+// the ad model plays rewarded videos, as a player's window does; a picture
+// must change nothing in the game it shows, so that is put back.
+std::unique_ptr<window::WindowSession> interface_of(uw::Engine& engine) {
+    auto* ads = dynamic_cast<uw::RecordingAdService*>(engine.find_service<uw::AdService>());
+    const auto mode = ads ? ads->rewarded() : uw::RecordingAdService::Rewarded::Complete;
+    const double after = ads ? ads->rewarded_after() : 0;
+    auto session = std::make_unique<window::WindowSession>(engine);
+    if (ads) ads->set_rewarded(mode, after);
+    return session;
+}
 }  // namespace
 
+// Made in its context and gone before it (members go last to first).
 struct Pictures::Gl {
     std::unique_ptr<uw::render::OffscreenContext> context;
-    std::unique_ptr<uw::render::Renderer> renderer;  // goes first, while its context is current
+    window::WorldView world;
+    window::Painter painter;
+    window::Fonts fonts;
+    std::unique_ptr<window::WindowSession> ui;
+    const uw::Engine* ui_of = nullptr;
 };
 
 bool built_in() { return true; }
@@ -51,30 +70,27 @@ bool Pictures::ready(int width, int height, std::string& error) {
         error = "nothing draws here: " + error;
         return false;
     }
-    gl->renderer = std::make_unique<uw::render::Renderer>();
-    if (!gl->renderer->init(error)) {
-        error = "the 3D view cannot start: " + error;
+    if (!gl->world.init(error)) return false;
+    if (!gl->painter.init(error) || !gl->fonts.init(gl->painter, error)) {
+        error = "the interface cannot be drawn: " + error;
         return false;
     }
     gl_ = std::move(gl);
     return true;
 }
 
-bool Pictures::draw(const uw::Engine& engine, int width, int height, std::vector<uint8_t>& rgba,
+bool Pictures::draw(uw::Engine& engine, int width, int height, std::vector<uint8_t>& rgba,
                     std::string& error) {
     if (!ready(width, height, error)) return false;
-    const uw::Scene* scene = engine.active_scene();
-    if (!scene) {
-        rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-        return true;
+    if (!gl_->ui || gl_->ui_of != &engine) {
+        gl_->ui = interface_of(engine);
+        gl_->ui_of = &engine;
     }
-    // The fade is read, never made: ScreenFade::instance() would add one.
-    uw::render::Overlay overlay;
-    if (const auto* fade = scene->find_first<uw::ScreenFade>()) overlay.fade = fade->opacity();
-    gl_->renderer->draw(*scene, gl_->context->target(), overlay);
+    const uw::render::Target t = gl_->context->target();
+    const window::Target target{t.framebuffer, t.x, t.y, t.width, t.height};
+    gl_->world.draw(engine, target);
+    gl_->ui->draw(gl_->painter, gl_->fonts, target);
     rgba = gl_->context->read_pixels().rgba;
-    draw_hud(*scene, rgba, width, height);
     return true;
 }
 
@@ -102,7 +118,7 @@ bool Pictures::ready(int, int, std::string& error) {
     return false;
 }
 
-bool Pictures::draw(const uw::Engine&, int width, int height, std::vector<uint8_t>&, std::string& error) {
+bool Pictures::draw(uw::Engine&, int width, int height, std::vector<uint8_t>&, std::string& error) {
     return ready(width, height, error);
 }
 
@@ -113,8 +129,7 @@ bool write_picture(const std::string&, const std::vector<uint8_t>&, int, int, st
 
 #endif
 
-bool Pictures::write(const uw::Engine& engine, const std::string& path, int width, int height,
-                     std::string& error) {
+bool Pictures::write(uw::Engine& engine, const std::string& path, int width, int height, std::string& error) {
     std::vector<uint8_t> rgba;
     return draw(engine, width, height, rgba, error) && write_picture(path, rgba, width, height, error);
 }

@@ -31,7 +31,7 @@ std::unique_ptr<Recording> Recording::start(const Options& options, double frame
     return r;
 }
 
-bool Recording::frame(const uw::Engine& engine, std::string& error) {
+bool Recording::frame(uw::Engine& engine, std::string& error) {
     if (failed_) return true;
     const bool due = frames_ % static_cast<uint64_t>(options_.every) == 0;
     ++frames_;

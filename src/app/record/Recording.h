@@ -1,7 +1,8 @@
 #pragma once
 // Pictures of what the player sees: the running scene drawn off screen by
-// the 3D view from its main camera, the screen fade over it and the HUD's
-// crosshair where it is; a snapshot of the frame on show, or a recording
+// the 3D view from its main camera, and over it the scene's own interface
+// as a window shows it (the HUD with its crosshair where the aim is, the
+// panels, the screen fade; a menu on its backdrop); a snapshot of the frame on show, or a recording
 // of every frame (or every K-th) as numbered PNG files in a directory, or
 // as a video that ffmpeg makes of them.
 //
@@ -41,10 +42,9 @@ public:
     // Ready to draw pictures of that size: false with why (no GL here).
     bool ready(int width, int height, std::string& error);
     // The frame on show, `width` x `height`, as rows of RGBA from the top.
-    bool draw(const uw::Engine& engine, int width, int height, std::vector<uint8_t>& rgba,
-              std::string& error);
+    bool draw(uw::Engine& engine, int width, int height, std::vector<uint8_t>& rgba, std::string& error);
     // The same written whole as a PNG file at `path`.
-    bool write(const uw::Engine& engine, const std::string& path, int width, int height, std::string& error);
+    bool write(uw::Engine& engine, const std::string& path, int width, int height, std::string& error);
 
 private:
     struct Gl;
@@ -67,7 +67,7 @@ public:
     // The frame the engine has just run: drawn and written when its turn
     // comes (the first one, then every `every`-th). False, with why, when
     // a picture could not be written; the recording takes no more after.
-    bool frame(const uw::Engine& engine, std::string& error);
+    bool frame(uw::Engine& engine, std::string& error);
     // The video closed and put in place, or the directory's frames counted;
     // false with why. What `done()` says after.
     bool finish(std::string& error);

@@ -17,6 +17,9 @@
 #include "platform/packages/onfoot/Character.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ControlGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
 #include "platform/view/Camera.h"
 #include "platform/view/Look.h"
 #include "support/EngineFixture.h"
@@ -164,7 +167,8 @@ TEST(Recording, AScenarioSnapshotWritesThePictureOnShow) {
 
 // ---------------------------------------------------------------- in the picture
 
-// A player's crosshair on its HUD, the camera looking at a grey wall.
+// A player's HUD, the camera looking at a grey wall: the crosshair image
+// the aim moves, and a line of text at the top.
 class RecordingPicture : public uw::testing::EngineTest {
 protected:
     void SetUp() override {
@@ -179,6 +183,13 @@ protected:
             hud = &canvas.add_component<uw::ControlGroup>();
             uw::GameObject& mark = s.create_object("Crosshair", &canvas);
             crosshair = &mark.add_component<uw::UiRect>();
+            crosshair->size = {64, 64};
+            mark.add_component<uw::Image>().sprite = "crosshair";
+            uw::GameObject& line = s.create_object("Title", &canvas);
+            auto& box = line.add_component<uw::UiRect>();
+            box.anchored_position = {0, 300};
+            box.size = {600, 60};
+            line.add_component<uw::Text>().text = "MISSION ONE";
             auto& player = s.create_object("Player").add_component<uw::Character>();
             player.crosshair = *crosshair;
             player.canvas = canvas.add_component<uw::Canvas>();
@@ -190,40 +201,38 @@ protected:
         EXPECT_TRUE(pictures.draw(engine, kWidth, kHeight, rgba, error)) << error;
         return rgba;
     }
-    static uint8_t red(const std::vector<uint8_t>& rgba, int x, int y) {
-        return rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+    // The light pixels (the crosshair's or a text's, on the dark grey
+    // wall) within `r` of (x, y).
+    static int light_near(const std::vector<uint8_t>& rgba, int x, int y, int r) {
+        int n = 0;
+        for (int j = std::max(0, y - r); j <= std::min(kHeight - 1, y + r); ++j)
+            for (int i = std::max(0, x - r); i <= std::min(kWidth - 1, x + r); ++i)
+                n += rgba[(static_cast<size_t>(j) * kWidth + static_cast<size_t>(i)) * 4] > 220;
+        return n;
     }
-    // Whether the crosshair's upper arm shows above (x, y): light, outlined dark.
-    static bool crosshair_at(const std::vector<uint8_t>& rgba, int x, int y) {
-        const int arm = y - 5;
-        return red(rgba, x, arm) > 230 && std::min(red(rgba, x - 2, arm), red(rgba, x - 3, arm)) < 80 &&
-               std::min(red(rgba, x + 2, arm), red(rgba, x + 3, arm)) < 80;
-    }
-    static constexpr int kWidth = 480, kHeight = 270;
+    static constexpr int kWidth = 640, kHeight = 360;
     uw::ControlGroup* hud = nullptr;
     uw::UiRect* crosshair = nullptr;
     record::Pictures pictures;
 };
 
-TEST_F(RecordingPicture, TheCrosshairShowsWhereTheAimIsAsOpaqueAsItsHud) {
+TEST_F(RecordingPicture, TheHudShowsOverTheViewWithItsCrosshairWhereTheAimIsAsOpaqueAsItIs) {
     SKIP_WITHOUT_GL();
     const std::vector<uint8_t> middle = draw();
-    EXPECT_TRUE(crosshair_at(middle, kWidth / 2, kHeight / 2));
-    EXPECT_LT(red(middle, kWidth / 2 + 40, kHeight / 2), 150) << "the wall round it";
+    EXPECT_GT(light_near(middle, kWidth / 2, kHeight / 2, 14), 20);
+    EXPECT_EQ(light_near(middle, kWidth / 2 + 60, kHeight / 2, 10), 0) << "the wall round it";
+    EXPECT_GT(light_near(middle, kWidth / 2, kHeight / 2 - 150, 20), 20) << "the HUD's text at the top";
 
     // Moved by an aid onto a target a quarter of the canvas right and up.
     crosshair->anchored_position = {320, 180};
     const std::vector<uint8_t> moved = draw();
-    EXPECT_TRUE(crosshair_at(moved, kWidth * 3 / 4, kHeight / 4));
-    EXPECT_FALSE(crosshair_at(moved, kWidth / 2, kHeight / 2));
+    EXPECT_GT(light_near(moved, kWidth * 3 / 4, kHeight / 4, 14), 20);
+    EXPECT_EQ(light_near(moved, kWidth / 2, kHeight / 2, 14), 0);
 
     hud->set_alpha(0);
     const std::vector<uint8_t> hidden = draw();
-    EXPECT_FALSE(crosshair_at(hidden, kWidth * 3 / 4, kHeight / 4)) << "the HUD faded out, and it with it";
-    size_t differ = 0;
-    for (size_t i = 0; i < moved.size(); i += 4) differ += moved[i] != hidden[i];
-    EXPECT_GT(differ, 0u);
-    EXPECT_LT(differ, 300u) << "only the crosshair's pixels";
+    EXPECT_EQ(light_near(hidden, kWidth * 3 / 4, kHeight / 4, 14), 0) << "the HUD faded out, and it with it";
+    EXPECT_EQ(light_near(hidden, kWidth / 2, kHeight / 2 - 150, 20), 0);
 }
 
 }  // namespace
