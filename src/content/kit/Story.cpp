@@ -47,12 +47,13 @@ myDialogSystem& panel_with_next(uw::Scene& s, uw::GameObject& parent, const std:
 }
 
 // A figure of a scripted scene whose animation goes to `state` when the
-// parameter takes the other value than it starts with.
+// parameter takes the other value than it starts with; on a map, a figure
+// in `colour`.
 uw::Animator& figure(uw::Scene& s, uw::GameObject& parent, const std::string& name, uw::Vec3 local,
                      const std::string& parameter, bool initially, const std::string& from,
-                     const std::string& to, looks::Figure who) {
+                     const std::string& to, looks::Figure who, const std::string& colour) {
     uw::GameObject& o = object(s, &parent, name, local);
-    looks::figure(o, who);
+    looks::cutscene_figure(o, who, colour);
     auto& a = o.add_component<uw::Animator>();
     a.add_state(from).add_state(to).add_parameter(parameter, initially);
     a.add_transition(from, to, {{parameter, !initially}});
@@ -114,12 +115,14 @@ Cutscene cutscene_chain(uw::Scene& s, uw::GameObject* parent, const Stage& stage
     uw::GameObject& fight = object(s, &root, "Fight", {}, {}, false);
     c.fight = &fight;
     auto& f = fight.add_component<FightingScene>();
-    f.gangsters.emplace_back(
-        &figure(s, fight, "Gangster1", {2, 0, 5}, "walk", true, "Walk", "Stand", looks::Figure::Gunman));
-    f.gangsters.emplace_back(
-        &figure(s, fight, "Gangster2", {-2, 0, 5}, "walk", true, "Walk", "Stand", looks::Figure::Gunman));
-    f.player = figure(s, fight, "Hero", {0, 0, 0}, "hurt", false, "Idle", "Hurt", looks::Figure::Player);
-    f.companion = figure(s, fight, "Friend", {1, 0, -4}, "run", false, "Idle", "Run", looks::Figure::Friend);
+    f.gangsters.emplace_back(&figure(s, fight, "Gangster1", {2, 0, 5}, "walk", true, "Walk", "Stand",
+                                     looks::Figure::Gunman, "red"));
+    f.gangsters.emplace_back(&figure(s, fight, "Gangster2", {-2, 0, 5}, "walk", true, "Walk", "Stand",
+                                     looks::Figure::Gunman, "red"));
+    f.player =
+        figure(s, fight, "Hero", {0, 0, 0}, "hurt", false, "Idle", "Hurt", looks::Figure::Player, "yellow");
+    f.companion =
+        figure(s, fight, "Friend", {1, 0, -4}, "run", false, "Idle", "Run", looks::Figure::Friend, "green");
     uw::GameObject& closing_shot = canvas_of(s, fight, "Overlay", false);
     full_screen_image(s, closing_shot, "Black", "black", true);
     place(text(s, &closing_shot, "Caption", "Then the sirens came.").game_object(), {0, 0}, {800, 60});
@@ -146,8 +149,10 @@ Cutscene cutscene_chain(uw::Scene& s, uw::GameObject* parent, const Stage& stage
     uw::GameObject& arrest = object(s, &root, "Arrest", {0, 0, 40}, {}, false);
     c.arrest = &arrest;
     arrest.add_component<ArrestScene>().fadeout = c.overlay;
-    figure(s, arrest, "Friend", {0, 0, 0}, "cuffed", false, "Stand", "Cuffed", looks::Figure::Friend);
-    figure(s, arrest, "Officer", {0, 0, -1}, "cuff", false, "Stand", "Cuff", looks::Figure::Officer);
+    figure(s, arrest, "Friend", {0, 0, 0}, "cuffed", false, "Stand", "Cuffed", looks::Figure::Friend,
+           "magenta");
+    figure(s, arrest, "Officer", {0, 0, -1}, "cuff", false, "Stand", "Cuff", looks::Figure::Officer,
+           "magenta");
     m.ArrestScene = arrest;
 
     uw::GameObject& closing = object(s, &root, "Closing", {0, 0, 60}, {}, false);
