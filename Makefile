@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 UW := build/default/underworld
 
-.PHONY: play test deps build asan-test fuzz bench format check-format check-includes consumer tidy clean
+.PHONY: play test deps build asan-test fuzz bench format check-format check-includes consumer tidy pin-hashes fma-compare clean
 
 play: build
 	$(UW) play
@@ -50,6 +50,21 @@ consumer: build
 	  -DCMAKE_PREFIX_PATH=$(CURDIR)/build/install >/dev/null
 	cmake --build build/consumer -j $(JOBS)
 	build/consumer/consumer
+
+# Pins the hashes of the bot's log and of one won mission's scenario output
+# (tests/pinned-outputs.txt) after a change of the game's behaviour.
+pin-hashes: build
+	python3 tools/outputs.py pin $(UW)
+
+# Builds the program with clang for processors with fused multiply-add and
+# compares every output of it (the bot's log, each scenario's) with the
+# default build's.
+fma-compare: build
+	@if ! { grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo; } 2>/dev/null; then \
+	  echo "fma-compare: this processor cannot run x86-64-v3 code; nothing compared"; exit 0; fi; \
+	cmake --preset fma >/dev/null && \
+	cmake --build --preset fma -j $(JOBS) --target underworld && \
+	python3 tools/outputs.py compare $(UW) build/fma/underworld
 
 # clang-tidy (checks in .clang-tidy) over every source file of the build.
 tidy: build

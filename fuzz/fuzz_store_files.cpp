@@ -3,8 +3,8 @@
 // a save made of records, a directory, a FIFO, a link), an old
 // settings.damaged-1 and leftover settings.tmp and settings.new. Nothing may
 // crash or hang, and:
-//  - a save or backup that is not a regular file is a clear error, and
-//    nothing in the directory changes;
+//  - a save or backup that is not a regular file (a link to one among
+//    them) is a clear error, and nothing in the directory changes;
 //  - otherwise the store loads what the loader's own rules pick from the
 //    files (the later complete record of save and backup), keeps every
 //    damaged file byte for byte under a name of its own, says the settings
@@ -50,7 +50,7 @@ enum Slot { Save, Backup, OldDamaged, Tmp, New };
 struct Spec {
     Kind kind = Missing;
     std::string bytes;  // of a regular file or the file a link points at
-    bool regular() const { return kind == Raw || kind == Records || kind == Link; }
+    bool regular() const { return kind == Raw || kind == Records; }
 };
 
 // A save the fuzzer can steer without forging checksums: one record per

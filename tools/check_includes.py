@@ -107,7 +107,8 @@ TABLE.update({
     "content": (ALL_PLATFORM + GAME, "assembles the scenes from every game folder"),
     "fixtures": (ALL_ENGINE, "the scenario runner's own example scenes: the engine only, no game"),
     # ---- the program, one room each, under the entry that picks a room
-    "app/cli": ([], "what the command line asks for: plain options, nothing of ours below"),
+    "app/cli": ([], "what the command line asks for, and whether the answer on standard output got there: "
+                "plain options and streams, nothing of ours below"),
     "app/terminal": (
         ALL_PLATFORM + GAME + ["app/cli", "app/replay"],
         "play in a terminal: the game's scenes drawn in characters, the session recorded as every screen records it",

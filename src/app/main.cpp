@@ -5,6 +5,7 @@
 
 #include "app/Play.h"
 #include "app/autoplay/Autoplay.h"
+#include "app/cli/Output.h"
 #include "app/cli/PlayOptions.h"
 #include "app/cli/Usage.h"
 #include "app/replay/ReplayCommand.h"
@@ -35,9 +36,7 @@ int play(int argc, char** argv) {
     return play_command(options);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int command(int argc, char** argv) {
     if (argc < 2) return usage(stderr);
     const std::string_view cmd = argv[1];
     if (cmd == "play") return play(argc, argv);
@@ -51,4 +50,11 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "underworld: unknown command '%s'\n", argv[1]);
     return usage(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = command(argc, argv);
+    return output_checked(argc >= 2 ? argv[1] : "", status);
 }

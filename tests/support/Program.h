@@ -12,9 +12,19 @@ struct ProgramRun {
     std::string out, err;
 };
 
-// `args` as typed after the program's name (quote what needs it), `input`
-// on its standard input (none when empty), `env` as assignments before
-// the command (NAME='value' ...).
+// Where the program runs.
+struct ProgramSetup {
+    std::string input;      // on its standard input (none when empty)
+    std::string env;        // assignments before the command (NAME='value' ...)
+    std::string stdout_to;  // where standard output goes instead of being kept (/dev/full)
+    // Under a file-size limit of nothing (ulimit -f 0): no file the program
+    // writes can grow, as on a disk with no room left. Its output still
+    // comes back, through pipes.
+    bool no_room = false;
+};
+
+// `args` as typed after the program's name (quote what needs it).
+ProgramRun run_underworld(const std::string& args, const ProgramSetup& setup);
 ProgramRun run_underworld(const std::string& args, const std::string& input = "",
                           const std::string& env = "");
 

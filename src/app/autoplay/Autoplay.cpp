@@ -513,6 +513,7 @@ int autoplay_command(int argc, char** argv) {
 
     const auto began = std::chrono::steady_clock::now();
     int won = 0, asked = 0;
+    bool unsaved = false;
     double after_first = 0;
     {
         uw::EngineOptions engine_options;
@@ -551,8 +552,14 @@ int autoplay_command(int argc, char** argv) {
             "autoplay: %.1f s of game time in %.2f s of wall time (%.0f times real time); peak resident "
             "memory %.1f MiB after the first mission, %.1f MiB at the end\n",
             game, wall, wall > 0 ? game / wall : 0.0, after_first, peak_resident_mib());
+        // Missions won on a disk that took none of it are not a success.
+        const uw::SaveStatus saving = engine.service<uw::SettingsStore>().save_status();
+        if (saving.failed_flushes > 0) {
+            std::fprintf(stderr, "underworld autoplay: %s\n", saving.summary().c_str());
+            unsaved = true;
+        }
     }
-    return won == asked ? 0 : 1;
+    return won == asked && !unsaved ? 0 : 1;
 }
 
 }  // namespace autoplay

@@ -59,17 +59,45 @@ float heading_error(const uw::Character& player, uw::Vec3 point) {
     return std::acos(std::fmax(-1.0f, std::fmin(1.0f, c))) * uw::kRadToDeg;
 }
 
+namespace {
+
+// What the player's shots leave out: its controller's object and below.
+const uw::GameObject* shooter_of(const uw::Character& player) {
+    if (const auto* cc = player.game_object().get_component_in_parent<uw::CharacterController>())
+        return &cc->game_object();
+    return &player.game_object();
+}
+
+uw::Vec3 level(uw::Vec3 v) { return {v.x, 0, v.z}; }
+
+}  // namespace
+
 uw::GameObject* in_sights(const uw::Character& player, float reach) {
     uw::Vec3 origin, direction;
     if (!player.aim_ray(origin, direction)) return nullptr;
-    // Shots leave out the shooter: its controller's object and below.
-    const uw::GameObject* shooter = &player.game_object();
-    if (const auto* cc = player.game_object().get_component_in_parent<uw::CharacterController>())
-        shooter = &cc->game_object();
     uw::RaycastHit hit;
     if (!uw::engine().service<uw::PhysicsWorld>().raycast(
-            origin, direction, hit, reach, {uw::kAllLayers, uw::QueryTriggers::Ignore, shooter}))
+            origin, direction, hit, reach, {uw::kAllLayers, uw::QueryTriggers::Ignore, shooter_of(player)}))
         return nullptr;
+    return hit.game_object();
+}
+
+uw::GameObject* in_sights_from(const uw::Character& player, uw::Vec3 spot, uw::Vec3 toward, float reach) {
+    const uw::Camera* cam = player.view();
+    const uw::Vec3 ahead = level(player.transform().forward()), wanted = level(toward - spot);
+    if (!cam || ahead.sqr_length() < 1e-8f || wanted.sqr_length() < 1e-8f) return nullptr;
+    // The camera keeps its place in the character's heading: turned with
+    // it from where it stands now to where it would stand there.
+    const uw::Quat turn = uw::Quat::look_rotation(wanted) * uw::Quat::look_rotation(ahead).inverse();
+    const uw::Transform& eye = cam->transform();
+    const uw::Vec3 origin = spot + turn * (eye.position() - player.transform().position());
+    const uw::Vec3 direction = turn * eye.forward();
+    const uw::QueryFilter filter{uw::kAllLayers, uw::QueryTriggers::Ignore, shooter_of(player)};
+    auto& physics = uw::engine().service<uw::PhysicsWorld>();
+    constexpr float kLens = 0.1f;  // metres round the camera that must be clear
+    if (!physics.overlap_sphere(origin, kLens, filter).empty()) return nullptr;
+    uw::RaycastHit hit;
+    if (!physics.raycast(origin, direction, hit, reach, filter)) return nullptr;
     return hit.game_object();
 }
 

@@ -41,4 +41,11 @@ inline constexpr float kTurningPush = 0.05f;
 // none when it meets nothing or the player cannot aim.
 uw::GameObject* in_sights(const uw::Character& player, float reach = 100);
 
+// What the middle of the view would meet first were the player standing
+// at `spot` facing `toward`, the camera following it as it follows the
+// player now; none when it would meet nothing, or the camera would sit
+// inside something solid (the player would see no more than a wall).
+uw::GameObject* in_sights_from(const uw::Character& player, uw::Vec3 spot, uw::Vec3 toward,
+                               float reach = 100);
+
 }  // namespace player_input

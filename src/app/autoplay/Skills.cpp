@@ -25,6 +25,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/view/Camera.h"
 #include "story/myDialogSystem.h"
 
 namespace autoplay {
@@ -115,6 +116,81 @@ const uw::ShootableWeapon* best_gun(const uw::Inventory& inv, float distance) {
             most = f;
         }
     return best;
+}
+
+// Nearer than this (metres) to its target, a walker that does not have it
+// in the crosshair steps away rather than closer.
+constexpr float kPointBlank = 1.5f;
+
+// Whether the player's shot, standing at `spot` facing the target, would
+// meet it.
+bool shot_from(const uw::Character& player, Vec3 spot, const uw::GameObject& target, Vec3 aim, float reach) {
+    const uw::GameObject* seen = player_input::in_sights_from(player, spot, aim, reach);
+    return seen && is_below(seen, target);
+}
+
+float path_length(const std::vector<Vec3>& corners) {
+    float length = 0;
+    for (size_t i = 1; i < corners.size(); ++i) length += flat_distance(corners[i - 1], corners[i]);
+    return length;
+}
+
+// The nearest place to walk to from which the shot at `target` gets
+// through, standing there facing it; false when there is none. Looked for
+// on rings round the target, from point-blank out to the gun's reach, each
+// starting on the player's side; the nearest few are measured by the walk
+// there, since round a crate the nearest as the crow flies may be the
+// longest way.
+bool firing_spot(const uw::Character& player, const uw::GameObject& target, Vec3 aim, float reach,
+                 Vec3& out) {
+    auto& nav = uw::engine().service<uw::Navigation>();
+    const bool mesh = nav.has_mesh();
+    const Vec3 from = player.transform().position();
+    const uw::Camera* cam = player.view();
+    const float behind = cam ? flat_distance(cam->transform().position(), from) : 0;
+    Vec3 middle = target.transform().position();
+    middle.y = from.y;
+    const Vec3 away = flat(from - middle);
+    const float bearing = away.sqr_length() > 1e-6f ? std::atan2(away.x, away.z) : 0.0f;
+    struct Spot {
+        Vec3 at;
+        float crow = 0;
+    };
+    std::vector<Spot> found;
+    constexpr float kRings[] = {2, 3.5f, 5, 7, 10, 14, 20, 28, 40};
+    constexpr int kRound = 24;
+    constexpr float kStep = 2 * 3.14159265f / kRound;
+    for (const float r : kRings) {
+        if (r + behind > reach) break;
+        for (int k = 0; k < kRound; ++k) {
+            // Out from the player's bearing, a step to one side, then the other.
+            const int side = (k + 1) / 2 * (k % 2 == 1 ? 1 : -1);
+            const float a = bearing + static_cast<float>(side) * kStep;
+            const Vec3 at = middle + Vec3{std::sin(a), 0, std::cos(a)} * r;
+            Vec3 on = at;
+            // Standing room: a place the mesh moves away is by a wall or in a crate.
+            if (mesh && (!nav.sample_position(at, on) || flat_distance(on, at) > 0.3f)) continue;
+            if (flat_distance(on, from) < 0.75f || !shot_from(player, on, target, aim, reach)) continue;
+            found.push_back({on, flat_distance(on, from)});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Spot& a, const Spot& b) { return a.crow < b.crow; });
+    if (!mesh && !found.empty()) {
+        out = found.front().at;
+        return true;
+    }
+    constexpr size_t kMeasured = 4;
+    float shortest = std::numeric_limits<float>::infinity();
+    std::vector<Vec3> corners;
+    for (size_t i = 0; i < found.size() && i < kMeasured; ++i) {
+        if (nav.find_path(from, found[i].at, corners) != uw::Navigation::PathStatus::Found) continue;
+        if (const float walk = path_length(corners); walk < shortest) {
+            shortest = walk;
+            out = found[i].at;
+        }
+    }
+    return shortest < std::numeric_limits<float>::infinity();
 }
 
 }  // namespace
@@ -453,12 +529,17 @@ Progress Shoot::step(Bot& bot) {
         return Progress::Going;
     }
 
+    const float reach = gun->hitscan_range;
+    if (const Progress walking = to_spot(bot, *p, aim, reach); walking != Progress::Done) {
+        hold_fire(false);
+        return walking;
+    }
     if (player_input::heading_error(*p, aim) > 1.5f) {
         hold_fire(false);
         bot.stick(player_input::stick_toward(*p, aim - from, player_input::kTurningPush));
         return Progress::Going;
     }
-    const uw::GameObject* seen = player_input::in_sights(*p, gun->hitscan_range);
+    const uw::GameObject* seen = player_input::in_sights(*p, reach);
     if (seen && is_below(seen, *target)) {
         bot.stick({});
         hold_fire(true);
@@ -466,7 +547,8 @@ Progress Shoot::step(Bot& bot) {
         return Progress::Going;
     }
     // The crosshair's ray misses it: too far for the rested crosshair (the
-    // ray meets the ground first), or something stands between them.
+    // ray meets the ground first), the camera behind looks into cover, or
+    // something stands between them.
     hold_fire(false);
     const Vec3 eye = from + Vec3{0, 1.6f, 0};
     uw::RaycastHit hit;
@@ -476,8 +558,45 @@ Progress Shoot::step(Bot& bot) {
         !is_below(hit.game_object(), *target))
         return fail((hit.game_object() ? hit.game_object()->name() : std::string("something")) +
                     " stands between the player and " + name_);
-    if (flat_distance(from, aim) < 1.5f) return fail(name_ + " is too close to hit");
-    bot.stick(player_input::stick_toward(*p, aim - from));
+    // Facing it from here should do, give or take the turn: a step closer.
+    if (flat_distance(from, aim) >= kPointBlank && shot_from(*p, from, *target, aim, reach)) {
+        bot.stick(player_input::stick_toward(*p, aim - from));
+        return Progress::Going;
+    }
+    return choose_spot(bot, *p, aim, reach);
+}
+
+Progress Shoot::to_spot(Bot& bot, const uw::Character& player, Vec3 aim, float reach) {
+    const uw::GameObject* target = target_.get();
+    if (!to_spot_ || !target) return Progress::Done;
+    // Moved on, it may be seen from elsewhere; seen from here, no need to go
+    // on (but at point-blank, where the view was chosen away from, it goes).
+    constexpr float kMovedOn = 1.5f;
+    const Vec3 at = player.transform().position();
+    if (flat_distance(target->transform().position(), spot_for_) > kMovedOn ||
+        (flat_distance(at, aim) >= kPointBlank && shot_from(player, at, *target, aim, reach))) {
+        to_spot_.reset();
+        return Progress::Done;
+    }
+    const Progress walked = to_spot_->step(bot);
+    if (walked == Progress::Failed) {
+        const std::string why = to_spot_->why();
+        to_spot_.reset();
+        return fail("on the way to a place to shoot " + name_ + " from, " + why);
+    }
+    if (walked == Progress::Done) to_spot_.reset();
+    return walked;
+}
+
+Progress Shoot::choose_spot(Bot& bot, const uw::Character& player, Vec3 aim, float reach) {
+    Vec3 spot;
+    if (!firing_spot(player, *target_, aim, reach, spot))
+        return fail("no place within reach on foot gives a shot at " + name_);
+    to_spot_ = std::make_unique<WalkTo>(spot, 0.4f);
+    spot_for_ = target_->transform().position();
+    const Progress walked = to_spot_->step(bot);
+    if (walked == Progress::Failed)
+        return fail("on the way to a place to shoot " + name_ + " from, " + to_spot_->why());
     return Progress::Going;
 }
 

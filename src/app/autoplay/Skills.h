@@ -177,12 +177,15 @@ private:
 
 // Shoots `target` down with the best gun the player carries (the most
 // damage a second among those that reach the target and have bullets
-// left, taken up with the weapon change): turns to face it, walks up to it
-// until the crosshair's ray meets it, holds the fire button, and touches
-// the HUD's reload button when the clip runs dry. Done once the
-// target's health is gone, it is inactive or gone, or (a target without
-// health) a shot has hit it. Fails when a wall stands between them or the
-// bullets are all spent.
+// left, taken up with the weapon change): turns to face it, holds the fire
+// button while the crosshair's ray meets it, and touches the HUD's reload
+// button when the clip runs dry. Where the ray does not meet it (too far,
+// or the camera behind the player looks into the cover the player stands
+// by), it walks to the nearest place the shot gets through from: up to
+// it, back from it or round it. Done once the target's health is gone, it
+// is inactive or gone, or (a target without health) a shot has hit it.
+// Fails when a wall stands between them, no place round it gives a shot,
+// or the bullets are all spent.
 class Shoot : public Skill {
 public:
     explicit Shoot(uw::GameObject& target) : target_(&target) {}
@@ -191,12 +194,20 @@ public:
     int shots_hit() const { return hits_; }
 
 private:
+    // Walks on to the place chosen to shoot from, if any: Going while it
+    // does, Done once there or the shot gets through on the way (or the
+    // target has moved on: time to choose again).
+    Progress to_spot(Bot& bot, const uw::Character& player, uw::Vec3 aim, float reach);
+    Progress choose_spot(Bot& bot, const uw::Character& player, uw::Vec3 aim, float reach);
+
     uw::Ref<uw::GameObject> target_;
     std::string name_;
     int hits_ = 0;
     int fired_seen_ = -1;  // the weapon's bullets last frame, to count shots
     bool firing_ = false;
     int changing_ = 0;  // frames a weapon change still takes
+    std::unique_ptr<WalkTo> to_spot_;
+    uw::Vec3 spot_for_{};  // where the target stood when the place was chosen
 };
 
 // Taps a virtual button once.

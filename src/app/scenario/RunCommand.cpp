@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/cli/Output.h"
 #include "app/cli/Usage.h"
 #include "app/scenario/JUnit.h"
 #include "app/scenario/Runner.h"
@@ -124,7 +125,12 @@ scenario::RunResult run_isolated(const scenario::Script& script, const scenario:
             std::fputs(text.c_str(), stdout);
             std::fflush(stdout);
         };
-        const scenario::RunResult mine = scenario::run_script(script, streamed);
+        scenario::RunResult mine = scenario::run_script(script, streamed);
+        // What this run printed went out from here, so it is checked here.
+        if (output_checked("run", 0) != 0) {
+            mine.failures.push_back(script.file + ": its output could not be written");
+            ++mine.failed;
+        }
         const bool ok = write_all(fds[1], encode(mine));
         ::close(fds[1]);
         std::fflush(nullptr);

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -169,6 +170,16 @@ RunResult ScriptRunner::run() {
         const std::string f = script_.file + ":" +
                               std::to_string(l.seq < log_line_of_.size() ? log_line_of_[l.seq] : 0) +
                               ": error logged during this step and not expected: " + l.text;
+        emit(f + "\n");
+        result_.failures.push_back(f);
+        ++result_.failed;
+    }
+    // Whether the script expected the store's errors or not, a run whose
+    // saves did not reach the disk is told on standard error, and fails.
+    if (const std::string unsaved = engine_->service<uw::SettingsStore>().save_status().summary();
+        !unsaved.empty()) {
+        const std::string f = script_.file + ": " + unsaved;
+        std::fprintf(stderr, "underworld run: %s\n", f.c_str());
         emit(f + "\n");
         result_.failures.push_back(f);
         ++result_.failed;

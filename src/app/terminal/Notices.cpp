@@ -8,6 +8,7 @@
 #include "platform/services/AdService.h"
 #include "platform/services/Application.h"
 #include "platform/services/RecordingAdService.h"
+#include "platform/store/SettingsStore.h"
 
 namespace terminal {
 
@@ -81,6 +82,17 @@ void Notices::push(std::string text, double now, double seconds) {
     if (untaken_.size() > 64) untaken_.erase(untaken_.begin(), untaken_.end() - 64);
 }
 
+// Told once when the saves start failing, and again only after a flush
+// has reached the disk in between: the player hears of it, and is not
+// told at every coin.
+void Notices::watch_saves(uw::Engine& engine, double now) {
+    const auto* store = engine.find_service<uw::SettingsStore>();
+    if (!store) return;
+    const uw::SaveStatus saving = store->save_status();
+    if (saving.failing && !unsaved_) push(saving.notice(), now, kUnsavedNoticeSeconds);
+    unsaved_ = saving.failing;
+}
+
 void Notices::watch(uw::Engine& engine) {
     const double now = engine.real_time();
     if (auto* app = engine.find_service<uw::Application>()) {
@@ -96,6 +108,13 @@ void Notices::watch(uw::Engine& engine) {
             }
         }
     }
+    watch_ads(engine, now);
+    // Last, so that it is the newest: what the game did in the same frame
+    // (the coins a video paid) does not push it off the screen.
+    watch_saves(engine, now);
+}
+
+void Notices::watch_ads(uw::Engine& engine, double now) {
     auto* ads = dynamic_cast<uw::RecordingAdService*>(engine.find_service<uw::AdService>());
     if (!ads) return;
     banner_ = ads->banner_shown();

@@ -1,7 +1,8 @@
 #pragma once
 // What the platform does for the game, told to the player: a link opened in
 // the browser, a mail composed, an advert shown, a rewarded video playing
-// with the seconds it has left, the ad service's own short notices; and
+// with the seconds it has left, the ad service's own short notices; that
+// progress cannot be saved (once each time the saves start failing); and
 // notices of the program itself (the settings lost at start).
 //
 // The platform's models record every call; each look reads the calls made
@@ -22,6 +23,8 @@ namespace terminal {
 inline constexpr double kRewardedVideoSeconds = 5;
 // How long a notice stays on the screen, in real seconds.
 inline constexpr double kNoticeSeconds = 4;
+// How long the news that progress is not being saved stays up.
+inline constexpr double kUnsavedNoticeSeconds = 10;
 
 class Notices {
 public:
@@ -47,6 +50,8 @@ private:
     // The index in `log`'s records of the first call not read yet; `seen`
     // (how many calls were read, kept or not) then counts them all read.
     static size_t unread(const uw::CallLog& log, size_t& seen);
+    void watch_ads(uw::Engine& engine, double now);
+    void watch_saves(uw::Engine& engine, double now);
 
     std::vector<Notice> notices_;
     std::vector<std::string> untaken_;
@@ -57,6 +62,7 @@ private:
     bool banner_ = false;
     bool big_banner_ = false;
     bool quit_ = false;
+    bool unsaved_ = false;  // the saves were failing at the last look
 };
 
 // "mailto:a@b?subject=Issues%20With..." as a player reads it.

@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "app/replay/SessionRecording.h"
 #include "app/terminal/MissionHud.h"
 #include "app/terminal/Notices.h"
+#include "app/terminal/PlayClock.h"
 #include "app/terminal/RichText.h"
 #include "app/terminal/Session.h"
 #include "app/terminal/Terminal.h"
@@ -300,17 +300,16 @@ int play_lines(uw::Engine& engine, const std::string& dir, const PlayOptions& op
 // ---- real time
 
 int play_real_time(uw::Engine& engine, Terminal& terminal, const PlayOptions& options,
-                   const std::vector<std::string>& notices) {
-    using Clock = std::chrono::steady_clock;
+                   const std::vector<std::string>& notices, terminal::PlayClock& clock) {
     terminal::Session session(engine);
     for (const std::string& n : notices) session.notify(n, 10);
     terminal::Grid grid(clamp_size(terminal.width(), kMaxColumns), clamp_size(terminal.height(), kMaxRows));
     uint64_t log_seen = engine.log().written();  // the number of the next log line to show
-    auto last = Clock::now();
-    auto next_draw = last;
+    double last = clock.now();
+    double next_draw = last;
     while (!session.wants_quit()) {
         bool stop = false;
-        for (const TerminalEvent& e : terminal.read(kPollMs)) {
+        for (const TerminalEvent& e : clock.wait(terminal)) {
             switch (e.kind) {
                 case TerminalEvent::Kind::Key:
                     session.key(e.key);
@@ -319,33 +318,32 @@ int play_real_time(uw::Engine& engine, Terminal& terminal, const PlayOptions& op
                     session.click(e.x, e.y);
                     break;
                 case TerminalEvent::Kind::Resize:
-                    next_draw = Clock::now();
+                    next_draw = clock.now();
                     break;
                 case TerminalEvent::Kind::Stop:
                     stop = true;
                     break;
             }
         }
-        if (stop) break;
-        const auto now = Clock::now();
-        session.advance(std::chrono::duration<double>(now - last).count());
+        if (stop || clock.over()) break;
+        const double now = clock.now();
+        session.advance(now - last);
         last = now;
         // The game's errors, and with --verbose every line it writes.
         const uw::LogLines fresh = engine.log().since(log_seen);
         log_seen = engine.log().written();
         for (const uw::LogLine& l : fresh)
             if (options.verbose || l.level == uw::LogLevel::Error) session.notify(uw::Log::format(l));
-        if (now >= next_draw) {
+        if (now >= next_draw || clock.must_draw()) {
             const int w = clamp_size(terminal.width(), kMaxColumns),
                       h = clamp_size(terminal.height(), kMaxRows);
             if (grid.width() != w || grid.height() != h) grid.resize(w, h);
             session.draw(grid);
             terminal.show(grid);
-            next_draw =
-                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kDrawPeriod));
+            next_draw = now + kDrawPeriod;
         }
     }
-    return 0;
+    return clock.failure().empty() ? 0 : 2;
 }
 
 }  // namespace
@@ -384,10 +382,27 @@ int terminal_play(const PlayOptions& options) {
     std::optional<replay::SessionRecording> recording;
     if (replay_file) recording.emplace(engine, std::move(*replay_file), options.seed, scene_index::kLoading);
 
+    int status = -1;
     if (::isatty(0) && ::isatty(1)) {
         std::string why;
-        if (auto terminal = Terminal::open(why)) return play_real_time(engine, *terminal, options, notices);
-        std::fprintf(stderr, "underworld play: %s; playing line by line instead\n", why.c_str());
+        const auto clock = terminal::PlayClock::make(kPollMs, kDrawPeriod, why);
+        if (!clock) {
+            std::fprintf(stderr, "underworld play: %s\n", why.c_str());
+            return 2;
+        }
+        if (auto terminal = Terminal::open(why))
+            status = play_real_time(engine, *terminal, options, notices, *clock);
+        else
+            std::fprintf(stderr, "underworld play: %s; playing line by line instead\n", why.c_str());
+        if (!clock->failure().empty())
+            std::fprintf(stderr, "underworld play: %s\n", clock->failure().c_str());
     }
-    return play_lines(engine, *dir, options, notices);
+    if (status < 0) status = play_lines(engine, *dir, options, notices);
+    // Told on the screen as it happened; said again once the screen is gone.
+    if (const std::string unsaved = engine.service<uw::SettingsStore>().save_status().summary();
+        !unsaved.empty()) {
+        std::fprintf(stderr, "underworld play: %s\n", unsaved.c_str());
+        status = 1;
+    }
+    return status;
 }

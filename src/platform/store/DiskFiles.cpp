@@ -1,6 +1,7 @@
 #include "platform/store/DiskFiles.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ bool write_all(int fd, std::string_view bytes, int& err) {
 }
 
 const char* kind_of(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
     if (S_ISDIR(mode)) return "a directory";
     if (S_ISFIFO(mode)) return "a FIFO";
     if (S_ISSOCK(mode)) return "a socket";
@@ -40,12 +42,12 @@ int open_regular(const std::string& path, int flags, int& err, const char** kind
         return -1;
     };
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
+    if (::lstat(path.c_str(), &st) != 0) {
         err = errno;
         return -1;
     }
     if (!S_ISREG(st.st_mode)) return refuse(st.st_mode);
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         err = errno;
         return -1;
@@ -56,6 +58,18 @@ int open_regular(const std::string& path, int flags, int& err, const char** kind
         return refuse(mode);
     }
     return fd;
+}
+
+std::string link_target(const std::string& path) {
+    char target[4096];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    return n < 0 ? std::string("?") : std::string(target, static_cast<size_t>(n));
+}
+
+void ignore_file_size_signal() {
+    struct sigaction now {};
+    if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL)
+        ::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool FileSource::read(char* buf, size_t n, size_t& got, std::string& error) {

@@ -21,9 +21,18 @@ const char* kind_of(mode_t mode);
 // Opens a file that must be a regular one. Its kind is checked before it
 // is opened and again once it is: opening a FIFO or a device can block or
 // act on it, so it is opened without blocking and never made the
-// terminal. -1 with `err` set (ENOENT when there is nothing there); a file
-// of another kind is EINVAL, with `kind` saying what it is.
+// terminal. A symbolic link is not followed: a rewrite renames files in
+// the data directory, which would put a file in the link's place and
+// leave the one it points to behind. -1 with `err` set (ENOENT when there
+// is nothing there); a file of another kind, or a link, is EINVAL, with
+// `kind` saying what it is.
 int open_regular(const std::string& path, int flags, int& err, const char** kind = nullptr);
+// What a symbolic link points to, as it is written; "?" when it cannot be read.
+std::string link_target(const std::string& path);
+// Past a file-size limit (ulimit -f) the kernel kills a writer unless it
+// ignores SIGXFSZ; ignored, the write fails with EFBIG and the store
+// reports it like a full disk. A handler the program set stays.
+void ignore_file_size_signal();
 
 // A save read front to back from an open file.
 class FileSource : public save_file::Source {

@@ -52,6 +52,7 @@ DiskStore::DiskStore(std::string dir, DiskStoreOptions options)
 
 std::unique_ptr<DiskStore> DiskStore::open(const std::string& dir, std::string& error,
                                            DiskStoreOptions options) {
+    ignore_file_size_signal();
     std::unique_ptr<DiskStore> s(new DiskStore(dir, std::move(options)));
     s->dead_ = true;  // until it has loaded, closing it writes nothing
     s->dir_fd_ = ::open(s->dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -96,6 +97,10 @@ bool DiskStore::load_file(const std::string& path, save_file::Loaded& out, bool&
         if (err == ENOENT) return true;
         error = "cannot read settings file " + path + ": " +
                 (kind ? std::string("not a regular file but ") + kind : errno_text(err));
+        if (kind && std::string_view(kind) == kind_of(S_IFLNK))
+            error += " (to " + link_target(path) +
+                     "); the saves are files of the data directory's own: put the file itself there, or "
+                     "use the directory it is in";
         return false;
     }
     File f(fd);
@@ -294,8 +299,17 @@ void DiskStore::flush() {
     MemoryStore::flush();
     report_pending();
     if (dead_) return;
-    write_record();
+    ++status_.flushes;
+    if (write_record()) status_.failing = false;
     report_pending();
+}
+
+// The settings stay in memory; the next flush writes them all again.
+void DiskStore::save_failed(const std::string& reason, const std::string& consequence) {
+    report(LogLevel::Error, reason + "; " + consequence);
+    status_.failing = true;
+    ++status_.failed_flushes;
+    status_.error = reason;
 }
 
 bool DiskStore::write_record() {
@@ -304,10 +318,10 @@ bool DiskStore::write_record() {
     constexpr size_t h = save_file::kRecordHeaderSize;
     if (scratch_.size() - h > save_file::kMaxRecordSize) {
         // Written, it would read as damage and take the whole save with it.
-        report(LogLevel::Error, "cannot save the settings: they take " + std::to_string(scratch_.size() - h) +
-                                    " bytes, more than a save may hold (" +
-                                    std::to_string(save_file::kMaxRecordSize) +
-                                    "); the save keeps the last flush that fitted");
+        save_failed("cannot save the settings: they take " + std::to_string(scratch_.size() - h) +
+                        " bytes, more than a save may hold (" + std::to_string(save_file::kMaxRecordSize) +
+                        ")",
+                    "the save keeps the last flush that fitted");
         return false;
     }
     std::unique_lock lk(mu_);
@@ -328,9 +342,7 @@ bool DiskStore::write_record() {
     } else {
         std::string error;
         if (!replace_locked(scratch_, false, error)) {
-            if (!dead_)
-                report(LogLevel::Error,
-                       error + "; the settings stay in memory and the next flush tries again");
+            if (!dead_) save_failed(error, "the settings stay in memory and the next flush tries again");
             return false;
         }
     }
@@ -359,8 +371,8 @@ bool DiskStore::append_locked(const std::string& record) {
             // Then the fresh file the next flush starts makes up for it.
         }
         file_.reset();
-        report(LogLevel::Error, "could not save the settings to " + save_path_ + ": " + errno_text(err) +
-                                    "; they stay in memory and the next flush tries again");
+        save_failed("could not save the settings to " + save_path_ + ": " + errno_text(err),
+                    "they stay in memory and the next flush tries again");
         return false;
     }
     end_ += record.size();

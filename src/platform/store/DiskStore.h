@@ -30,6 +30,16 @@
 // The directory is locked while the store is open: two running games
 // writing one save would ruin it.
 //
+// A save or backup that is a symbolic link is refused when the store
+// opens, like any file that is not a regular one: the first rewrite would
+// put a file of its own in the link's place and leave the linked file
+// behind. (A data directory that is a link is fine: the files stay in it.)
+//
+// A flush that cannot be written (a full disk; a file-size limit, whose
+// signal the store ignores so that the write fails instead of killing the
+// game) is reported in the log and in save_status(), so the player can be
+// told until a flush succeeds again.
+//
 // The game opens it once at start and hands it to the engine before
 // anything reads a setting:
 //   engine.install<uw::SettingsStore>(uw::DiskStore::open(dir, error));
@@ -104,6 +114,7 @@ public:
     DiskStore& operator=(const DiskStore&) = delete;
 
     void flush() override;
+    SaveStatus save_status() const override { return status_; }
     void on_frame_begin() override { report_pending(); }
     void on_frame_end() override { report_pending(); }
 
@@ -147,6 +158,7 @@ private:
 
     bool step(DiskStep s);
     bool write_record();
+    void save_failed(const std::string& reason, const std::string& consequence);
     bool append_locked(const std::string& record);
     std::shared_ptr<File> write_temp(const std::string& path, const std::string& bytes, bool durable,
                                      std::string& error);
@@ -194,6 +206,7 @@ private:
     std::vector<Report> pending_reports_;    // for the log: the syncer's, or made before an engine ran
     std::vector<std::string> lost_kept_as_;  // set aside when nothing usable was left
     std::atomic<bool> dead_{false};
+    SaveStatus status_;  // the frame's flushes, on the frame's thread
     std::string scratch_;
     std::thread syncer_;
 };

@@ -1,5 +1,7 @@
 #include "platform/store/SettingsStore.h"
 
+#include <string>
+
 namespace uw {
 
 namespace {
@@ -27,6 +29,21 @@ bool MemoryStore::get_entry(const std::string& key, Entry& out) const {
     if (it == map_.end()) return false;
     out = it->second;
     return true;
+}
+
+std::string SaveStatus::notice() const {
+    if (!failing) return {};
+    return "Progress is not being saved (" + error +
+           "); the game goes on and saves it all as soon as it can.";
+}
+
+std::string SaveStatus::summary() const {
+    if (failed_flushes == 0) return {};
+    std::string s = std::to_string(failed_flushes) + " of " + std::to_string(flushes) +
+                    (flushes == 1 ? " save" : " saves") +
+                    " of the settings could not be written, the last (" + error + ")";
+    return s + (failing ? "; the saves do not hold the latest progress"
+                        : "; a later save wrote everything again");
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::make_default(Engine& e) {

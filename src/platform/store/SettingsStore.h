@@ -15,6 +15,23 @@ namespace uw {
 
 class Engine;
 
+// Whether what the game flushes reaches its save. A flush that fails (a
+// full disk, a file-size limit) keeps the settings in memory and the next
+// one writes them all again; meanwhile the player's progress lives only in
+// the running game, and they must be told.
+struct SaveStatus {
+    uint64_t flushes = 0;         // since the store opened
+    uint64_t failed_flushes = 0;  // of them
+    bool failing = false;         // the latest flush was not saved
+    std::string error;            // why the latest failure happened, naming the file
+
+    // What to tell the player while failing; empty otherwise.
+    std::string notice() const;
+    // What to tell a user of the program once flushes have failed (on its
+    // standard error); empty when none did.
+    std::string summary() const;
+};
+
 class SettingsStore : public Service {
 public:
     using Entry = std::variant<int32_t, float, std::string>;
@@ -36,6 +53,8 @@ public:
     // Every entry, by key (inspection, scenarios).
     virtual std::map<std::string, Entry> entries() const = 0;
     virtual bool get_entry(const std::string& key, Entry& out) const = 0;
+    // How saving goes. A store that keeps everything in memory never fails.
+    virtual SaveStatus save_status() const { return {}; }
 
     // The engine's store, a service. Tests and scenarios install the one
     // they want (`Engine::install`); the default keeps everything in memory.

@@ -205,6 +205,35 @@ TEST_F(Street, AFarTargetIsWalkedUpToAndAWallInTheWayIsSaid) {
     EXPECT_EQ(blocked.why(), "East stands between the player and Hidden");
 }
 
+// The player has come round a crate to a gunman just past it: the camera
+// behind looks into the crate, so the crosshair's ray meets the crate
+// however the player turns. It steps to where the view is clear and shoots
+// from there, instead of giving up at point-blank.
+TEST_F(Street, ATargetAtPointBlankWithTheCameraInTheCoverIsShotFromAClearPlace) {
+    GameObject* crate = nullptr;
+    run([&](Scene& s) {
+        build_street(s);
+        crate = &box(s, s.find_path("Blocks"), "Crate", {0, 1, -23}, {5, 2, 2});
+        build_player(s, {0, 0, -20.5f});
+        target = &s.create_object("Close");
+        target->transform().set_position({0.5f, 0, -19.3f});
+        target->add_component<uw::CharacterController>();
+        target->add_component<uw::CharacterHealth>().max_health = 40;
+    });
+    autoplay::Face face(*target);
+    ASSERT_EQ(autoplay::run(bot, face, 2), Progress::Done) << face.why();
+    engine.run_frames(1);
+    const auto* character = player->get_component<uw::Character>();
+    ASSERT_EQ(player_input::in_sights(*character), crate) << "the camera looks into the crate";
+
+    autoplay::Shoot shoot(*target);
+    ASSERT_EQ(autoplay::run(bot, shoot, 10), Progress::Done) << shoot.why();
+    EXPECT_TRUE(target->get_component<uw::CharacterHealth>()->is_dead());
+    EXPECT_EQ(shoot.shots_hit(), 2) << "forty of health at twenty a shot, no shot into the crate";
+    EXPECT_GT(flat_distance(at(), {0, 0, -20.5f}), 0.75f) << "it stepped away to shoot";
+    EXPECT_LT(flat_distance(at(), {0.5f, 0, -19.3f}), 6.0f) << "a few steps, no more";
+}
+
 // Beside the pistol (20 a shot, 4 a second), a rifle that puts out more
 // (20 a shot, 8 a second) and a shotgun that puts out the most (60 a shot,
 // 3 a second) but reaches 12 m from the camera behind the player; the bot

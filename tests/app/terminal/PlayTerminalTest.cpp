@@ -1,21 +1,25 @@
 // `underworld play` on a terminal, driven through a pseudo-terminal the way
 // a player at a keyboard drives it, and read back through a small terminal
-// that keeps the screen as it would show.
+// that keeps the screen as it would show. The program runs on a clock the
+// test drives (UNDERWORLD_CLOCK_FD): each stretch of game time runs as fast
+// as its frames go and ends with its screen drawn, so the test takes what
+// the frames take and every wait is in the game's seconds.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/Files.h"
@@ -26,50 +30,67 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long the program may take, on the wall clock, to run one stretch of
+// game time: far more than any takes, so only a program that is stuck
+// fails it.
+constexpr double kStretchSeconds = 60;
+// The stretch a wait takes at a time, in game seconds.
+constexpr double kStep = 0.1;
+
 class Pty {
 public:
-    Pty(const std::vector<std::string>& args, int width, int height) : vt_(width, height) {
+    Pty(const std::vector<std::string>& args, int width, int height, const std::string& clock_env = "")
+        : vt_(width, height) {
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         // The environment is made before the fork: the child only execs.
         std::vector<std::string> env_text = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "LANG=C.UTF-8",
-                                             "HOME=" + ::testing::TempDir()};
+                                             "HOME=" + ::testing::TempDir(),
+                                             clock_env.empty() ? "UNDERWORLD_CLOCK_FD=3" : clock_env};
         std::vector<char*> envp;
         for (std::string& e : env_text) envp.push_back(e.data());
         envp.push_back(nullptr);
+        int clock[2] = {-1, -1};
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, clock) != 0) return;
         winsize size{};
         size.ws_col = static_cast<unsigned short>(width);
         size.ws_row = static_cast<unsigned short>(height);
         pid_ = forkpty(&fd_, nullptr, nullptr, &size);
         if (pid_ == 0) {
+            ::close(clock[0]);
+            if (clock[1] != 3) {
+                ::dup2(clock[1], 3);
+                ::close(clock[1]);
+            }
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
+        ::close(clock[1]);
+        clock_ = clock[0];
         if (fd_ >= 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
     }
     ~Pty() {
+        if (clock_ >= 0) ::close(clock_);
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
         if (fd_ >= 0) close(fd_);
     }
-    bool started() const { return pid_ > 0 && fd_ >= 0; }
+    bool started() const { return pid_ > 0 && fd_ >= 0 && clock_ >= 0; }
 
-    // Reads what the program writes for up to `seconds`.
-    void pump(double seconds) {
-        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        do {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 10) > 0) drain();
-        } while (Clock::now() < until);
+    // Lets `seconds` of game time pass, once the program has every key
+    // typed so far, and reads the screen it draws at the end. False when
+    // the program is gone (or stuck).
+    bool advance(double seconds) {
+        return ask(std::to_string(seconds) + " " + std::to_string(typed_) + "\n");
     }
-    // Reads until the screen holds what `ok` looks for, or the time is up.
+    // Lets game time pass until the screen holds what `ok` looks for, at
+    // most `seconds` of it.
     bool wait_until(const std::function<bool()>& ok, double seconds) {
-        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < until) {
-            pump(0.05);
+        for (double waited = 0; waited < seconds; waited += kStep) {
+            if (!advance(kStep)) break;
             if (ok()) return true;
         }
         return ok();
@@ -82,36 +103,76 @@ public:
             ssize_t n = write(fd_, &c, 1);
             (void)n;
         }
+        typed_ += keys.size();  // every key the tests type is one byte
     }
-    // The program's exit status, or -1 when it is still running after
-    // `seconds`.
+    // The program's exit status once it has ended within `seconds` of game
+    // time; -1 when it is still running.
     int wait_exit(double seconds) {
-        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        for (double waited = 0; waited <= seconds; waited += kStep) {
+            if (int status = 0; waitpid(pid_, &status, WNOHANG) == pid_) return ended(status);
+            if (!advance(kStep)) break;  // gone: it ended or is ending
+        }
+        const auto until = Clock::now() + std::chrono::duration<double>(kStretchSeconds);
         while (Clock::now() < until) {
-            pump(0.05);
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
+            pump(0.01);
+            if (int status = 0; waitpid(pid_, &status, WNOHANG) == pid_) return ended(status);
         }
         return -1;
     }
     const uw::testing::VirtualTerminal& screen() const { return vt_; }
+    void close_clock() {
+        ::close(clock_);
+        clock_ = -1;
+    }
+    // A line for the clock as it is, right or wrong.
+    bool ask(const std::string& line) {
+        if (::send(clock_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+            return false;
+        const std::string mark = "\x1b]7777;" + std::to_string(++stretches_) + "\x07";
+        const auto until = Clock::now() + std::chrono::duration<double>(kStretchSeconds);
+        while (Clock::now() < until) {
+            const size_t at = raw_.find(mark);
+            if (at != std::string::npos) {
+                raw_.erase(0, at + mark.size());
+                return true;
+            }
+            if (!pump(0.01)) return false;
+        }
+        return false;
+    }
 
 private:
-    void drain() {
+    int ended(int status) {
+        exited_ = true;
+        drain();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // Reads what arrives within `seconds`; false once the program has
+    // closed the terminal.
+    bool pump(double seconds) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(seconds * 1000)) <= 0) return true;
+        return drain();
+    }
+    bool drain() {
         char buf[4096];
         for (;;) {
             const ssize_t n = read(fd_, buf, sizeof buf);
-            if (n <= 0) return;
-            vt_.feed(std::string_view(buf, static_cast<size_t>(n)));
+            if (n < 0 && errno == EAGAIN) return true;
+            if (n <= 0) return false;
+            const std::string_view got(buf, static_cast<size_t>(n));
+            vt_.feed(got);
+            raw_.append(got);
         }
     }
 
     uw::testing::VirtualTerminal vt_;
     pid_t pid_ = -1;
     int fd_ = -1;
+    int clock_ = -1;
+    size_t typed_ = 0;
+    unsigned long long stretches_ = 0;
+    std::string raw_;  // what the program wrote since the last mark
     bool exited_ = false;
 };
 
@@ -126,13 +187,12 @@ int first_ground_row(const uw::testing::VirtualTerminal& vt) {
 TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitting) {
     const char* bin = std::getenv("UNDERWORLD_BIN");
     ASSERT_NE(bin, nullptr) << "UNDERWORLD_BIN is not set";
-    // Of this run's own: test programs of other builds may run beside it.
-    const std::string dir = uw::testing::test_path("saves");
-    std::filesystem::remove_all(dir);
+    const uw::testing::TempDir temp;  // of its own: other checkouts may run this test at the same time
+    const std::string dir = temp.file("saves");
     // A profile whose friend of the first mission has paid: the mission
     // opens on the gunfight, without the story so far, which would take
-    // half a minute of the terminal's real time.
-    const std::string setup = uw::testing::test_path("setup.scn");
+    // half a minute of game time.
+    const std::string setup = temp.file("setup.scn");
     std::ofstream(setup) << "start 0\nstore set int isFriendDone 100\n";
     ASSERT_EQ(
         std::system(
@@ -172,7 +232,7 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     const int before = first_ground_row(vt);
     for (int k = 0; k < 12; ++k) {
         pty.type("w");
-        pty.pump(0.05);
+        pty.advance(0.05);
     }
     EXPECT_TRUE(pty.wait_until([&] { return first_ground_row(vt) != before; }, 2)) << "the map did not move\n"
                                                                                    << vt.text();
@@ -210,14 +270,57 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
 TEST(PlayTerminal, ATerminalTooSmallSaysWhatItNeedsAndQQuits) {
     const char* bin = std::getenv("UNDERWORLD_BIN");
     ASSERT_NE(bin, nullptr);
-    const std::string dir = ::testing::TempDir() + "uw_play_small";
-    std::filesystem::remove_all(dir);
+    const uw::testing::TempDir temp;
+    const std::string dir = temp.file("saves");
     Pty pty({bin, "play", "--data-dir", dir}, 60, 20);
     ASSERT_TRUE(pty.started());
     ASSERT_TRUE(pty.wait_for("at least 80 x 24")) << pty.screen().text();
     EXPECT_TRUE(pty.screen().contains("60 x 20")) << pty.screen().text();
     pty.type("qy");
     EXPECT_EQ(pty.wait_exit(5), 0) << pty.screen().text();
+}
+
+// The test's clock is input from outside too: what it cannot read ends
+// play with a clear error, and its end ends play.
+TEST(PlayTerminal, TheDrivingClockIsCheckedAndItsEndEndsPlay) {
+    const char* bin = std::getenv("UNDERWORLD_BIN");
+    ASSERT_NE(bin, nullptr);
+    const uw::testing::TempDir temp;
+    const std::string dir = temp.file("saves");
+    struct Case {
+        const char* what;
+        std::string env, line;
+        int code;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"no such descriptor", "UNDERWORLD_CLOCK_FD=99", "", 2,
+         "underworld play: UNDERWORLD_CLOCK_FD=99 is not an open descriptor"},
+        {"not a stretch", "", "soon 1\n", 2,
+         "underworld play: UNDERWORLD_CLOCK_FD: 'soon 1' is not SECONDS KEYS"},
+        {"too long a stretch", "", "3601 0\n", 2, "'3601 0' is not SECONDS KEYS"},
+        {"no keys counted", "", "1\n", 2, "'1' is not SECONDS KEYS"},
+        {"a line without end", "", std::string(100, '1'), 2, "a line longer than 64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir);
+        Pty pty({bin, "play", "--data-dir", dir}, 100, 30, c.env);
+        ASSERT_TRUE(pty.started());
+        if (!c.line.empty()) {
+            EXPECT_FALSE(pty.ask(c.line));
+        }
+        EXPECT_EQ(pty.wait_exit(1), c.code) << pty.screen().text();
+        EXPECT_TRUE(pty.screen().contains(c.says)) << pty.screen().text();
+    }
+
+    // The driver gone, play ends as if the player had quit.
+    std::filesystem::remove_all(dir);
+    Pty pty({bin, "play", "--data-dir", dir}, 100, 30);
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.wait_for("May our")) << pty.screen().text();
+    pty.close_clock();
+    EXPECT_EQ(pty.wait_exit(1), 0) << pty.screen().text();
 }
 
 }  // namespace

@@ -83,14 +83,36 @@ uw::Button& captioned(uw::Scene& s, uw::GameObject* parent, const std::string& c
     return o.add_component<uw::Button>();
 }
 
+// The settings in memory, on a disk that can fill up: while it is full,
+// every flush fails the way the disk store's does.
+class DiskThatFills : public uw::MemoryStore {
+public:
+    bool full = false;
+    void flush() override {
+        MemoryStore::flush();
+        ++status_.flushes;
+        status_.failing = full;
+        if (full) {
+            ++status_.failed_flushes;
+            status_.error = "could not save the settings to settings.save: No space left on device";
+        }
+    }
+    uw::SaveStatus save_status() const override { return status_; }
+
+private:
+    uw::SaveStatus status_;
+};
+
 class SessionTest : public ::testing::Test {
 protected:
     SessionTest() {
         forget_profile_singletons_for_tests();
-        auto& store = engine.install<uw::SettingsStore>(std::make_unique<uw::MemoryStore>());
+        auto store = std::make_unique<DiskThatFills>();
+        disk = store.get();
+        engine.install<uw::SettingsStore>(std::move(store));
         // A player who has met the friend of the first mission: it opens
         // on the gunfight, without the story so far.
-        store.set_int("isFriendDone", 100);
+        disk->set_int("isFriendDone", 100);
         register_content(engine);
     }
     ~SessionTest() override {
@@ -134,6 +156,7 @@ protected:
     float axis(std::string_view name) { return engine.service<uw::Input>().axis(name); }
 
     uw::Engine engine;
+    DiskThatFills* disk = nullptr;
     std::unique_ptr<terminal::Session> session;
     terminal::Grid grid{100, 30};
 };
@@ -589,6 +612,29 @@ TEST_F(SessionTest, NoticesTellWhatThePlatformDid) {
     EXPECT_TRUE(shows("the settings could not be read")) << screen();
     run(5);
     EXPECT_FALSE(shows("the settings could not be read")) << "a notice shows for a while\n" << screen();
+}
+
+TEST_F(SessionTest, ProgressThatCannotBeSavedIsToldOnceUntilASaveGetsThroughAgain) {
+    const std::string told =
+        "Progress is not being saved (could not save the settings to settings.save: No space";
+    start(1);
+    // Free coins: the coins are saved when the video has been watched.
+    const auto free_coins = [&] {
+        key(U'2');
+        run(5.2);
+    };
+    disk->full = true;
+    free_coins();
+    EXPECT_TRUE(shows(told)) << screen();
+    run(10);
+    EXPECT_FALSE(shows(told)) << "the notice shows for a while\n" << screen();
+    free_coins();
+    EXPECT_FALSE(shows(told)) << "told once while the saves keep failing\n" << screen();
+    disk->full = false;
+    free_coins();
+    disk->full = true;
+    free_coins();
+    EXPECT_TRUE(shows(told)) << "told again: a save got through in between\n" << screen();
 }
 
 TEST_F(SessionTest, TheVehicleButtonsShowWithTheirKeyAndTheKeyTapsWhicheverIsOnShow) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PhysicsFixture.h"
+#include "support/CaseNames.h"
 
 namespace uw::testing {
 namespace {
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Contacts, SwitchingOff,
                          ::testing::Values(SwitchCase{"its own object", Switcher::OwnObject},
                                            SwitchCase{"its own collider", Switcher::OwnCollider},
                                            SwitchCase{"the other's object", Switcher::OtherObject},
-                                           SwitchCase{"the other collider", Switcher::OtherCollider}));
+                                           SwitchCase{"the other collider", Switcher::OtherCollider}),
+                         ByWhat());
 
 // On an enter, sends the one that came in far away and gets rid of
 // another walker, by the engine's destroy or outright.
@@ -335,7 +337,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Movers,
                          ::testing::Values(MoverCase{"moved by its transform", 0, false},
                                            MoverCase{"a character controller", 1, true},
                                            MoverCase{"a kinematic body", 2, true},
-                                           MoverCase{"a dynamic body", 3, true}));
+                                           MoverCase{"a dynamic body", 3, true}),
+                         ByWhat());
 
 }  // namespace
 }  // namespace uw::testing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PhysicsFixture.h"
+#include "support/CaseNames.h"
 
 namespace uw::testing {
 namespace {
@@ -116,7 +117,11 @@ TEST_P(Steps, AWalkerGoesUpAStepNoHigherThanItsStepOffset) {
 INSTANTIATE_TEST_SUITE_P(Heights, Steps,
                          ::testing::Values(StepCase{0.30f, 0.3f, true}, StepCase{0.15f, 0.3f, true},
                                            StepCase{0.45f, 0.3f, false}, StepCase{0.45f, 0.5f, true},
-                                           StepCase{0.25f, 0.0f, false}));
+                                           StepCase{0.25f, 0.0f, false}),
+                         [](const ::testing::TestParamInfo<StepCase>& i) {
+                             return case_name_of("%g m step, offset %g", static_cast<double>(i.param.height),
+                                                 static_cast<double>(i.param.step_offset));
+                         });
 
 struct SlopeCase {
     float degrees;
@@ -153,7 +158,10 @@ TEST_P(Slopes, AWalkerStandsStillOnWhatItCanStandOnAndSlidesDownTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Angles, Slopes,
                          ::testing::Values(SlopeCase{0, true}, SlopeCase{10, true}, SlopeCase{40, true},
-                                           SlopeCase{60, false}));
+                                           SlopeCase{60, false}),
+                         [](const ::testing::TestParamInfo<SlopeCase>& i) {
+                             return case_name_of("%g degrees", static_cast<double>(i.param.degrees));
+                         });
 
 TEST_F(PhysicsTest, AWalkerWalksUpASlopeItCanStandOn) {
     GameObject* w = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PhysicsFixture.h"
+#include "support/CaseNames.h"
 
 namespace uw::testing {
 namespace {
@@ -255,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
         CastCase{"capsule, ends on its side", 3, {-5, 0.5f, 0}, {-1, 0.5f, 0}, true, 4, {-1, 0, 0}},
         CastCase{"capsule, ends on its cap", 4, {0, 6, 0}, {0, 2, 0}, true, 4, {0, 1, 0}},
         CastCase{"capsule, stops short of its cap", 4, {0, 6, 0}, {0, 2.001f, 0}, false, 0, {}},
-        CastCase{"capsule, starts inside", 3, {0, 0, 0}, {5, 0, 0}, false, 0, {}}));
+        CastCase{"capsule, starts inside", 3, {0, 0, 0}, {5, 0, 0}, false, 0, {}}),
+    ByWhat());
 
 TEST_F(PhysicsTest, CastsAndOverlapsChooseWhatTheySee) {
     GameObject* shooter = nullptr;

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/Program.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -126,6 +128,51 @@ TEST_F(Saves, PlayTellsThePlayerTheirProgressIsLostAndWhereTheFileIsKept) {
     // Told once: the next start finds the save the first one wrote.
     const Result again = program("play --data-dir '" + saves() + "'", "q\n");
     EXPECT_FALSE(has(again.out, "!!")) << again.out;
+}
+
+// With no room for the saves (a file-size limit of nothing, which also
+// shows the game does not die of the limit's signal), the game plays on
+// with its settings in memory, the player is told once, and every command
+// says so on standard error and fails.
+TEST_F(Saves, ProgressThatCannotBeSavedIsToldAndFailsTheCommand) {
+    write("flush.scn", "start 90\nstore set int level 3\nstore set int level 4\n");
+    const std::string unsaved =
+        "saves of the settings could not be written, the last (cannot write settings file " +
+        saved("settings.new") + ": File too large); the saves do not hold the latest progress";
+    struct Case {
+        const char* name;
+        std::string args, input, err_says;
+    };
+    const Case cases[] = {
+        {"autoplay", "autoplay --mission 1 --data-dir '" + saves() + "'", "", "underworld autoplay: "},
+        {"run", "run --data-dir '" + saves() + "' '" + file("flush.scn") + "'", "",
+         "underworld run: " + file("flush.scn") + ": 2 of 2 "},
+        // The consent question's answer is the first save; the video's coins the next.
+        {"play", "play --data-dir '" + saves() + "'", "1\nw 12\n2\nw 7\nq\n", "underworld play: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(saves());
+        uw::testing::ProgramSetup no_room;
+        no_room.input = c.input;
+        no_room.no_room = true;
+        const uw::testing::ProgramRun r = uw::testing::run_underworld(c.args, no_room);
+        EXPECT_EQ(r.code, 1) << r.out << r.err;
+        EXPECT_TRUE(has(r.err, c.err_says)) << r.err;
+        EXPECT_TRUE(has(r.err, unsaved)) << r.err;
+        EXPECT_FALSE(fs::exists(saved("settings.save")));
+        if (std::string(c.name) == "autoplay") {
+            EXPECT_TRUE(has(r.out, "mission 1: won")) << "the game goes on in memory\n" << r.out;
+        }
+        if (std::string(c.name) == "play") {
+            const std::string told = "   ! Progress is not being saved (cannot write settings file " +
+                                     saved("settings.new") + ": File too large)";
+            const size_t first = r.out.find(told);
+            EXPECT_NE(first, std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find(told, first + 1), std::string::npos) << "told once\n" << r.out;
+            EXPECT_TRUE(has(r.out, "coins 100")) << "the video paid, in memory\n" << r.out;
+        }
+    }
 }
 
 }  // namespace

@@ -343,37 +343,44 @@ TEST(SettingsStore, TheSyncerMakesFlushesDurableAndKeepsTheSaveSmall) {
     EXPECT_EQ(engine.log().lines().size(), 0u);
 }
 
-TEST(SettingsStore, AFailedWriteLosesNothingAndTheNextFlushCatchesUp) {
+// A file-size limit (ulimit -f) is a full disk the game must live
+// through: the signal that would kill it is ignored, the write fails, the
+// flush says so, and the next flush writes everything again.
+TEST(SettingsStore, AFileSizeLimitFailsAFlushInsteadOfKillingTheGameAndTheNextCatchesUp) {
     TempDir dir;
     {
         auto s = open_store(dir);
         s->set_string("who", "before");
+        s->set_string("pad", std::string(4000, 'p'));
         s->flush();
     }
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
         std::string error;
         auto s = DiskStore::open(dir.path(), error, manual());
         if (!s) ::_exit(3);
         const auto size = fs::file_size(s->save_path());
-        s->set_string("who", "cut off");
-        s->set_string("pad", std::string(4000, 'p'));
-        rlimit lim{static_cast<rlim_t>(size + 1000), RLIM_INFINITY};
-        ::setrlimit(RLIMIT_FSIZE, &lim);  // the disk fills up halfway through the record
-        s->flush();
-        if (fs::file_size(s->save_path()) != size) ::_exit(5);  // the partial record is cut off again
-        lim.rlim_cur = RLIM_INFINITY;
+        // Room for a save of one record, not for a second record after it.
+        const rlimit lim{static_cast<rlim_t>(size + 1000), static_cast<rlim_t>(size + 1000)};
         ::setrlimit(RLIMIT_FSIZE, &lim);
+        s->set_string("who", "cut off");
+        s->flush();                                             // the limit falls halfway through the record
+        if (fs::file_size(s->save_path()) != size) ::_exit(5);  // the partial record is cut off again
+        const uw::SaveStatus failed = s->save_status();
+        if (!failed.failing || failed.failed_flushes != 1 ||
+            failed.error.find("File too large") == std::string::npos)
+            ::_exit(6);
         s->set_string("who", "after");
-        s->flush();
+        s->flush();  // a fresh save of one record fits
+        if (s->save_status().failing || s->save_status().failed_flushes != 1) ::_exit(7);
         ::raise(SIGKILL);
         ::_exit(4);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "child ended with " << WEXITSTATUS(status);
+    ASSERT_EQ(WTERMSIG(status), SIGKILL) << "not killed by its own hand but by signal " << WTERMSIG(status);
     uw::Engine engine;
     auto s = open_store(dir);
     EXPECT_EQ(s->get_string("who"), "after");
@@ -665,9 +672,22 @@ TEST(SettingsStore, SettingsTooLargeForASaveAreRefusedAndTheSaveKept) {
     s->flush();
     EXPECT_EQ(lines_with(engine.log(), "more than a save may hold", uw::LogLevel::Error), 1u);
     EXPECT_EQ(read_file(s->save_path()), before);
+    const uw::SaveStatus refused = s->save_status();
+    EXPECT_TRUE(refused.failing);
+    EXPECT_EQ(
+        refused.notice(),
+        "Progress is not being saved (cannot save the settings: they take 16777251 bytes, more than a save "
+        "may hold (16777216)); the game goes on and saves it all as soon as it can.");
     s->delete_key("huge");
     s->set_string("who", "after");
     s->flush();
+    const uw::SaveStatus saved = s->save_status();
+    EXPECT_FALSE(saved.failing);
+    EXPECT_EQ(saved.notice(), "");
+    EXPECT_EQ(
+        saved.summary(),
+        "1 of 3 saves of the settings could not be written, the last (cannot save the settings: they take "
+        "16777251 bytes, more than a save may hold (16777216)); a later save wrote everything again");
     s.reset();
     EXPECT_EQ(open_store(dir)->get_string("who"), "after");
 }
@@ -690,11 +710,6 @@ TEST(SettingsStore, AFileNamedLikeASaveThatIsNoRegularFileIsAClearErrorAndNeverH
              std::strncpy(addr.sun_path, p.c_str(), sizeof addr.sun_path - 1);
              ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
              ::close(fd);
-         }},
-        {"a FIFO",  // through a link
-         [](const TempDir& d, const std::string& p) {
-             ASSERT_EQ(::mkfifo(d.file("elsewhere").c_str(), 0600), 0);
-             fs::create_symlink(d.file("elsewhere"), p);
          }},
     };
     for (const char* name : {"settings.save", "settings.backup"}) {
@@ -725,6 +740,62 @@ TEST(SettingsStore, AFileNamedLikeASaveThatIsNoRegularFileIsAClearErrorAndNeverH
             EXPECT_TRUE(fs::exists(fs::symlink_status(dir.file(name))));
         }
     }
+}
+
+// A rewrite renames files in the data directory: a save that is a link
+// would become a file of its own there, and the one it points to would be
+// left behind. So a link is refused, whatever it points to, and nothing
+// changes; a data directory that is a link keeps its files in it.
+TEST(SettingsStore, ASaveThatIsASymbolicLinkIsRefusedAndLeftAsItWas) {
+    struct Target {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Target targets[] = {
+        {"a save", [](const std::string& p) { write_file(p, who("linked")); }},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"nothing", [](const std::string&) {}},
+    };
+    for (const char* name : {"settings.save", "settings.backup"}) {
+        for (const Target& t : targets) {
+            SCOPED_TRACE(std::string(name) + " is a link to " + t.what);
+            TempDir dir, elsewhere;
+            const std::string target = elsewhere.file("real.save");
+            t.make(target);
+            fs::create_symlink(target, dir.file(name));
+            std::string error;
+            EXPECT_FALSE(DiskStore::open(dir.path(), error, manual()));
+            EXPECT_EQ(error, "cannot read settings file " + dir.file(name) +
+                                 ": not a regular file but a symbolic link (to " + target +
+                                 "); the saves are files of the data directory's own: put the file itself "
+                                 "there, or use the directory it is in");
+            EXPECT_TRUE(fs::is_symlink(dir.file(name)));
+            EXPECT_EQ(fs::read_symlink(dir.file(name)), target);
+            if (std::string(t.what) == "a save") {
+                EXPECT_EQ(read_file(target), who("linked"));
+            }
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+        }
+    }
+
+    TempDir real, links;
+    const std::string linked = links.file("data");
+    fs::create_directory_symlink(real.path(), linked);
+    {
+        std::string error;
+        DiskStoreOptions o = manual();
+        o.compact_bytes = 1;  // rewritten once it holds a few records
+        auto s = DiskStore::open(linked, error, o);
+        ASSERT_TRUE(s) << error;
+        for (int n = 1; n <= 10; ++n) {
+            s->set_int("flush", n);
+            s->flush();
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(linked));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real.file("settings.save"))));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real.file("settings.backup"))));
+    EXPECT_EQ(open_store(real)->get_int("flush"), 10);
 }
 
 TEST(SettingsStore, WhatOpeningFoundBeforeTheEngineRanReachesItsLogInTheFirstFrame) {

@@ -34,6 +34,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/view/Camera.h"
 #include "platform/view/Look.h"
+#include "support/CaseNames.h"
 #include "support/EngineFixture.h"
 #include "support/Probe.h"
 
@@ -325,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(Weapon, ReloadStart,
                                            ReloadCase{"already reloading", 6, 0, 10, true, false},
                                            ReloadCase{"unlimited clip", -1, 0, 10, false, false},
                                            ReloadCase{"full clip", 6, 6, 10, false, false},
-                                           ReloadCase{"no spare bullets", 6, 2, 0, false, false}));
+                                           ReloadCase{"no spare bullets", 6, 2, 0, false, false}),
+                         ByWhat());
 
 TEST_F(CharacterTest, AReloadTakesItsTimeAndFillsWhatTheSpareAllows) {
     GameObject* h = nullptr;
@@ -592,7 +594,10 @@ TEST_P(PointBlank, AShotThatStartsInsideOrTouchingItsTargetHitsIt) {
     EXPECT_FLOAT_EQ(player->get_component<CharacterHealth>()->health(), 90) << "at " << gap << " m";
 }
 
-INSTANTIATE_TEST_SUITE_P(Gaps, PointBlank, ::testing::Values(1.0f, 1.05f, 1.11f, 3.0f));
+INSTANTIATE_TEST_SUITE_P(Gaps, PointBlank, ::testing::Values(1.0f, 1.05f, 1.11f, 3.0f),
+                         [](const ::testing::TestParamInfo<float>& i) {
+                             return case_name_of("%g m", static_cast<double>(i.param));
+                         });
 
 // The turret and its trigger volume, as scene data might put them.
 class TurretScene : public CharacterTest {
