@@ -175,35 +175,44 @@ bool ridden(const uw::Look& look) {
     return exit && exit->BikeRider && exit->BikeRider->active_in_hierarchy();
 }
 
+// The glyph and colour of a person the game knows as down, hit or running.
+void mark_person(MapPainter& p, const Sign& s, uw::Vec3 at, const Person& who) {
+    if (who.down) {
+        // A gunman lies in his red, anyone else in white.
+        const Colour c = s.drawn == Drawn::Gunman ? s.style.fg : Colour::White;
+        p.mark(at, U'x', {c, Colour::Default, kDim, 0});
+        return;
+    }
+    const bool marked = s.drawn == Drawn::Gunman ? who.hit : who.running;
+    p.mark(at, s.glyph, marked ? s.style.in(Colour::Yellow) : s.style);
+}
+
 void draw_sign(MapPainter& p, const Sign& s, const uw::Look& look) {
     const uw::Vec3 at = look.transform().position();
+    Style style = s.style;
     switch (s.drawn) {
         case Drawn::Nothing:
-            return;
-        case Drawn::Mark:
-            p.mark(at, s.glyph, s.style);
             return;
         case Drawn::Zone:
             zone_in(p, look.game_object(), s.glyph, s.style);
             return;
-        case Drawn::Gunman: {
-            const Person g = person(look);
-            if (g.down) return p.mark(at, U'x', {s.style.fg, Colour::Default, kDim, 0});
-            return p.mark(at, s.glyph, g.hit ? s.style.in(Colour::Yellow) : s.style);
-        }
-        case Drawn::Civilian: {
-            const Person c = person(look);
-            if (c.down) return p.mark(at, U'x', {Colour::White, Colour::Default, kDim, 0});
-            return p.mark(at, s.glyph, c.running ? s.style.in(Colour::Yellow) : s.style);
-        }
+        case Drawn::Gunman:
+        case Drawn::Civilian:
+            mark_person(p, s, at, person(look));
+            return;
         case Drawn::Figure: {
             Colour c = s.style.fg;
             colour_by_name(look.map.colour, c);
-            return p.mark(at, s.glyph, s.style.in(c));
+            style = s.style.in(c);
+            break;
         }
         case Drawn::Motorbike:
-            return p.mark(at, s.glyph, ridden(look) ? kPlayer.with(kReverse) : s.style);
+            if (ridden(look)) style = kPlayer.with(kReverse);
+            break;
+        case Drawn::Mark:
+            break;
     }
+    p.mark(at, s.glyph, style);
 }
 
 // The sign of the vehicle a look on `o` says `o` is, if any.
