@@ -1,8 +1,11 @@
 // Drawing one screen of a mission in terminal play (the map, the HUD, what
 // a touch could reach, the notices) against one engine frame of the same
-// scene. The mission scene of mission 1, with a city block built around the
-// player: 300 colliders (buildings, zones, lamp posts, bollards) and 50
-// people walking among them. Goal: drawing costs no more than the frame.
+// scene; and what a window reads of the game for one picture (the
+// interface laid out, the HUD, whom the crosshair is on), which it then
+// hands to the GPU. The mission scene of mission 1, with a city block built
+// around the player: 300 colliders (buildings, zones, lamp posts, bollards)
+// and 50 people walking among them. Goal: drawing costs no more than the
+// frame.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 
 #include "app/terminal/Grid.h"
 #include "app/terminal/Session.h"
+#include "app/window/WindowSession.h"
 #include "content/Content.h"
 #include "content/kit/Looks.h"
 #include "mission/LevelManager.h"
@@ -126,8 +130,21 @@ void BM_DrawMissionScreen(benchmark::State& state) {
     }
 }
 
+void BM_WindowLook(benchmark::State& state) {
+    Mission m;
+    window::WindowSession window(m.engine);
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.step();
+        state.ResumeTiming();
+        window.look(1280, 720);
+        benchmark::DoNotOptimize(window.layout().nodes().size());
+    }
+}
+
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawMissionScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowLook)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -138,5 +155,8 @@ int main(int argc, char** argv) {
         if (frame > 0 && draw > 0)
             std::printf("one mission screen of %d x %d cells / one engine frame of the same scene = %.2f\n",
                         kWidth, kHeight, draw / frame);
+        if (const double look = bench::time_of(t, "BM_WindowLook"); frame > 0 && look > 0)
+            std::printf("a window's look at the mission for one picture / one engine frame = %.2f\n",
+                        look / frame);
     });
 }

@@ -37,7 +37,7 @@ ALL_ENGINE = eng(*ENGINE)
 ALL_PLATFORM = ALL_ENGINE + pkg(*PACKAGES)
 
 # The program's rooms under src/app/ (its entry, main.cpp, sits above them).
-APP_ROOMS = ["app/cli", "app/terminal", "app/autoplay", "app/scenario", "app/replay"]
+APP_ROOMS = ["app/cli", "app/terminal", "app/window", "app/autoplay", "app/scenario", "app/replay"]
 
 # What each module may include besides itself, and why.
 TABLE = {
@@ -109,9 +109,11 @@ TABLE.update({
     # ---- the program, one room each, under the entry that picks a room
     "app/cli": ([], "what the command line asks for, and whether the answer on standard output got there: "
                 "plain options and streams, nothing of ours below"),
-    "app/terminal": (
-        ALL_PLATFORM + GAME + ["app/cli", "app/replay"],
-        "play in a terminal: the game's scenes drawn in characters, the session recorded as every screen records it",
+    "app/terminal": (ALL_PLATFORM + GAME + ["app/cli"], "play in a terminal: the game's scenes drawn in characters"),
+    "app/window": (
+        ALL_PLATFORM + GAME + ["app/cli", "app/terminal"],
+        "play in a window: the game's scenes drawn in GL, read as terminal play reads them (what is on show "
+        "and within reach, the HUD's numbers, the platform's notices, rich text)",
     ),
     "app/autoplay": (
         ALL_PLATFORM + GAME + ["app/cli", "app/replay"],

@@ -23,6 +23,14 @@ need_file /usr/include/GLES3/gl3.h libgles-dev
 need_glob() { compgen -G "$1" >/dev/null || missing+=("$2"); }
 need_glob "/usr/lib/*/dri/swrast_dri.so" libgl1-mesa-dri
 need_file /usr/include/png.h libpng-dev
+# Window play: SDL2 and its TrueType fonts, and the font; its test runs an
+# X server of its own, presses keys there and takes pictures of it.
+need_file /usr/include/SDL2/SDL.h libsdl2-dev
+need_file /usr/include/SDL2/SDL_ttf.h libsdl2-ttf-dev
+need_file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf fonts-dejavu-core
+need_cmd Xvfb xvfb
+need_cmd xdotool xdotool
+need_cmd import imagemagick
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
 echo "installing: ${missing[*]}"
 SUDO=""

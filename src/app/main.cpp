@@ -16,7 +16,8 @@ namespace {
 int usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: %s\n       %s\n       %s\n       %s\n       underworld --version\n"
-                 "  play      play the game in the terminal, from the loading scene\n"
+                 "  play      play the game from the loading scene: in a window when a display is there,\n"
+                 "            else in the terminal\n"
                  "  replay    play a session's replay back: its log, then how it ended\n"
                  "  run       run scenario scripts and check what they expect\n"
                  "  autoplay  let the bot play the missions through the player's inputs\n"

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "content/MenuKit.h"
 #include "content/SceneKit.h"
 #include "content/kit/Looks.h"
 #include "content/kit/Vehicles.h"
@@ -309,10 +310,14 @@ uw::TrafficSpawner& ride_traffic(Scene& s, GameObject& camera, const City& city)
 }
 
 void build_city_interface(Scene& s, GameObject& canvas, GameObject& hud) {
-    GameObject& dashboard = kit::panel(s, &hud, "Dashboard", false, {300, 120});
+    // At the bottom of the screen, where the weapon shows on foot.
+    GameObject& dashboard = kit::panel(s, &hud, "Dashboard", false, {300, 90});
+    kit::place(dashboard, {0, -250}, {300, 90});
     auto& dash = dashboard.add_component<uw::CarDashboard>();
     dash.speed_text = kit::text(s, &dashboard, "Speed", "0");
+    kit::place(dash.speed_text->game_object(), {-50, 0}, {180, 70});
     dash.gear_text = kit::text(s, &dashboard, "Gear", "N");
+    kit::place(dash.gear_text->game_object(), {95, 0}, {80, 70});
 
     GameObject& fade = kit::panel(s, &canvas, "Fade", true, {1280, 720});
     auto& cover = fade.add_component<uw::ControlGroup>();

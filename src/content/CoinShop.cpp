@@ -29,12 +29,17 @@ StoreManager& build_coin_shop(uw::Scene& scene, uw::GameObject& parent, const Co
 
         auto& page = kit::image(scene, &pages, item.name, item.sprite, k == 0);
         kit::place(page.game_object(), {0, 0}, {900, 340});
-        kit::text(scene, &page.game_object(), "Price", std::to_string(static_cast<int32_t>(item.price)));
+        kit::place(
+            kit::text(scene, &page.game_object(), "Price", std::to_string(static_cast<int32_t>(item.price)))
+                .game_object(),
+            {0, 40}, {400, 60});
         // What the mission hands out for it, so the player knows what the coins buy.
         if (item.is_gun())
-            kit::text(scene, &page.game_object(), "Gun",
-                      "Clip " + std::to_string(item.gun.clip) + "   Damage " +
-                          std::to_string(static_cast<int32_t>(item.gun.damage)));
+            kit::place(kit::text(scene, &page.game_object(), "Gun",
+                                 "Clip " + std::to_string(item.gun.clip) + "   Damage " +
+                                     std::to_string(static_cast<int32_t>(item.gun.damage)))
+                           .game_object(),
+                       {0, -30}, {600, 40});
         auto& buy = kit::wired_button(scene, &page.game_object(), "Button", "Buy", parent, "StoreManager",
                                       "onItemClick", uw::Value(&page.game_object()));
         kit::place(buy.game_object(), {0, -130}, {220, 70});
@@ -47,11 +52,15 @@ StoreManager& build_coin_shop(uw::Scene& scene, uw::GameObject& parent, const Co
     }
 
     auto& success = kit::panel(scene, &parent, "PurchaseSuccess", false, {500, 160});
-    kit::text(scene, &success, "Message", "Purchase successful!");
+    kit::place(kit::text(scene, &success, "Message", "Purchase successful!").game_object(), {}, {460, 60});
     shop.purchaseSucessDilog = success;
     auto& not_enough = kit::panel(scene, &parent, "NotEnough", false, {500, 220});
-    kit::text(scene, &not_enough, "Message", "Not enough coins.");
-    kit::wired_button(scene, &not_enough, "Ok", "OK", parent, "StoreManager", "HideNotEnoughCoinsDialog");
+    kit::place(kit::text(scene, &not_enough, "Message", "Not enough coins.").game_object(), {0, 40},
+               {460, 60});
+    kit::place(
+        kit::wired_button(scene, &not_enough, "Ok", "OK", parent, "StoreManager", "HideNotEnoughCoinsDialog")
+            .game_object(),
+        {0, -55}, {160, 60});
     shop.NotEnoughDilog = not_enough;
 
     if (options.close_button)

@@ -39,9 +39,12 @@ void build_loading_scene(uw::Scene& scene) {
     consent.termsLink = settings::kTerms;
     // The panel is the consent object's first child; hidden until asked.
     auto& panel = kit::panel(scene, &consent_object, "Panel", false, {900, 500});
-    kit::text(scene, &panel, "Question",
-              "We show adverts to keep the game free. May our advertising partners use your data to show you "
-              "adverts that suit you?");
+    kit::place(
+        kit::text(scene, &panel, "Question",
+                  "We show adverts to keep the game free. May our advertising partners use your data to "
+                  "show you adverts that suit you?")
+            .game_object(),
+        {0, 100}, {800, 160});
     auto& yes = kit::wired_button(scene, &panel, "Yes", "Yes", consent_object, "ConsentPanel", "Accept");
     yes.bind(loader_object, "AssetsLoadingScript", "LoadScreen");
     kit::place(yes.game_object(), {-150, -100}, {200, 70});

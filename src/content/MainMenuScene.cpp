@@ -15,7 +15,7 @@ namespace {
 
 // The rating panel: five stars, submit, and a thank-you box.
 uw::GameObject& build_rating_panel(uw::Scene& scene, uw::GameObject& canvas) {
-    auto& panel = kit::panel(scene, &canvas, "RateUs", false, {800, 500});
+    auto& panel = kit::panel(scene, &canvas, "RateUs", false, {800, 560});
     auto& rate = panel.add_component<RateSystem>();
     rate.ClickedStar = "star_on";
     rate.UnclickedStar = "star_off";
@@ -35,7 +35,8 @@ uw::GameObject& build_rating_panel(uw::Scene& scene, uw::GameObject& canvas) {
     kit::place(submit.game_object(), {0, -140}, {220, 70});
 
     auto& thanks = kit::panel(scene, &panel, "ThanksBox", false, {760, 400});
-    kit::text(scene, &thanks, "Message", "Thank you for your rating!");
+    kit::place(kit::text(scene, &thanks, "Message", "Thank you for your rating!").game_object(), {},
+               {700, 60});
 
     // Closing puts the panel back as it first opens: the rating box up, the
     // thank-you box and the submit control hidden.
@@ -56,7 +57,8 @@ uw::GameObject& build_rating_panel(uw::Scene& scene, uw::GameObject& canvas) {
 
 uw::GameObject& build_exit_dialog(uw::Scene& scene, uw::GameObject& canvas, uw::GameObject& manager) {
     auto& dialog = kit::panel(scene, &canvas, "ExitDialog", false, {700, 360});
-    kit::text(scene, &dialog, "Question", "Leave the underworld for now?");
+    kit::place(kit::text(scene, &dialog, "Question", "Leave the underworld for now?").game_object(), {0, 60},
+               {640, 80});
     kit::place(kit::wired_button(scene, &dialog, "Yes", "Quit", manager, "MainMenu", "Exit").game_object(),
                {-200, -100}, {180, 70});
     kit::place(kit::captioned_button(scene, &dialog, "No", "Stay")
@@ -80,7 +82,7 @@ void build_main_menu_scene(uw::Scene& scene) {
 
     auto& canvas = kit::object(scene, nullptr, "Canvas");
     canvas.add_component<uw::Canvas>();
-    kit::place(kit::text(scene, &canvas, "Title", "UNDERWORLD").game_object(), {0, 280}, {800, 100});
+    kit::place(kit::text(scene, &canvas, "Title", "UNDERWORLD").game_object(), {0, 300}, {800, 90});
     auto& life = kit::text(scene, &canvas, "Life");
     kit::place(life.game_object(), {-540, 320}, {160, 40});
     menu.Life = life;
@@ -91,7 +93,10 @@ void build_main_menu_scene(uw::Scene& scene) {
     auto& rating = build_rating_panel(scene, canvas);
     menu.RateUs = rating;
 
-    auto& buttons = kit::panel(scene, &canvas, "Menu", true, {400, 500});
+    // Its buttons inside it, under the title; the rating panel opens over
+    // all of them.
+    auto& buttons = kit::panel(scene, &canvas, "Menu", true, {400, 560});
+    kit::place(buttons, {0, -10}, {400, 560});
     const auto add = [&](const char* name, const char* caption, float y) -> uw::Button& {
         auto& b = kit::captioned_button(scene, &buttons, name, caption);
         kit::place(b.game_object(), {0, y}, {320, 70});

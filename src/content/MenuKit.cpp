@@ -5,7 +5,12 @@ namespace kit {
 uw::Button& captioned_button(uw::Scene& s, uw::GameObject* parent, const std::string& name,
                              const std::string& caption, bool active) {
     uw::Button& b = button(s, parent, name, active);
-    text(s, &b.game_object(), "Label", caption);
+    // The caption fills its button, a little in from the edges.
+    uw::UiRect& label =
+        *text(s, &b.game_object(), "Label", caption).game_object().get_component<uw::UiRect>();
+    label.anchor_min = {0, 0};
+    label.anchor_max = {1, 1};
+    label.size = {-16, -8};
     return b;
 }
 

@@ -76,11 +76,24 @@ const std::vector<std::string> kHints = {
     "Walk up to a car and tap the door button to drive.",
 };
 
+uw::Button& labelled_button(Scene& s, GameObject* parent, const std::string& name,
+                            const std::string& caption) {
+    return kit::captioned_button(s, parent, name, caption);
+}
+
 uw::Button& labelled_button(Scene& s, GameObject* parent, const std::string& name, const std::string& caption,
-                            bool active = true) {
-    uw::Button& b = kit::button(s, parent, name, active);
-    kit::text(s, &b.game_object(), "Label", caption);
+                            uw::Vec2 at, uw::Vec2 size = {260, 76}) {
+    uw::Button& b = labelled_button(s, parent, name, caption);
+    kit::place(b.game_object(), at, size);
     return b;
+}
+
+// A text of a panel, where it goes on it.
+uw::Text& placed_text(Scene& s, GameObject& parent, const std::string& name, const std::string& initial,
+                      uw::Vec2 at, uw::Vec2 size) {
+    uw::Text& t = kit::text(s, &parent, name, initial);
+    kit::place(t.game_object(), at, size);
+    return t;
 }
 
 GameObject& full_screen_panel(Scene& s, GameObject* parent, const std::string& name, bool active = false) {
@@ -95,10 +108,11 @@ uw::AudioSource& sound(Scene& s, GameObject* parent, const std::string& name, bo
     return a;
 }
 
-// An element of the HUD's top row, `slot` from the left.
+// An element of the HUD's top row, `slot` from the left; the health bar
+// takes the right end.
 template <class T>
 T& top_row(T& element, int slot) {
-    kit::place(element.game_object(), {-500.0f + 200.0f * static_cast<float>(slot), 330}, {180, 40});
+    kit::place(element.game_object(), {-530.0f + 190.0f * static_cast<float>(slot), 330}, {180, 40});
     return element;
 }
 
@@ -345,9 +359,9 @@ void build_missions(Scene& s, const kit::Stage& stage, GameObject& canvas, GameO
         const std::string number = std::to_string(n);
         GameObject& root = kit::object(s, &levels, "Level" + number, {}, {}, false);
         GameObject& briefing = full_screen_panel(s, &briefings, "Mission" + number);
-        uw::Text& title = kit::text(s, &briefing, "Title", "Mission " + number);
-        uw::Text& text = kit::text(s, &briefing, "Text");
-        uw::Button& play = labelled_button(s, &briefing, "Close", "Play");
+        uw::Text& title = placed_text(s, briefing, "Title", "Mission " + number, {0, 210}, {1000, 90});
+        uw::Text& text = placed_text(s, briefing, "Text", {}, {0, 20}, {1000, 240});
+        uw::Button& play = labelled_button(s, &briefing, "Close", "Play", {0, -210});
         play.bind(m.game_object(), "LevelManager", "HideInstruction");
 
         missions::Context c{n,        s,    stage, root, canvas,
@@ -407,7 +421,8 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     m.Headshhot = top_row(kit::text(s, &hud, "AutoHeadShot", "0"), 2);
     m.AutoAim = top_row(kit::text(s, &hud, "AutoAim", "0"), 3);
     m.Reload = top_row(kit::text(s, &hud, "AutoReload", "0"), 4);
-    m.helth = top_row(kit::slider(s, &hud, "Health", 0, kPlayerHealth, kPlayerHealth), 5);
+    m.helth = kit::slider(s, &hud, "Health", 0, kPlayerHealth, kPlayerHealth);
+    kit::place(m.helth->game_object(), {500, 332}, {240, 24});
     uw::Image& crosshair_image = kit::image(s, &hud, "Crosshair", "crosshair");
     GameObject& crosshair = crosshair_image.game_object();
     kit::place(crosshair, kCrosshairRest, {32, 32});
@@ -418,43 +433,47 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     auto& auto_head = canvas.add_component<AutoHeadAimScript>();
     auto_aim.Crosshire = crosshair.get_component<uw::UiRect>();
     auto_head.Crosshire = auto_aim.Crosshire;
-    // The weapon change, beside the aids: a touch is a press of the
-    // next-weapon control, which the character in play reads, whichever
-    // set-up that is.
+    // The aids down the left side, under the shop's button, and the weapon
+    // change beside them: a touch is a press of the next-weapon control,
+    // which the character in play reads, whichever set-up that is.
     const auto weapon_change = [&]() -> uw::Button& {
-        uw::Button& b = labelled_button(s, &hud, "Weapon", "Weapon");
+        uw::Button& b = labelled_button(s, &hud, "Weapon", "Weapon", {-550, -100}, {160, 64});
         b.game_object().add_component<uw::VirtualButton>().button = std::string(uw::Input::kNextWeapon);
         return b.bind(b.game_object(), "VirtualButton", "Tap");
     };
     for (uw::Button* control :
-         {&labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot")
+         {&labelled_button(s, &hud, "AutoHeadShotAid", "Head Shot", {-550, 60}, {160, 64})
                .bind(canvas, "AutoAimScript", "AutoHeadshoot"),
-          &labelled_button(s, &hud, "AutoAimAid", "Auto Aim").bind(canvas, "AutoHeadAimScript", "AutoAim"),
+          &labelled_button(s, &hud, "AutoAimAid", "Auto Aim", {-550, -20}, {160, 64})
+               .bind(canvas, "AutoHeadAimScript", "AutoAim"),
           &weapon_change()})
         stage.play_controls.push_back(&control->game_object());
     GameObject& pause = full_screen_panel(s, &canvas, "Pause");
-    labelled_button(s, &hud, "Pause", "Pause")
+    labelled_button(s, &hud, "Pause", "Pause", {580, 250}, {120, 56})
         .bind(controller, "LevelManager", "PauseGame")
         .bind(pause, "GameObject", "SetActive", uw::Value(true));
 
     stage.hud = kit::vehicle_hud(s, hud);
     stage.play_controls.push_back(stage.hud.human_controls);
     GameObject& map_panel = kit::panel(s, &hud, "Minimap", true, {200, 200});
+    kit::place(map_panel, {-530, -240}, {200, 200});
     stage.minimap_group = &map_panel.add_component<uw::ControlGroup>();
     stage.map = &map_panel.add_component<uw::Minimap>();
     stage.map->range = 60;
 
-    GameObject& bar = kit::panel(s, &canvas, "Instruction", false, {900, 60});
+    GameObject& bar = kit::panel(s, &canvas, "Instruction", false, {900, 50});
+    kit::place(bar, {0, 250}, {900, 50});
     m.Instruction_Panel = bar;
-    m.Instruction_txt = kit::text(s, &bar, "Text");
+    m.Instruction_txt = placed_text(s, bar, "Text", {}, {}, {900, 50});
 
     GameObject& briefings = kit::object(s, &canvas, "WholeInstruction");
 
-    GameObject& hints = kit::panel(s, &canvas, "Hints", false, {600, 120});
-    GameObject& bubble = kit::panel(s, &hints, "Bubble", false, {600, 120});
+    GameObject& hints = kit::panel(s, &canvas, "Hints", false, {600, 90});
+    kit::place(hints, {0, -180}, {600, 90});
+    GameObject& bubble = kit::panel(s, &hints, "Bubble", false, {600, 90});
     auto& rolling = hints.add_component<HelpingInstructions>();
     rolling.instructions = kHints;
-    rolling.instructionText = kit::text(s, &bubble, "Text");
+    rolling.instructionText = placed_text(s, bubble, "Text", {}, {}, {560, 48});
     m.HelpingIns = hints;
 
     // Results: the reward lines count up on the panel the mission ends on,
@@ -483,11 +502,15 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     m.FinalComplete = final_complete;
 
     GameObject& failed = full_screen_panel(s, &canvas, "LevelFailed");
-    kit::text(s, &failed, "Title", "Mission Failed");
-    labelled_button(s, &failed, "Retry", "Retry").bind(controller, "LevelManager", "RetryLevel");
-    labelled_button(s, &failed, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
-    labelled_button(s, &failed, "Store", "Shop").bind(controller, "LevelManager", "Store");
-    labelled_button(s, &failed, "Info", "Why?").bind(controller, "LevelManager", "FailedInformation");
+    placed_text(s, failed, "Title", "Mission Failed", {0, 200}, {900, 90});
+    labelled_button(s, &failed, "Retry", "Retry", {-405, -160}, {250, 76})
+        .bind(controller, "LevelManager", "RetryLevel");
+    labelled_button(s, &failed, "MainMenu", "Main Menu", {-135, -160}, {250, 76})
+        .bind(controller, "LevelManager", "MainMenu");
+    labelled_button(s, &failed, "Store", "Shop", {135, -160}, {250, 76})
+        .bind(controller, "LevelManager", "Store");
+    labelled_button(s, &failed, "Info", "Why?", {405, -160}, {250, 76})
+        .bind(controller, "LevelManager", "FailedInformation");
     m.LevelFailed = failed;
     // The hints "Why?" opens, one panel for each mission that has one; the
     // mission manager knows missions 3, 5, 7 and 10's by name, any other's
@@ -496,34 +519,41 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     for (const missions::Entry& entry : catalogue) {
         if (!entry.failure_hint) continue;
         GameObject& p = kit::panel(s, &failed, "Info" + std::to_string(entry.number), false);
-        kit::text(s, &p, "Text", entry.failure_hint);
-        kit::toggle_button(s, &p, "Close", p, false);
+        kit::place(p, {0, 40}, {820, 260});
+        placed_text(s, p, "Text", entry.failure_hint, {0, 40}, {760, 140});
+        kit::place(kit::toggle_button(s, &p, "Close", p, false).game_object(), {0, -80}, {200, 64});
         hint_panels.emplace_back(entry.number, &p);
         if (uw::Ref<GameObject>* named = hint_field(m, entry.number)) *named = p;
     }
 
     GameObject& revive = full_screen_panel(s, &canvas, "Revive");
     revive.add_component<ReviveOffer>().Manager = m;
-    kit::text(s, &revive, "Title", "Revive?");
-    m.totalrevive = kit::text(s, &revive, "Potions", "0");
-    labelled_button(s, &revive, "UsePotion", "Use a Potion").bind(controller, "LevelManager", "retriveup");
-    labelled_button(s, &revive, "WatchVideo", "Watch a Video").bind(revive, "ReviveOffer", "WatchVideo");
-    labelled_button(s, &revive, "GiveUp", "Give Up").bind(controller, "LevelManager", "LevelFailedMethod");
+    placed_text(s, revive, "Title", "Revive?", {0, 200}, {900, 90});
+    m.totalrevive = placed_text(s, revive, "Potions", "0", {0, 100}, {500, 50});
+    labelled_button(s, &revive, "UsePotion", "Use a Potion", {-300, -80})
+        .bind(controller, "LevelManager", "retriveup");
+    labelled_button(s, &revive, "WatchVideo", "Watch a Video", {0, -80})
+        .bind(revive, "ReviveOffer", "WatchVideo");
+    labelled_button(s, &revive, "GiveUp", "Give Up", {300, -80})
+        .bind(controller, "LevelManager", "LevelFailedMethod");
     m.retrive = revive;
 
     // The pause panel was made above, for the HUD's pause control.
-    kit::text(s, &pause, "Title", "Paused");
-    labelled_button(s, &pause, "Resume", "Resume")
+    placed_text(s, pause, "Title", "Paused", {0, 180}, {600, 90});
+    labelled_button(s, &pause, "Resume", "Resume", {0, 60}, {320, 76})
         .bind(pause, "GameObject", "SetActive", uw::Value(false))
         .bind(controller, "LevelManager", "ResumeGame");
-    labelled_button(s, &pause, "Retry", "Restart").bind(controller, "LevelManager", "RetryLevel");
-    labelled_button(s, &pause, "MainMenu", "Main Menu").bind(controller, "LevelManager", "MainMenu");
+    labelled_button(s, &pause, "Retry", "Restart", {0, -40}, {320, 76})
+        .bind(controller, "LevelManager", "RetryLevel");
+    labelled_button(s, &pause, "MainMenu", "Main Menu", {0, -140}, {320, 76})
+        .bind(controller, "LevelManager", "MainMenu");
 
     // The coin shop opens here from the shop zone. Buying the AutoMag II
     // shows an objective on the HUD.
     GameObject& shop_objective =
         kit::text(s, &hud, "ShopObjective", "New objective: put the AutoMag II to work on the gunmen.", false)
             .game_object();
+    kit::place(shop_objective, {0, 200}, {900, 40});
     CoinShopOptions shop_options;
     shop_options.objective = &shop_objective;
     shop_options.menu_button = true;
@@ -532,8 +562,9 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     stage.hud.shop_button = &kit::shop_button(s, hud, shop_panel);
 
     GameObject& loading = full_screen_panel(s, &canvas, "Loading");
-    kit::text(s, &loading, "Text", "Loading...");
+    placed_text(s, loading, "Text", "Loading...", {0, 40}, {600, 60});
     m.FillBar = kit::image(s, &loading, "Bar", "LoadingBar");
+    kit::place(m.FillBar->game_object(), {0, -60}, {800, 24});
     m.LoadingScreen = loading;
     build_city_interface(s, canvas, hud);
 

@@ -26,7 +26,7 @@ void build_mission_select_scene(uw::Scene& scene, int count) {
 
     // The carousel: the strip of buttons slides under a fixed focus area in
     // the middle; mission 1 starts in focus.
-    auto& carousel = kit::panel(scene, &canvas, "Carousel", true, {1100, 320});
+    auto& carousel = kit::panel(scene, &canvas, "Carousel", true, {1000, 320});
     auto& strip =
         kit::panel(scene, &carousel, "Strip", true, {kButtonSpacing * static_cast<float>(count), 300});
     auto& scroll = carousel.add_component<uw::HorizontalScroll>();
@@ -59,8 +59,13 @@ void build_mission_select_scene(uw::Scene& scene, int count) {
         kit::place(b.game_object(), at, {160, 70});
         return b;
     };
-    control("Left", "<", {-580, 0}).bind(carousel, "HorizontalScroll", "Previous");
-    control("Right", ">", {580, 0}).bind(carousel, "HorizontalScroll", "Next");
+    // The arrows either side of the carousel.
+    kit::place(kit::wired_button(scene, &canvas, "Left", "<", carousel, "HorizontalScroll", "Previous")
+                   .game_object(),
+               {-570, 0}, {100, 120});
+    kit::place(
+        kit::wired_button(scene, &canvas, "Right", ">", carousel, "HorizontalScroll", "Next").game_object(),
+        {570, 0}, {100, 120});
     control("Back", "Back", {-540, -300}).bind(manager, "LevelSelect", "BackBtn");
     control("Quit", "Quit", {540, -300}).bind(manager, "LevelSelect", "GameQuit");
     auto& play_icon = kit::image(scene, &canvas, "PlayIcon", "tap_to_play");
@@ -68,7 +73,7 @@ void build_mission_select_scene(uw::Scene& scene, int count) {
     select.playbtn = play_icon.game_object();
 
     auto& loading = kit::panel(scene, &canvas, "Loading", false, {1280, 720});
-    kit::text(scene, &loading, "Message", "Loading...");
+    kit::place(kit::text(scene, &loading, "Message", "Loading...").game_object(), {0, 40}, {600, 60});
     auto& bar = kit::slider(scene, &loading, "Bar");
     kit::place(bar.game_object(), {0, -200}, {800, 24});
     select.Load_Screen = loading;

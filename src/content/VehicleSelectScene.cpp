@@ -61,6 +61,15 @@ void build_vehicle_select_scene(uw::Scene& scene) {
                                         "setVehiclenumber", uw::Value(n));
         thumb.game_object().add_component<uw::Image>().sprite = "vehicle" + std::to_string(n);
         kit::place(thumb.game_object(), {-300.0f + 300.0f * static_cast<float>(n - 1), 0}, {240, 120});
+        // The name under the picture.
+        if (auto* label = thumb.game_object().find_child("Label"))
+            if (auto* r = label->get_component<uw::UiRect>()) {
+                r->anchor_min = {0, 0};
+                r->anchor_max = {1, 0};
+                r->pivot = {0.5f, 0};
+                r->size = {-16, 30};
+                r->anchored_position = {0, 4};
+            }
         auto& lock = kit::image(scene, &thumb.game_object(), "Lock", "lock");
         bus.locks.emplace_back(lock.game_object());
     }
@@ -86,7 +95,7 @@ void build_vehicle_select_scene(uw::Scene& scene) {
     control("Store", "Store", "Store", {540, -300});
 
     auto& loading = kit::panel(scene, &canvas, "Loading", false, {1280, 720});
-    kit::text(scene, &loading, "Message", "Loading...");
+    kit::place(kit::text(scene, &loading, "Message", "Loading...").game_object(), {0, 40}, {600, 60});
     auto& bar = kit::image(scene, &loading, "Bar", "loading_bar");
     kit::place(bar.game_object(), {0, -200}, {800, 24});
     bus.loading = loading;

@@ -11,6 +11,15 @@ bool parse_play_options(int argc, char** argv, PlayOptions& out, std::string& er
             out.verbose = true;
             continue;
         }
+        if (a == "--window" || a == "--terminal") {
+            const PlayScreen asked = a == "--window" ? PlayScreen::Window : PlayScreen::Terminal;
+            if (out.screen != PlayScreen::Any && out.screen != asked) {
+                error = "--window and --terminal cannot both be given";
+                return false;
+            }
+            out.screen = asked;
+            continue;
+        }
         if (a != "--data-dir" && a != "--seed" && a != "--replay-out") {
             error = "unknown option '" + std::string(a) + "'";
             return false;

@@ -5,10 +5,15 @@
 #include <optional>
 #include <string>
 
+// Where the game is played: in a window when a display is there (and the
+// input is not a script), else in the terminal; or as asked.
+enum class PlayScreen : uint8_t { Any, Window, Terminal };
+
 struct PlayOptions {
     std::optional<std::string> data_dir;
     uint64_t seed = 1;
     bool verbose = false;  // show every diagnostic line, not only errors
+    PlayScreen screen = PlayScreen::Any;
     // Where the session's replay goes; none: a new file in the replays
     // folder beside the saves.
     std::optional<std::string> replay_out;

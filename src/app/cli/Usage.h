@@ -10,8 +10,11 @@ struct Usage {
 };
 
 inline constexpr Usage kPlay = {
-    "underworld play [--data-dir DIR] [--seed N] [--verbose] [--replay-out FILE]",
-    "Plays the game from the loading scene: full screen on a terminal, line by line from a pipe.\n"
+    "underworld play [--window | --terminal] [--data-dir DIR] [--seed N] [--verbose] [--replay-out FILE]",
+    "Plays the game from the loading scene: in a window when a display is there, else full screen on a\n"
+    "terminal; line by line from a pipe.\n"
+    "  --window        in a window (an error when there is no display to open it on)\n"
+    "  --terminal      in the terminal, display or not\n"
     "  --data-dir DIR  play on the saves in DIR (the player's own data folder when not given)\n"
     "  --seed N        the seed of the game's random numbers, 0 to 9223372036854775807 (1)\n"
     "  --verbose       show the game's diagnostic lines as they are written\n"

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <tuple>
 
 namespace terminal {
 
@@ -46,40 +49,51 @@ int hex_digit(char c) {
 
 }  // namespace
 
-bool colour_by_name(std::string_view value, Colour& out) {
+bool rgba_by_name(std::string_view value, Rgba8& out) {
     std::string v = lower(value);
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     struct Named {
         const char* name;
-        Colour colour;
+        Rgba8 rgba;
     };
     static constexpr Named kNames[] = {
-        {"black", Colour::Black},    {"red", Colour::Red},       {"green", Colour::Green},
-        {"lime", Colour::Green},     {"yellow", Colour::Yellow}, {"orange", Colour::Yellow},
-        {"blue", Colour::Blue},      {"navy", Colour::Blue},     {"magenta", Colour::Magenta},
-        {"purple", Colour::Magenta}, {"cyan", Colour::Cyan},     {"aqua", Colour::Cyan},
-        {"white", Colour::White},    {"grey", Colour::White},    {"gray", Colour::White},
-        {"silver", Colour::White},   {"brown", Colour::Yellow},  {"maroon", Colour::Red},
+        {"black", {0, 0, 0, 255}},        {"red", {255, 0, 0, 255}},      {"green", {0, 128, 0, 255}},
+        {"lime", {0, 255, 0, 255}},       {"yellow", {255, 235, 4, 255}}, {"orange", {255, 165, 0, 255}},
+        {"blue", {0, 0, 255, 255}},       {"navy", {0, 0, 128, 255}},     {"magenta", {255, 0, 255, 255}},
+        {"purple", {128, 0, 128, 255}},   {"cyan", {0, 255, 255, 255}},   {"aqua", {0, 255, 255, 255}},
+        {"white", {255, 255, 255, 255}},  {"grey", {128, 128, 128, 255}}, {"gray", {128, 128, 128, 255}},
+        {"silver", {192, 192, 192, 255}}, {"brown", {165, 42, 42, 255}},  {"maroon", {128, 0, 0, 255}},
     };
     for (const Named& n : kNames)
         if (v == n.name) {
-            out = n.colour;
+            out = n.rgba;
             return true;
         }
-    if (v.size() != 7 && v.size() != 9) return false;
-    if (v[0] != '#') return false;
-    int rgb[3];
-    for (int k = 0; k < 3; ++k) {
+    if ((v.size() != 7 && v.size() != 9) || v[0] != '#') return false;
+    uint8_t parts[4] = {0, 0, 0, 255};
+    for (size_t k = 0; k < (v.size() - 1) / 2; ++k) {
         const int hi = hex_digit(v[1 + 2 * k]), lo = hex_digit(v[2 + 2 * k]);
         if (hi < 0 || lo < 0) return false;
-        rgb[k] = hi * 16 + lo;
+        parts[k] = static_cast<uint8_t>(hi * 16 + lo);
     }
-    if (v.size() == 9 && (hex_digit(v[7]) < 0 || hex_digit(v[8]) < 0)) return false;
-    const int bits = (rgb[0] > 127 ? 1 : 0) | (rgb[1] > 127 ? 2 : 0) | (rgb[2] > 127 ? 4 : 0);
+    out = {parts[0], parts[1], parts[2], parts[3]};
+    return true;
+}
+
+namespace {
+Colour nearest(Rgba8 c) {
+    const int bits = (c.r > 127 ? 1 : 0) | (c.g > 127 ? 2 : 0) | (c.b > 127 ? 4 : 0);
     static constexpr Colour kByBits[] = {Colour::Black, Colour::Red,     Colour::Green, Colour::Yellow,
                                          Colour::Blue,  Colour::Magenta, Colour::Cyan,  Colour::White};
-    out = kByBits[bits];
+    return kByBits[bits];
+}
+}  // namespace
+
+bool colour_by_name(std::string_view value, Colour& out) {
+    Rgba8 c;
+    if (!rgba_by_name(value, c)) return false;
+    out = nearest(c);
     return true;
 }
 
@@ -90,9 +104,24 @@ enum class TagKind { None, Bold, Italic, Colour, Size };
 struct Tag {
     TagKind kind = TagKind::None;
     bool closing = false;
-    Colour colour = Colour::Default;
+    Rgba8 colour;
+    float size = 0;
+    bool percent = false;
     size_t length = 0;
 };
+
+// "40", "12.5", "150%": false for anything else.
+bool read_size(std::string_view value, float& size, bool& percent) {
+    percent = !value.empty() && value.back() == '%';
+    if (percent) value.remove_suffix(1);
+    if (value.empty() || value.size() > 16) return false;
+    for (char c : value)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return false;
+    const std::string s(value);
+    char* end = nullptr;
+    size = std::strtof(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(size);
+}
 
 // The tag that starts at text[i] ('<'), if it is one the interface knows.
 Tag read_tag(std::string_view text, size_t i) {
@@ -113,14 +142,10 @@ Tag read_tag(std::string_view text, size_t i) {
     } else if (name == "i" && eq == std::string_view::npos) {
         tag.kind = TagKind::Italic;
     } else if (name == "color" || name == "colour") {
-        if (!tag.closing && !colour_by_name(value, tag.colour)) return Tag{};
+        if (!tag.closing && !rgba_by_name(value, tag.colour)) return Tag{};
         tag.kind = TagKind::Colour;
     } else if (name == "size") {
-        if (!tag.closing) {
-            if (value.empty()) return Tag{};
-            for (char c : value)
-                if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '%') return Tag{};
-        }
+        if (!tag.closing && !read_size(value, tag.size, tag.percent)) return Tag{};
         tag.kind = TagKind::Size;
     } else {
         return Tag{};
@@ -131,59 +156,72 @@ Tag read_tag(std::string_view text, size_t i) {
 
 }  // namespace
 
-StyledText parse_rich_text(std::string_view text, Style base, bool rich) {
-    StyledText out;
+std::vector<RichRun> rich_runs(std::string_view text, bool rich) {
+    std::vector<RichRun> out;
     if (!rich) {
-        out.append(text, base);
+        RichRun whole;
+        whole.text = std::string(text);
+        out.push_back(std::move(whole));
         return out;
     }
     // Nesting is counted, so a stray closing tag never turns the base bold
-    // off, and colours nest like the interface's do.
+    // off, and colours and sizes nest like the interface's do.
     int bold = 0, italic = 0;
-    std::vector<Colour> colours;
+    std::vector<Rgba8> colours;
+    std::vector<std::pair<float, bool>> sizes;
+    RichRun run;
+    // The text so far keeps the style it was written in; what follows takes
+    // the style now in force.
+    const auto next_run = [&] {
+        if (!run.text.empty()) out.push_back(run);
+        run = RichRun{};
+        run.bold = bold > 0;
+        run.italic = italic > 0;
+        if (!colours.empty()) run.colour = colours.back();
+        if (!sizes.empty()) std::tie(run.size, run.size_percent) = sizes.back();
+    };
+    const auto nest = [](auto& stack, bool closing, auto value) {
+        if (!closing)
+            stack.push_back(value);
+        else if (!stack.empty())
+            stack.pop_back();
+    };
     size_t i = 0;
-    std::string run;
-    const auto style_now = [&] {
-        Style s = base;
-        if (bold > 0) s = s.with(kBold);
-        if (italic > 0) s = s.with(kItalic);
-        if (!colours.empty()) s.fg = colours.back();
-        return s;
-    };
-    const auto flush = [&] {
-        out.append(run, style_now());
-        run.clear();
-    };
     while (i < text.size()) {
-        if (text[i] == '<') {
-            const Tag tag = read_tag(text, i);
-            if (tag.kind != TagKind::None) {
-                flush();
-                switch (tag.kind) {
-                    case TagKind::Bold:
-                        bold = tag.closing ? std::max(0, bold - 1) : bold + 1;
-                        break;
-                    case TagKind::Italic:
-                        italic = tag.closing ? std::max(0, italic - 1) : italic + 1;
-                        break;
-                    case TagKind::Colour:
-                        if (tag.closing) {
-                            if (!colours.empty()) colours.pop_back();
-                        } else {
-                            colours.push_back(tag.colour);
-                        }
-                        break;
-                    default:
-                        break;
-                }
-                i += tag.length;
+        const Tag tag = text[i] == '<' ? read_tag(text, i) : Tag{};
+        switch (tag.kind) {
+            case TagKind::None:
+                run.text += text[i++];
                 continue;
-            }
+            case TagKind::Bold:
+                bold = tag.closing ? std::max(0, bold - 1) : bold + 1;
+                break;
+            case TagKind::Italic:
+                italic = tag.closing ? std::max(0, italic - 1) : italic + 1;
+                break;
+            case TagKind::Colour:
+                nest(colours, tag.closing, tag.colour);
+                break;
+            case TagKind::Size:
+                nest(sizes, tag.closing, std::pair<float, bool>{tag.size, tag.percent});
+                break;
         }
-        run += text[i];
-        ++i;
+        i += tag.length;
+        next_run();
     }
-    flush();
+    if (!run.text.empty()) out.push_back(run);
+    return out;
+}
+
+StyledText parse_rich_text(std::string_view text, Style base, bool rich) {
+    StyledText out;
+    for (const RichRun& r : rich_runs(text, rich)) {
+        Style s = base;
+        if (r.bold) s = s.with(kBold);
+        if (r.italic) s = s.with(kItalic);
+        if (r.colour) s.fg = nearest(*r.colour);
+        out.append(r.text, s);
+    }
     return out;
 }
 

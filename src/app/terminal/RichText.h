@@ -4,7 +4,12 @@
 // interface's own: <b>, <i>, <color=NAME|#RRGGBB[AA]> and <size=N> (a size
 // changes nothing in a terminal), each with its closing tag. Anything else
 // in angle brackets is text and stays.
+//
+// The tags' reading (`rich_runs`, `rgba_by_name`) is any screen's; the rest
+// draws it in the terminal's cells.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +17,31 @@
 #include "app/terminal/Grid.h"
 
 namespace terminal {
+
+struct Rgba8 {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Rgba8&) const = default;
+};
+
+// A colour's name ("red", "orange") or its #RRGGBB[AA] form; false for
+// neither.
+bool rgba_by_name(std::string_view value, Rgba8& out);
+
+// A stretch of rich text in one style, the tags taken out.
+struct RichRun {
+    std::string text;  // UTF-8
+    bool bold = false;
+    bool italic = false;
+    std::optional<Rgba8> colour;  // none: the element's own
+    // A <size=N> in force: N, a percentage of the element's own size when
+    // `size_percent`; 0: the element's own.
+    float size = 0;
+    bool size_percent = false;
+};
+
+// The text's runs in order; a text element with rich text off is one run
+// with its tags as written.
+std::vector<RichRun> rich_runs(std::string_view text, bool rich = true);
 
 struct StyledText {
     std::u32string chars;

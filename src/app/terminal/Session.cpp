@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/terminal/MapLegend.h"
+#include "app/terminal/PlayerKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/TypeInfo.h"
@@ -27,8 +28,6 @@ constexpr double kFirstHold = 0.5;
 constexpr double kFirstFireHold = 0.2;
 // ...and this long after each repeat.
 constexpr double kRepeatHold = 0.15;
-// The engine's frames run at most this much real time at once.
-constexpr int kMaxFramesAtOnce = 6;
 // A second digit within this time makes a two-digit number.
 constexpr double kDigitWait = 0.6;
 // Turning: frames queued at most, and the frames of a turn around (180
@@ -37,7 +36,6 @@ constexpr int kMaxQueuedTurn = 4;
 constexpr int kTurnAroundFrames = 15;
 constexpr float kZoomLevels[] = {0.5f, 1, 2, 4};
 
-constexpr const char* kVirtualButtons[] = {"Enter", "BEnter", "Exit", "BExit"};
 // A little above the highest step a walker takes in its stride.
 constexpr float kStepOver = 0.35f;
 
@@ -53,12 +51,6 @@ std::string number_text(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f", std::isfinite(v) ? v : 0.0f);
     return buf;
-}
-
-bool binds(const uw::Button& b, std::string_view operation) {
-    for (const uw::ButtonBinding& binding : b.on_click)
-        if (binding.operation == operation) return true;
-    return false;
 }
 
 StyledText plain(std::string_view s, Style st = {}) {
@@ -119,18 +111,11 @@ void Session::advance(double real_seconds) {
     // game hold the whole program still, the way a phone holds a game that
     // is not in front.
     if (mode_ != Mode::Play || too_small_) {
-        pending_time_ = 0;
+        pacer_.hold();
         return;
     }
-    pending_time_ += real_seconds;
-    const double frame = engine_.frame_time();
-    int frames = 0;
-    while (pending_time_ >= frame && frames < kMaxFramesAtOnce && !quit_) {
-        step_frame();
-        pending_time_ -= frame;
-        ++frames;
-    }
-    if (frames == kMaxFramesAtOnce) pending_time_ = std::min(pending_time_, frame);
+    pacer_.run(
+        real_seconds, engine_.frame_time(), [this] { step_frame(); }, [this] { return !quit_; });
 }
 
 void Session::step_frame() {
@@ -449,11 +434,21 @@ void Session::click_item(const ScreenItem* item) {
     stale_ = true;
 }
 
-const ScreenItem* Session::button_for(std::string_view operation) const {
-    for (const ScreenItem* item : screen_.buttons())
-        if (const uw::Button* b = item->button.get(); b && item->interactable && binds(*b, operation))
-            return item;
+OnShow Session::on_show() const {
+    OnShow out;
+    for (const ScreenItem* item : screen_.buttons()) out.push_back(item->button.get());
+    return out;
+}
+
+const ScreenItem* Session::item_of(const uw::Button* b) const {
+    if (b)
+        for (const ScreenItem* item : screen_.buttons())
+            if (item->button.get() == b) return item;
     return nullptr;
+}
+
+const ScreenItem* Session::button_for(std::string_view operation) const {
+    return item_of(bound_to(on_show(), operation));
 }
 
 void Session::enter_key() {
@@ -470,50 +465,36 @@ void Session::escape_key() {
     press_back_key();
     if (!hud_.in_mission) return;
     // In a mission the back key pauses, and resumes what it paused.
-    if (const ScreenItem* resume = button_for("ResumeGame"))
-        click_item(resume);
-    else if (const ScreenItem* pause = button_for("PauseGame"))
-        click_item(pause);
+    if (const ScreenItem* item = item_of(pause_button(on_show()))) click_item(item);
 }
 
 const ScreenItem* Session::vehicle_button() const {
     for (const ScreenItem* item : screen_.buttons()) {
         const uw::GameObject* o = item->object.get();
         if (!o || !item->interactable || (hidden_door_ != 0 && handle_key(o) == hidden_door_)) continue;
-        for (const uw::VirtualButton* v : o->get_components<uw::VirtualButton>())
-            for (const char* name : kVirtualButtons)
-                if (v->button == name) return item;
+        if (feeds_a_vehicle(*o)) return item;
     }
     return nullptr;
 }
 
 bool Session::feeds(const ScreenItem& item, std::string_view virtual_button) {
     const uw::GameObject* o = item.object.get();
-    if (!o) return false;
-    for (const uw::VirtualButton* v : o->get_components<uw::VirtualButton>())
-        if (v->button == virtual_button) return true;
-    return false;
+    return o && terminal::feeds(*o, virtual_button);
 }
 
 const ScreenItem* Session::feeding(std::string_view virtual_button) const {
-    for (const ScreenItem* item : screen_.buttons())
-        if (item->interactable && feeds(*item, virtual_button)) return item;
-    return nullptr;
+    return item_of(terminal::feeding(on_show(), virtual_button));
 }
 
 void Session::touch_virtual(const ScreenItem& item) {
-    // A touch on the button, as a finger would, when the touch feeds its
-    // virtual button; otherwise the virtual button straight.
-    if (const uw::Button* b = item.button.get(); b && (binds(*b, "Tap") || binds(*b, "Press"))) {
+    // A touch on the button as a finger would (highlighted, as any click);
+    // otherwise the virtual button straight.
+    uw::Button* b = item.button.get();
+    if (!b) return;
+    if (touch_feeds(*b))
         click_item(&item);
-        return;
-    }
-    for (const uw::VirtualButton* v : item.object->get_components<uw::VirtualButton>()) {
-        uw::Input& input = engine_.service<uw::Input>();
-        input.press(v->button);
-        input.release(v->button);
-        return;
-    }
+    else
+        terminal::touch_virtual(engine_, *b);
 }
 
 void Session::vehicle_key() {
@@ -540,20 +521,8 @@ void Session::aid_key(std::string_view operation, const char* name) {
 }
 
 void Session::reload_key() {
-    if (const ScreenItem* b = button_for("Reload")) {
-        click_item(b);
-        return;
-    }
-    // No reload button on show: the player's own reload control.
-    uw::Character* c = hud_.character.get();
-    if (c)
-        for (const auto& comp : c->game_object().components())
-            if (comp->type().find_operation("Reload")) {
-                const std::string why = engine_.call_operation(*comp, "Reload", {}, nullptr, false);
-                if (!why.empty()) notify("cannot reload: " + why);
-                return;
-            }
-    notify("nothing to reload");
+    if (const std::string why = reload(engine_, on_show(), hud_.character.get()); !why.empty()) notify(why);
+    stale_ = true;
 }
 
 void Session::zoom(int step) {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/terminal/FramePacer.h"
 #include "app/terminal/Grid.h"
 #include "app/terminal/Keys.h"
 #include "app/terminal/Layout.h"
@@ -37,8 +38,9 @@
 #include "app/terminal/UiScreen.h"
 
 namespace uw {
+class Button;
 class Engine;
-}
+}  // namespace uw
 
 namespace terminal {
 
@@ -115,6 +117,9 @@ private:
     void click_item(const ScreenItem* item);
     // A button on show bound to `operation`, if any.
     const ScreenItem* button_for(std::string_view operation) const;
+    // The buttons on show, and the item of one of them.
+    std::vector<uw::Button*> on_show() const;
+    const ScreenItem* item_of(const uw::Button* b) const;
     // The vehicle button on show that the vehicle key reaches, if any.
     const ScreenItem* vehicle_button() const;
     // The button on show that feeds that virtual button, if any.
@@ -174,7 +179,7 @@ private:
     bool too_small_ = false;
     bool quit_ = false;
     double now_ = 0;
-    double pending_time_ = 0;
+    FramePacer pacer_;
     int highlight_ = 0;
     uint64_t highlight_key_ = 0;
     int zoom_ = 1;

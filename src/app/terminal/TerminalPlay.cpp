@@ -11,12 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/replay/SessionRecording.h"
 #include "app/terminal/MissionHud.h"
 #include "app/terminal/Notices.h"
 #include "app/terminal/PlayClock.h"
@@ -24,15 +22,11 @@
 #include "app/terminal/Session.h"
 #include "app/terminal/Terminal.h"
 #include "app/terminal/UiScreen.h"
-#include "content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/services/Application.h"
-#include "platform/store/DataDir.h"
-#include "platform/store/DiskStore.h"
 #include "platform/ui/Button.h"
 #include "profile/GameCurrency.h"
-#include "profile/SceneIndex.h"
 
 namespace {
 
@@ -348,40 +342,8 @@ int play_real_time(uw::Engine& engine, Terminal& terminal, const PlayOptions& op
 
 }  // namespace
 
-int terminal_play(const PlayOptions& options) {
-    std::string error;
-    const auto dir = uw::resolve_data_dir(options.data_dir, error);
-    if (!dir) {
-        std::fprintf(stderr, "underworld play: %s\n", error.c_str());
-        return 1;
-    }
-    auto replay_file = replay::ReplayFile::open(*dir, options.replay_out, error);
-    if (!replay_file && options.replay_out) {
-        std::fprintf(stderr, "underworld play: %s\n", error.c_str());
-        return 2;
-    }
-    const std::string no_replay = replay_file ? std::string() : error;
-    auto store = uw::DiskStore::open(*dir, error);
-    if (!store) {
-        std::fprintf(stderr, "underworld play: cannot open the saves in %s: %s\n", dir->c_str(),
-                     error.c_str());
-        return 1;
-    }
-    // Notices of the program itself, shown once the screen is up. The
-    // player must hear of lost progress on the screen, not only in the log.
-    std::vector<std::string> notices;
-    if (const std::string lost = store->lost_settings_notice(); !lost.empty()) notices.push_back(lost);
-    if (!no_replay.empty()) notices.push_back(no_replay);
-
-    uw::EngineOptions engine_options;
-    engine_options.seed = options.seed;
-    uw::Engine engine(engine_options);
-    engine.install<uw::SettingsStore>(std::move(store));
-    register_content(engine);
-    engine.load_scene(scene_index::kLoading);
-    std::optional<replay::SessionRecording> recording;
-    if (replay_file) recording.emplace(engine, std::move(*replay_file), options.seed, scene_index::kLoading);
-
+int terminal_play(uw::Engine& engine, const std::string& data_dir, const PlayOptions& options,
+                  const std::vector<std::string>& notices) {
     int status = -1;
     if (::isatty(0) && ::isatty(1)) {
         std::string why;
@@ -397,12 +359,6 @@ int terminal_play(const PlayOptions& options) {
         if (!clock->failure().empty())
             std::fprintf(stderr, "underworld play: %s\n", clock->failure().c_str());
     }
-    if (status < 0) status = play_lines(engine, *dir, options, notices);
-    // Told on the screen as it happened; said again once the screen is gone.
-    if (const std::string unsaved = engine.service<uw::SettingsStore>().save_status().summary();
-        !unsaved.empty()) {
-        std::fprintf(stderr, "underworld play: %s\n", unsaved.c_str());
-        status = 1;
-    }
+    if (status < 0) status = play_lines(engine, data_dir, options, notices);
     return status;
 }

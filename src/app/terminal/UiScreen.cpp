@@ -4,15 +4,60 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Scene.h"
+#include "platform/packages/fade/ScreenFade.h"
+#include "platform/packages/minimap/Minimap.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ControlGroup.h"
+#include "platform/ui/HorizontalScroll.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 
 namespace terminal {
+
+UiParts ui_parts(const uw::GameObject& o) {
+    UiParts p;
+    static const uw::TypeInfo& kRect = uw::UiRect::static_type();
+    static const uw::TypeInfo& kCanvas = uw::Canvas::static_type();
+    static const uw::TypeInfo& kText = uw::Text::static_type();
+    static const uw::TypeInfo& kButton = uw::Button::static_type();
+    static const uw::TypeInfo& kSlider = uw::Slider::static_type();
+    static const uw::TypeInfo& kImage = uw::Image::static_type();
+    static const uw::TypeInfo& kGroup = uw::ControlGroup::static_type();
+    static const uw::TypeInfo& kFade = uw::ScreenFade::static_type();
+    static const uw::TypeInfo& kMap = uw::Minimap::static_type();
+    static const uw::TypeInfo& kScroll = uw::HorizontalScroll::static_type();
+    for (const auto& c : o.components()) {
+        const uw::Component* comp = c.get();
+        const uw::TypeInfo& t = comp->type();
+        if (t.is_a(kCanvas)) {
+            if (!p.canvas) p.canvas = static_cast<const uw::Canvas*>(comp);
+        } else if (t.is_a(kRect)) {
+            if (!p.rect) p.rect = static_cast<const uw::UiRect*>(comp);
+        } else if (t.is_a(kText)) {
+            if (!p.text) p.text = static_cast<const uw::Text*>(comp);
+        } else if (t.is_a(kButton)) {
+            if (!p.button) p.button = static_cast<const uw::Button*>(comp);
+        } else if (t.is_a(kSlider)) {
+            if (!p.slider) p.slider = static_cast<const uw::Slider*>(comp);
+        } else if (t.is_a(kImage)) {
+            if (!p.image) p.image = static_cast<const uw::Image*>(comp);
+        } else if (t.is_a(kGroup)) {
+            const auto* g = static_cast<const uw::ControlGroup*>(comp);
+            if (g->enabled()) p.alpha *= g->alpha();
+        } else if (t.is_a(kFade)) {
+            if (!p.fade) p.fade = static_cast<const uw::ScreenFade*>(comp);
+        } else if (t.is_a(kMap)) {
+            if (!p.minimap && comp->is_active_and_enabled())
+                p.minimap = static_cast<const uw::Minimap*>(comp);
+        } else if (t.is_a(kScroll)) {
+            p.scroll = true;
+        }
+    }
+    return p;
+}
 
 uint64_t handle_key(const uw::Object* o) {
     if (!o || !o->handles_valid()) return 0;
@@ -29,48 +74,6 @@ const std::string* Labels::find(const uw::Object* element) const {
 }
 
 namespace {
-
-// What kinds of interface piece an object carries, read once per object.
-struct Parts {
-    const uw::UiRect* rect = nullptr;
-    const uw::Canvas* canvas = nullptr;
-    const uw::Text* text = nullptr;
-    const uw::Button* button = nullptr;
-    const uw::Slider* slider = nullptr;
-    const uw::Image* image = nullptr;
-    float alpha = 1;
-};
-
-Parts parts_of(const uw::GameObject& o) {
-    Parts p;
-    static const uw::TypeInfo& kRect = uw::UiRect::static_type();
-    static const uw::TypeInfo& kCanvas = uw::Canvas::static_type();
-    static const uw::TypeInfo& kText = uw::Text::static_type();
-    static const uw::TypeInfo& kButton = uw::Button::static_type();
-    static const uw::TypeInfo& kSlider = uw::Slider::static_type();
-    static const uw::TypeInfo& kImage = uw::Image::static_type();
-    static const uw::TypeInfo& kGroup = uw::ControlGroup::static_type();
-    for (const auto& c : o.components()) {
-        const uw::TypeInfo& t = c->type();
-        if (t.is_a(kCanvas)) {
-            if (!p.canvas) p.canvas = static_cast<const uw::Canvas*>(c.get());
-        } else if (t.is_a(kRect)) {
-            if (!p.rect) p.rect = static_cast<const uw::UiRect*>(c.get());
-        } else if (t.is_a(kText)) {
-            if (!p.text) p.text = static_cast<const uw::Text*>(c.get());
-        } else if (t.is_a(kButton)) {
-            if (!p.button) p.button = static_cast<const uw::Button*>(c.get());
-        } else if (t.is_a(kSlider)) {
-            if (!p.slider) p.slider = static_cast<const uw::Slider*>(c.get());
-        } else if (t.is_a(kImage)) {
-            if (!p.image) p.image = static_cast<const uw::Image*>(c.get());
-        } else if (t.is_a(kGroup)) {
-            const auto* g = static_cast<const uw::ControlGroup*>(c.get());
-            if (g->enabled()) p.alpha *= g->alpha();
-        }
-    }
-    return p;
-}
 
 // An image reads as a bar when it is drawn part full or shaped like one.
 bool is_bar(const uw::Image& image, const UiRect2& r) {
@@ -95,7 +98,7 @@ constexpr float kInvisible = 0.05f;
 bool UiScreen::collect(const uw::GameObject& o, int parent, UiRect2 rect, float alpha, int panel,
                        bool on_canvas) {
     if (!o.active_in_hierarchy()) return false;
-    const Parts p = parts_of(o);
+    const UiParts p = ui_parts(o);
     const int me = static_cast<int>(nodes_.size());
     Node n;
     n.object = &o;
@@ -114,7 +117,9 @@ bool UiScreen::collect(const uw::GameObject& o, int parent, UiRect2 rect, float 
         on_canvas = true;
         panel = me;
     } else if (p.rect) {
-        rect = UiRect2::centred(rect.centre() + p.rect->anchored_position, p.rect->size);
+        const uw::Vec2 parent{rect.width(), rect.height()};
+        rect =
+            UiRect2::centred(rect.centre() + p.rect->centre_from_centre(parent), p.rect->extent_in(parent));
         own_rect = true;
     }
     if (parent >= 0) {

@@ -34,7 +34,13 @@ namespace uw {
 class Scene;
 class GameObject;
 class Button;
+class Canvas;
+class Image;
+class Minimap;
+class ScreenFade;
+class Slider;
 class Text;
+class UiRect;
 }  // namespace uw
 
 namespace terminal {
@@ -158,5 +164,22 @@ private:
 
 // The key a handle is known by: its slot and generation.
 uint64_t handle_key(const uw::Object* o);
+
+// What kinds of interface piece an object carries (the first of each), and
+// the opacity its control groups give it, read at once: what any screen
+// draws an object by.
+struct UiParts {
+    const uw::UiRect* rect = nullptr;
+    const uw::Canvas* canvas = nullptr;
+    const uw::Text* text = nullptr;
+    const uw::Button* button = nullptr;
+    const uw::Slider* slider = nullptr;
+    const uw::Image* image = nullptr;
+    const uw::ScreenFade* fade = nullptr;
+    const uw::Minimap* minimap = nullptr;  // enabled
+    bool scroll = false;                   // a scrolled strip's viewport
+    float alpha = 1;
+};
+UiParts ui_parts(const uw::GameObject& o);
 
 }  // namespace terminal

@@ -72,7 +72,7 @@ uw::GameObject& shop_button(uw::Scene& s, uw::GameObject& hud, uw::GameObject& s
     uw::Button& b = captioned_button(s, &hud, "ShopButton", "Shop", false);
     b.bind(shop_panel, "GameObject", "SetActive", uw::Value(true))
         .bind(shop_panel, "StoreManager", "DisplayItem", uw::Value(int32_t{0}));
-    place(b.game_object(), {-kRightColumn, 140}, kButton);
+    place(b.game_object(), {-550, 140}, {160, 64});
     return b.game_object();
 }
 

@@ -17,6 +17,13 @@ void Sound::started(AudioSource& s) {
         playing_.push_back(Ref<AudioSource>(s));
 }
 
+std::vector<AudioSource*> Sound::playing() const {
+    std::vector<AudioSource*> out;
+    for (const Ref<AudioSource>& r : playing_)
+        if (AudioSource* s = r.get(); s && s->playing_) out.push_back(s);
+    return out;
+}
+
 void Sound::on_frame_begin() {
     const float dt = Engine::current().unscaled_delta_time();
     std::erase_if(playing_, [](const Ref<AudioSource>& r) { return !r || !r->playing_; });

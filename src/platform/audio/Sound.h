@@ -28,6 +28,10 @@ public:
     const CallLog& calls() const { return calls_; }
     CallLog& calls() { return calls_; }
 
+    // The sources playing now, in the order they started (under paused
+    // sound too): what a speaker would be playing.
+    std::vector<AudioSource*> playing() const;
+
     void on_frame_begin() override;
     void started(AudioSource& s);
 

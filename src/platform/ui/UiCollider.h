@@ -38,10 +38,10 @@ class UiCollider : public Component {
 public:
     bool is_trigger = false;
 
-    // Where the element's rectangle lies on the canvas: each rectangle sits
-    // at its anchored position inside its parent's, and the local scales of
-    // the object and its ancestors scale it. An object without a rectangle
-    // covers nothing.
+    // Where the element's rectangle lies on the canvas: each rectangle is
+    // placed by its anchors and pivot inside its parent's, and the local
+    // scales of the object and its ancestors scale it. An object without a
+    // rectangle covers nothing.
     CanvasRect canvas_rect() const;
 
     void on_enable() override;

@@ -66,7 +66,9 @@ TEST(CommandLine, EveryCommandAnswersHelpAndTheVersion) {
         const char* usage;
     } cases[] = {
         {"play --help",
-         "usage: underworld play [--data-dir DIR] [--seed N] [--verbose] [--replay-out FILE]\n"},
+         "usage: underworld play [--window | --terminal] [--data-dir DIR] [--seed N] [--verbose] "
+         "[--replay-out "
+         "FILE]\n"},
         {"replay x.replay --help", "usage: underworld replay FILE [--until SECONDS] "},
         {"play --seed 3 -h", "usage: underworld play "},
         {"run --help", "usage: underworld run [--junit FILE] [--data-dir DIR] SCRIPT...\n"},
