@@ -53,6 +53,7 @@ constexpr Style kPolice{Colour::Blue, Colour::Default, kBold};
 constexpr Style kFigure{Colour::Magenta, Colour::Default, kBold};
 constexpr Style kGunman{Colour::Red, Colour::Default, kBold};
 constexpr Style kCivilian{Colour::Green, Colour::Default, kBold};
+constexpr Style kPasserBy{Colour::White, Colour::Default, kBold};
 
 // How long a muzzle flash stays on the map, in game seconds.
 constexpr double kFlashSeconds = 0.12;
@@ -84,6 +85,7 @@ constexpr Sign kSigns[] = {
     {on_map::kPlayer, U'↑', kPlayer, kLayerPlayer, Drawn::Nothing},
     {on_map::kGunman, U'G', kGunman, kLayerCharacter + 1, Drawn::Gunman},
     {on_map::kCivilian, U'o', kCivilian, kLayerCharacter + 1, Drawn::Civilian},
+    {on_map::kPasserBy, U'o', kPasserBy, kLayerCharacter - 1, Drawn::Mark},
     {on_map::kFigure, U'&', kFigure, kLayerCharacter, Drawn::Figure},
     {on_map::kCar, U'C', kVehicle, kLayerVehicle, Drawn::Mark, true},
     {on_map::kPolice, U'C', kPolice, kLayerVehicle, Drawn::Mark},
@@ -428,12 +430,12 @@ MapKinds mission_map_kinds() {
 
 std::vector<std::string> map_legend() {
     return {
-        "↑ you, the way you face   G a gunman (yellow once hit)   o a civilian",
+        "↑ you, the way you face   G a gunman (yellow once hit)",
         "C M your car or bike, in your colour, with the arrow ahead of it",
         "x someone down   & a figure of a cutscene   # wall   : zone   $ shop",
         "! item   = crate   . road   C car (blue: police)   M motorbike",
         "c traffic (reversed: the one [E] Get in takes)   * a shot",
-        "+ where your shots land   b the bag",
+        "+ where your shots land   b the bag   o a civilian (white: passing by)",
         "F the finish   , where the gunfight starts   ? a pickup   R your friend",
         "B the boss   g the gangsters   D the drop point   P the parking place",
         "A the cash machine   E ◎ • the minimap's icons",

@@ -5,7 +5,8 @@
 // and layer, and asks the game only for what a look cannot know:
 //
 //   G  a gunman: red, yellow once hit; x once down
-//   o  a civilian: green, yellow when it runs; x once down
+//   o  a civilian: green, yellow when it runs; x once down; white, a
+//      passer-by (whom nothing scares or hurts)
 //   &  a figure of a cutscene, in the colour its look gives
 //   C  a car (blue: a police car of a cutscene)   M  a motorbike
 //   c  road traffic (reversed: the one the car door button takes)

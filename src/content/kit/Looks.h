@@ -50,7 +50,8 @@ namespace on_map {
 inline constexpr char kPlayer[] = "player";  // the screen marks the player itself
 inline constexpr char kGunman[] = "gunman";
 inline constexpr char kCivilian[] = "civilian";
-inline constexpr char kFigure[] = "figure";  // a figure of a cutscene, in the colour it is given
+inline constexpr char kPasserBy[] = "passer-by";  // someone walking by whom nothing touches
+inline constexpr char kFigure[] = "figure";       // a figure of a cutscene, in the colour it is given
 inline constexpr char kCar[] = "car";
 inline constexpr char kPolice[] = "police";  // a police car of a cutscene
 inline constexpr char kMotorbike[] = "motorbike";

@@ -564,10 +564,10 @@ TEST_F(MissionLooks, EveryMapKindTheMissionsLooksSayTheLegendDraws) {
     // The missions between them show every kind of thing the legend has
     // for the world (a lying item only in a fixture, a shot only in flight).
     for (const char* kind :
-         {on_map::kPlayer, on_map::kGunman, on_map::kCivilian, on_map::kFigure, on_map::kCar, on_map::kPolice,
-          on_map::kMotorbike, on_map::kTraffic, on_map::kBag, on_map::kShop, on_map::kFinish,
-          on_map::kGunfight, on_map::kPickup, on_map::kReward, on_map::kBoss, on_map::kGangsters,
-          on_map::kDrop, on_map::kParking, on_map::kCashMachine})
+         {on_map::kPlayer, on_map::kGunman,    on_map::kCivilian,  on_map::kPasserBy, on_map::kFigure,
+          on_map::kCar,    on_map::kPolice,    on_map::kMotorbike, on_map::kTraffic,  on_map::kBag,
+          on_map::kShop,   on_map::kFinish,    on_map::kGunfight,  on_map::kPickup,   on_map::kReward,
+          on_map::kBoss,   on_map::kGangsters, on_map::kDrop,      on_map::kParking,  on_map::kCashMachine})
         EXPECT_EQ(said.count(kind), 1u) << kind;
 }
 
