@@ -11,6 +11,7 @@
 #include "app/terminal/MapView.h"
 #include "combat/EnemyBehaviour.h"
 #include "content/Content.h"
+#include "content/kit/Civilians.h"
 #include "content/kit/Looks.h"
 #include "content/kit/Stage.h"
 #include "content/kit/Story.h"
@@ -293,11 +294,12 @@ TEST_F(MapViewTest, GunmenAndCiviliansShowWhatTheGameKnowsOfThem) {
         {"a civilian", true, 0, false, false, terminal::Colour::Green},
         {"a civilian running", true, 0, true, false, terminal::Colour::Yellow},
         {"a civilian down", true, 0, false, true, terminal::Colour::White},
+        {"a passer-by", true, 0, false, false, terminal::Colour::White},
     };
     std::vector<EnemyBehaviour*> people;
     run([&](Scene& s) {
-        for (size_t k = 0; k < std::size(cases); ++k) {
-            const Vec3 where{-10.0f + 4.0f * static_cast<float>(k), 0, 2};
+        for (size_t k = 0; k + 1 < std::size(cases); ++k) {
+            const Vec3 where{-12.0f + 4.0f * static_cast<float>(k), 0, 2};
             GameObject& o =
                 at(s, "Person" + std::to_string(k), where, cases[k].civilian ? "Civilian" : "Enemy");
             auto& e = o.add_component<EnemyBehaviour>();
@@ -311,25 +313,27 @@ TEST_F(MapViewTest, GunmenAndCiviliansShowWhatTheGameKnowsOfThem) {
                           cases[k].civilian ? looks::Figure::Civilian : looks::Figure::Gunman);
             people.push_back(&e);
         }
+        // Someone walking by, whom nothing scares or hurts.
+        kit::straight_walker(s, nullptr, {"Passer", {{12, 0, 2}}});
         // A gunman's gun, whose sight reaches over everyone: no zone on the map.
-        GameObject& gun = at(s, "Gun", {-10, 1, 2});
+        GameObject& gun = at(s, "Gun", {-12, 1, 2});
         gun.add_component<uw::SimpleTurret>();
         auto& sight = gun.add_component<uw::SphereCollider>();
         sight.is_trigger = true;
         sight.radius = 20;
     });
-    for (size_t k = 0; k < std::size(cases); ++k) {
+    for (size_t k = 0; k < people.size(); ++k) {
         if (cases[k].damage > 0) people[k]->health->damage_by(cases[k].damage);
         people[k]->isrun = cases[k].running;
         people[k]->isDead = cases[k].dead;
     }
-    terminal::Grid grid(21, 9);
+    terminal::Grid grid(25, 9);
     terminal::MapView view(terminal::mission_map_kinds());
     terminal::MapFrame frame;
-    frame.width = 21;
+    frame.width = 25;
     frame.height = 9;
     view.draw(grid, frame, *engine.active_scene(), engine.time());
-    EXPECT_EQ(grid.row(3), "G   G   x   o   o   x") << grid.to_text();
+    EXPECT_EQ(grid.row(3), "G   G   x   o   o   x   o") << grid.to_text();
     for (int y = 0; y < grid.height(); ++y)
         EXPECT_EQ(grid.row(y).find(':'), std::string::npos) << "the gun's sight on row " << y;
     for (size_t k = 0; k < std::size(cases); ++k)
