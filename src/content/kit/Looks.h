@@ -75,6 +75,7 @@ inline constexpr char kCashMachine[] = "cash machine";
 
 enum class Figure {
     Player,    // yellow, a pistol held ready
+    Hero,      // the player in a story's scene: yellow, unarmed, free to take every pose
     Gunman,    // red, a rifle
     Boss,      // the gunmen's boss: taller, dark red
     Civilian,  // green, unarmed
