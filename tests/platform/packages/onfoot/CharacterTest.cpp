@@ -1015,6 +1015,14 @@ TEST_F(CharacterTest, TheLayerManagerPutsTheMatrixBackWhenItsSceneGoes) {
     EXPECT_FALSE(world.layers_collide(8, 9)) << "the living walk through the dead";
     EXPECT_TRUE(world.layers_collide(8, 8));
     EXPECT_EQ(world.layer_named("Ragdoll"), 9);
+    // A turret's sight meets what the player may be (its character, its
+    // vehicles, its body once dead), and nothing else.
+    for (int layer = 0; layer < kLayerCount; ++layer)
+        EXPECT_EQ(world.layers_collide(LayerManager::kSightLayer, layer),
+                  layer == LayerManager::kPlayerLayer || layer == 9)
+            << layer;
+    EXPECT_EQ(world.layer_named("Sight"), LayerManager::kSightLayer);
+    EXPECT_EQ(world.layer_named("Player"), LayerManager::kPlayerLayer);
     run([&](Scene&) {}, 1);
     EXPECT_EQ(world.layer_matrix(), before);
 }
