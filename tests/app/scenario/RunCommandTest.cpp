@@ -474,7 +474,7 @@ TEST_F(RunCommand, TheThumbsTapAndHoldButtonsAndSayWhyTheyCannotAim) {
     const char* mission_lines[] = {
         ":3: Levels/Level9/Compound is inactive",
         ":4: no object 'Nowhere' in the active scene",
-        ":5: still not aimed at City/Buildings/Block11 after 0.05 s: 78.44394 degrees off",
+        ":5: still not aimed at City/Buildings/Block11 after 0.05 s: 77.73264 degrees off",
         "0 passed, 3 failed",
     };
     for (const char* l : mission_lines) EXPECT_TRUE(has(m.out, l)) << l << "\n" << m.out;

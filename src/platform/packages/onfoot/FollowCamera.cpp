@@ -11,10 +11,15 @@ UW_DESCRIBE(FollowCamera, Component) {
         .field("smoothing", &FollowCamera::smoothing);
 }
 
+namespace {
+
+Quat heading_of(const Transform& t) { return Quat::from_euler(0, t.euler_angles().y, 0); }
+
+}  // namespace
+
 Vec3 FollowCamera::wanted_position() const {
     const Transform& t = target->transform();
-    const Quat heading = Quat::from_euler(0, t.euler_angles().y, 0);
-    return t.position() + heading * offset;
+    return t.position() + heading_of(t) * offset;
 }
 
 void FollowCamera::on_enable() {
@@ -35,7 +40,8 @@ void FollowCamera::place() {
     const Vec3 want = wanted_position();
     const float k = smoothing > 0 ? clamp01(smoothing * engine().delta_time()) : 1.0f;
     transform().set_position(lerp(transform().position(), want, k));
-    transform().look_at(target->transform().position() + look_offset);
+    const Transform& t = target->transform();
+    transform().look_at(t.position() + heading_of(t) * look_offset);
 }
 
 }  // namespace uw

@@ -1,7 +1,8 @@
 #pragma once
 // The camera behind the on-foot character: it keeps an offset in the
-// target's heading (behind and above it) and looks at a point above the
-// target's feet. With smoothing it eases toward that place instead of
+// target's heading (behind and above it, or over a shoulder) and looks at a
+// point kept in the target's heading too, so a camera beside the character
+// can look along its heading rather than across at it. With smoothing it eases toward that place instead of
 // jumping there. It moves at the end of each frame, after every frame
 // step: the character reads the stick against the view the player steered
 // by, whichever of the two came on last.
@@ -14,9 +15,9 @@ class FollowCamera : public Component {
     UW_COMPONENT(FollowCamera)
 public:
     Ref<GameObject> target;
-    Vec3 offset{0, 2.5f, -4.5f};  // in the target's heading
-    Vec3 look_offset{0, 1.5f, 0};
-    float smoothing = 0;  // per second; 0: stays exactly in place
+    Vec3 offset{0, 2.5f, -4.5f};   // in the target's heading
+    Vec3 look_offset{0, 1.5f, 0};  // in the target's heading
+    float smoothing = 0;           // per second; 0: stays exactly in place
 
     // Where the camera belongs now.
     Vec3 wanted_position() const;
