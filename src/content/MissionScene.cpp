@@ -261,6 +261,9 @@ GameObject& on_foot_camera(Scene& s, GameObject& players, const City& city) {
     auto& follow = camera.add_component<uw::FollowCamera>();
     follow.offset = kShoulder;
     follow.look_offset = {kShoulder.x, kShoulder.y, 0};
+    // Beside a wall on the right, or backed against one, it comes in
+    // rather than showing the inside of the wall (and shooting from it).
+    follow.clearance = 0.2f;
     ride_traffic(s, camera, city);
     return camera;
 }
