@@ -23,6 +23,7 @@
 #include "mission/PlayerLife.h"
 #include "mission/ReviveOffer.h"
 #include "mission/ReviveOpener.h"
+#include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -222,6 +223,12 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     character.add_component<PlayerLife>().healthBar = hud.health;
     character.add_component<uw::MapItem>().icon = "player";
     kit::looks::figure(character, kit::looks::Figure::Player, 1.85f);
+    // Its figure runs while it moves, the pistol held ready.
+    auto& figure = character.add_component<uw::Animator>();
+    figure.add_state("Idle").add_state("Run").add_parameter(uw::Character::kMovingParameter);
+    figure.add_transition("Idle", "Run", {{uw::Character::kMovingParameter, true}});
+    figure.add_transition("Run", "Idle", {{uw::Character::kMovingParameter, false}});
+    walker.figure = figure;
 
     auto& reload = character.add_component<ReloadGun>();
     reload.guns.push_back(

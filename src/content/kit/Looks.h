@@ -40,6 +40,7 @@ inline constexpr uw::Vec3 kBag{0.95f, 0.80f, 0.15f};
 
 enum class Figure {
     Player,    // yellow, a pistol held ready
+    Hero,      // the player in a story's scene: yellow, unarmed, free to take every pose
     Gunman,    // red, a rifle
     Boss,      // the gunmen's boss: taller, dark red
     Civilian,  // green, unarmed

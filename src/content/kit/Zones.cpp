@@ -13,10 +13,12 @@ namespace kit {
 
 namespace {
 
-// A figure of a cutscene: an animation with one state.
+// A figure of a cutscene: an animation with one state, facing `heading`
+// degrees from the cutscene's north.
 void figure(uw::Scene& s, uw::GameObject& parent, const std::string& name, uw::Vec3 local,
-            const std::string& state, looks::Figure who) {
+            const std::string& state, looks::Figure who, float heading = 0) {
     uw::GameObject& o = object(s, &parent, name, local);
+    o.transform().set_local_rotation(uw::Quat::from_euler(0, heading, 0));
     o.add_component<uw::Animator>().add_state(state);
     looks::figure(o, who);
 }
@@ -101,7 +103,8 @@ Atm atm(uw::Scene& s, uw::GameObject* parent, const Stage& stage, uw::Vec3 at) {
     Atm a;
     uw::GameObject& cutscene = object(s, parent, "ATMCutscene", {}, {}, false);
     cutscene.transform().set_position(at);
-    figure(s, cutscene, "Withdrawal", {0, 0, 1}, "Withdraw", looks::Figure::Player);
+    // At the machine, reaching for its keys.
+    figure(s, cutscene, "Withdrawal", {-0.15f, 0, 0}, "Withdraw", looks::Figure::Hero, 90);
     a.cutscene = &cutscene;
     StoryZoneOptions z;
     z.name = "ATM";

@@ -80,8 +80,15 @@ void street_life(Context& c, uw::GameObject& street) {
 Setup mission_1(Context& c) {
     uw::Scene& s = c.scene;
 
+    // Along the Old Town's north street, away from where the mission
+    // plays: the fight between two crossings, the chase through the next
+    // one toward the arrest; the closing shot looks up the west street
+    // from where the player starts, to the friend waiting there.
     kit::CutsceneOptions story;
-    story.at = {-100, 0, 20};
+    story.fight = {{-60, 0, 40}, 270};
+    story.police = {{-60, 0, 40}, 90};
+    story.arrest = {{-20, 0, 40}, 90};
+    story.closing = {{-117, 0, -38}, 0};
     story.closing_story = {
         "Two years inside. Marco kept your share, and the crew that sold you out kept the square.",
         "Go see Marco first: he is waiting up the street.",

@@ -418,8 +418,9 @@ TEST_F(MapViewTest, ACutsceneDrawsItsFiguresAndTheMapLooksWhereItPlays) {
     engine.run_for(0.5);
     view.gather(*engine.active_scene());
     ASSERT_TRUE(view.focus(focus));
-    // The fight's figures stand around its middle, at the chain's place.
-    EXPECT_NEAR(focus.x, 100.25f, 0.5f);
+    // Through the fight's own camera, which looks at its figures.
+    EXPECT_EQ(uw::Camera::main(), chain.fight->find_child("Camera")->get_component<uw::Camera>());
+    EXPECT_LT(uw::distance(focus, chain.fight->transform().position()), 10) << uw::to_text(focus);
     terminal::Grid grid(21, 13);
     terminal::MapFrame frame;
     frame.width = 21;
@@ -432,10 +433,11 @@ TEST_F(MapViewTest, ACutsceneDrawsItsFiguresAndTheMapLooksWhereItPlays) {
     for (const char* name : {"Gangster1", "Gangster2", "Hero", "Friend"})
         EXPECT_EQ(figure(name), U'&') << name;
 
-    // The chase: its police cars, and the map looks through a camera of the
-    // cutscene's own once it is the main one.
+    // The chase: its police cars, seen through its own camera; and
+    // through any other camera of the cutscene's that becomes the main one.
     engine.run_for(10);
     ASSERT_TRUE(chain.police->active_in_hierarchy());
+    EXPECT_EQ(uw::Camera::main(), chain.police->find_child("PoliceCamera")->get_component<uw::Camera>());
     view.gather(*engine.active_scene());
     ASSERT_TRUE(view.focus(focus));
     grid.clear();
@@ -444,7 +446,7 @@ TEST_F(MapViewTest, ACutsceneDrawsItsFiguresAndTheMapLooksWhereItPlays) {
     const GameObject* police_car = chain.police->find_child("PoliceCar1");
     EXPECT_EQ(seen_at(grid, frame, police_car->transform().position()).glyph, U'C');
     EXPECT_EQ(seen_at(grid, frame, police_car->transform().position()).colour, terminal::Colour::Blue);
-    player_camera->get_component<uw::Camera>()->set_enabled(false);
+    chain.police->find_child("PoliceCamera")->get_component<uw::Camera>()->set_enabled(false);
     GameObject& crane = at(*engine.active_scene(), "CraneCamera", {50, 10, 0}, uw::Camera::kMainCameraTag);
     crane.transform().set_euler_angles({90, 0, 0});  // straight down
     crane.add_component<uw::Camera>();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Sound.h"
 #include "platform/input/Input.h"
@@ -704,6 +705,30 @@ TEST_F(CharacterTest, APickupToCollectOnTouchGoesToWhoeverWalksIntoIt) {
     frames(2);
     EXPECT_TRUE(h->get_component<Inventory>()->has("Pistol"));
     EXPECT_FALSE(box->active_self()) << "gone once collected";
+}
+
+TEST_F(CharacterTest, ItsFiguresAnimatorIsToldWhetherItWalks) {
+    Character* c = nullptr;
+    Animator* figure = nullptr;
+    run([&](Scene& s) {
+        GameObject& o = hero(s, "Hero", {0, 0, 0});
+        figure = &o.add_component<Animator>();
+        figure->add_state("Idle").add_state("Run").add_parameter(Character::kMovingParameter);
+        figure->add_transition("Idle", "Run", {{Character::kMovingParameter, true}});
+        figure->add_transition("Run", "Idle", {{Character::kMovingParameter, false}});
+        c = &o.add_component<Character>();
+        c->player_controlled = false;
+        c->figure = *figure;
+    });
+    frames(2);
+    EXPECT_EQ(figure->current_state(), "Idle");
+    c->move_input = {0, 1};
+    frames(1);
+    EXPECT_EQ(figure->current_state(), "Run");
+    c->move_input = {};
+    frames(1);
+    EXPECT_EQ(figure->current_state(), "Idle");
+    EXPECT_EQ(engine.log().error_count(), 0u);
 }
 
 // ---- the weapon change
