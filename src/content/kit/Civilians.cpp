@@ -13,6 +13,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/view/Look.h"
 
 namespace kit {
 
@@ -89,7 +90,9 @@ Walker straight_walker(uw::Scene& s, uw::GameObject* parent, const WalkerOptions
     walker_body(root);
     auto& animator = root.add_component<uw::Animator>();
     animator.add_state("walk");
-    looks::figure(root, looks::Figure::Civilian, kHeight);
+    // Dressed as a civilian, but nothing scares or hurts it: a map tells
+    // it from the people the player must mind.
+    looks::figure(root, looks::Figure::Civilian, kHeight).map.kind = looks::on_map::kPasserBy;
     w.walk = &root.add_component<PapulationScript>();
     w.walk->moveSpeed = o.speed;
     // Clear of its own capsule, a stride and more ahead.

@@ -257,6 +257,9 @@ Look& figure(uw::GameObject& o, Figure who, float height) {
     body(look, d, height / 1.8f);
     figure_poses(look);
     look.casts_shadow = true;
+    if (who == Figure::Player) look.map.kind = on_map::kPlayer;
+    if (who == Figure::Gunman || who == Figure::Boss) look.map.kind = on_map::kGunman;
+    if (who == Figure::Civilian) look.map.kind = on_map::kCivilian;
     if (who == Figure::Player) {
         // The player has no clips of its own: it stands with its pistol
         // held ready, as the third-person view expects.
@@ -280,6 +283,12 @@ Look& figure(uw::GameObject& o, Figure who, float height) {
                 });
         look.refresh();
     }
+    return look;
+}
+
+Look& cutscene_figure(uw::GameObject& o, Figure who, const std::string& colour) {
+    Look& look = figure(o, who);
+    look.map = {on_map::kFigure, colour};
     return look;
 }
 
@@ -315,6 +324,7 @@ Look& rider(uw::GameObject& o) {
 
 Look& car(uw::GameObject& o, Vec3 paint, Vec3 size) {
     Look& look = look_on(o);
+    look.map.kind = on_map::kCar;
     const float w = size.x, h = size.y, l = size.z;
     const float body_top = h * 0.6f, wheel = std::min(0.66f, h * 0.45f);
     look.add(Primitive::Box, {0, (wheel * 0.45f + body_top) / 2, 0}, {w, body_top - wheel * 0.45f, l}, paint,
@@ -347,6 +357,7 @@ Look& car(uw::GameObject& o, Vec3 paint, Vec3 size) {
 
 Look& police_car(uw::GameObject& o) {
     Look& look = car(o, {0.93f, 0.93f, 0.95f});
+    look.map.kind = on_map::kPolice;
     for (LookPart& p : look.parts)
         if (p.part == "body") p.colour = colour::kPolice;
     look.add(Primitive::Box, {0, 1.46f, -0.2f}, {0.95f, 0.1f, 0.26f}, {0.2f, 0.2f, 0.22f}, "lightbar");
@@ -371,6 +382,7 @@ Vec3 traffic_paint(int n) {
 
 Look& motorbike(uw::GameObject& lean, Vec3 paint) {
     Look& look = look_on(lean);
+    look.map.kind = on_map::kMotorbike;
     for (float end : {-1.0f, 1.0f}) {
         const Vec3 at{0, 0.31f, end * 0.68f};
         look.add(Primitive::Cylinder, at, {0.62f, 0.13f, 0.62f}, kTyre, "wheel").rotation = {0, 0, 90};
@@ -563,18 +575,25 @@ Look& prop(uw::GameObject& o, const std::string& name, Vec3 size) {
 Look* zone(uw::GameObject& o, const std::string& role, Vec3 size) {
     struct Role {
         const char* role;
+        const char* on_map;
         Vec3 colour;
+        bool ring = true;
     };
     static constexpr Role kRoles[] = {
-        {"FinishPoint", colour::kGoal}, {"shop", {0.10f, 0.85f, 0.55f}}, {"points", colour::kGoal},
-        {"part1", colour::kGoal},       {"Boss", colour::kStory},        {"gangsters", colour::kStory},
-        {"drop", colour::kStory},       {"carParked", colour::kStory},   {"atm", colour::kStory},
+        {"FinishPoint", on_map::kFinish, colour::kGoal},   {"shop", on_map::kShop, {0.10f, 0.85f, 0.55f}},
+        {"points", on_map::kPickup, colour::kGoal},        {"part1", on_map::kReward, colour::kGoal},
+        {"FiringStart", on_map::kGunfight, {}, false},     {"Boss", on_map::kBoss, colour::kStory},
+        {"gangsters", on_map::kGangsters, colour::kStory}, {"drop", on_map::kDrop, colour::kStory},
+        {"carParked", on_map::kParking, colour::kStory},   {"atm", on_map::kCashMachine, colour::kStory},
     };
     const Role* found = nullptr;
     for (const Role& r : kRoles)
         if (role == r.role) found = &r;
     if (!found) return nullptr;
     Look& look = look_on(o);
+    look.map.kind = found->on_map;
+    // Nobody is shown where the gunfight starts; a map marks it.
+    if (!found->ring) return &look;
     const Vec3 c = found->colour;
     LookPart& ring = look.add(Primitive::Disc, {0, 0.06f, 0}, {size.x, 1, size.z}, c, "ring");
     ring.material = Material::Zone;
@@ -594,6 +613,7 @@ Look* zone(uw::GameObject& o, const std::string& role, Vec3 size) {
 
 Look& bag(uw::GameObject& o) {
     Look& look = look_on(o);
+    look.map.kind = on_map::kBag;
     look.add(Primitive::Capsule, {0, 0.2f, 0}, {0.38f, 0.75f, 0.38f}, colour::kBag * 0.8f, "bag").rotation = {
         0, 0, 90};
     look.add(Primitive::Box, {0, 0.42f, 0}, {0.3f, 0.06f, 0.06f}, {0.25f, 0.18f, 0.1f}, "handle");
@@ -637,7 +657,7 @@ void define_effects(uw::LookLibrary& library) {
     tracer.rotation = {90, 0, 0};  // its length along the way it flies
     tracer.offset = {0, 0, -0.45f};
     tracer.emissive = {1.0f, 0.86f, 0.45f};
-    library.define("Projectile", {tracer});
+    library.define("Projectile", {tracer}, {on_map::kShot, {}});
     LookPart spark = flash;
     spark.offset = {};
     spark.size = {0.12f, 0.12f, 0.12f};

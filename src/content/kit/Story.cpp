@@ -47,23 +47,25 @@ myDialogSystem& panel_with_next(uw::Scene& s, uw::GameObject& parent, const std:
 }
 
 // A figure of a scripted scene whose animation goes to `state` when the
-// parameter takes the other value than it starts with.
+// parameter takes the other value than it starts with; on a map, a figure
+// in `colour`.
 uw::Animator& figure(uw::Scene& s, uw::GameObject& parent, const std::string& name, uw::Vec3 local,
                      const std::string& parameter, bool initially, const std::string& from,
-                     const std::string& to, looks::Figure who) {
+                     const std::string& to, looks::Figure who, const std::string& colour) {
     uw::GameObject& o = object(s, &parent, name, local);
-    looks::figure(o, who);
+    looks::cutscene_figure(o, who, colour);
     auto& a = o.add_component<uw::Animator>();
     a.add_state(from).add_state(to).add_parameter(parameter, initially);
     a.add_transition(from, to, {{parameter, !initially}});
     return a;
 }
 
-// A figure of a scripted scene held in one state from the start.
+// A figure of a scripted scene held in one state from the start; on a map,
+// a figure in `colour`.
 uw::Animator& posed(uw::Scene& s, uw::GameObject& parent, const std::string& name, uw::Vec3 local,
-                    const std::string& state, looks::Figure who) {
+                    const std::string& state, looks::Figure who, const std::string& colour) {
     uw::GameObject& o = object(s, &parent, name, local);
-    looks::figure(o, who);
+    looks::cutscene_figure(o, who, colour);
     auto& a = o.add_component<uw::Animator>();
     a.add_state(state);
     return a;
@@ -104,14 +106,15 @@ uw::GameObject& fight_scene(uw::Scene& s, uw::GameObject& root, const CutsceneOp
     for (auto [name, at] :
          {std::pair{"Gangster1", uw::Vec3{2, 0, 7}}, std::pair{"Gangster2", uw::Vec3{-2, 0, 7}}}) {
         uw::Animator& g =
-            figure(s, fight, name, at, "walk", true, "Walk", "ShootStand", looks::Figure::Gunman);
+            figure(s, fight, name, at, "walk", true, "Walk", "ShootStand", looks::Figure::Gunman, "red");
         g.game_object().transform().set_local_rotation(uw::Quat::from_euler(0, 180, 0));
         g.add_motion("Walk", {0, 0, 1.2f});
         f.gangsters.emplace_back(&g);
     }
-    f.player = figure(s, fight, "Hero", {0, 0, 0}, "hurt", false, "Idle", "Hurt", looks::Figure::Hero);
-    uw::Animator& friend_figure =
-        figure(s, fight, "Friend", {-1.5f, 0, 1}, "run", false, "Idle", "Run", looks::Figure::Friend);
+    f.player =
+        figure(s, fight, "Hero", {0, 0, 0}, "hurt", false, "Idle", "Hurt", looks::Figure::Hero, "yellow");
+    uw::Animator& friend_figure = figure(s, fight, "Friend", {-1.5f, 0, 1}, "run", false, "Idle", "Run",
+                                         looks::Figure::Friend, "green");
     friend_figure.game_object().transform().set_local_rotation(uw::Quat::from_euler(0, 195, 0));
     friend_figure.add_motion("Run", {0, 0, 2.8f});
     f.companion = friend_figure;
@@ -154,8 +157,8 @@ uw::GameObject& arrest_scene(uw::Scene& s, uw::GameObject& root, const CutsceneO
                              uw::GameObject& fade) {
     uw::GameObject& arrest = placed(s, &root, "Arrest", offset(o, o.arrest), {}, false);
     arrest.add_component<ArrestScene>().fadeout = fade;
-    posed(s, arrest, "Hero", {0, 0, 0}, "Cuffed", looks::Figure::Hero);
-    posed(s, arrest, "Officer", {0, 0, -0.8f}, "Cuff", looks::Figure::Officer);
+    posed(s, arrest, "Hero", {0, 0, 0}, "Cuffed", looks::Figure::Hero, "magenta");
+    posed(s, arrest, "Officer", {0, 0, -0.8f}, "Cuff", looks::Figure::Officer, "magenta");
     uw::GameObject& car = object(s, &arrest, "PoliceCar", {-2.6f, 0, 0.5f});
     car.transform().set_local_rotation(uw::Quat::from_euler(0, -12, 0));
     looks::police_car(car);
