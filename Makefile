@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 UW := build/default/underworld
 
-.PHONY: play test deps build asan-test fuzz bench format check-format check-includes consumer tidy pin-hashes fma-compare clean
+.PHONY: play test deps build asan-test fuzz bench pictures format check-format check-includes consumer tidy pin-hashes fma-compare clean
 
 play: build
 	$(UW) play
@@ -30,6 +30,11 @@ fuzz: deps
 
 bench: build
 	@for b in build/default/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# One picture of each mission at a telling moment and of the main menu,
+# 640 x 360, into docs/: each taken by its scenario in tools/pictures/.
+pictures: build
+	@tools/pictures.sh $(UW)
 
 format:
 	find src tests bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i

@@ -20,6 +20,7 @@
 #include "app/terminal/Session.h"
 #include "app/window/WindowSession.h"
 #include "content/Content.h"
+#include "content/kit/Looks.h"
 #include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
 #include "platform/packages/onfoot/Character.h"
@@ -98,6 +99,7 @@ struct Mission {
             o.transform().set_euler_angles({0, r.range(0.0f, 360.0f), 0});
             o.add_component<uw::CharacterController>();
             o.add_component<uw::CharacterHealth>();
+            kit::looks::figure(o, kit::looks::Figure::Civilian);
             auto& c = o.add_component<uw::Character>();
             c.player_controlled = false;
             walkers.push_back(&c);

@@ -10,17 +10,18 @@ set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 set(UW_PLATFORM_DEPENDENCIES Threads::Threads)
 
-# Navigation meshes: Recast bakes them, Detour finds paths on them (Debian's
-# librecast-dev, installed by tools/deps.sh). It ships no CMake package, so
+# Navigation meshes: Recast bakes them, Detour finds paths on them and its
+# crowd steers the walkers round each other (Debian's librecast-dev, installed by tools/deps.sh). It ships no CMake package, so
 # the engine links it through a target of our own; only the engine's .cpp
 # files see its headers.
 if(NOT TARGET underworld::recast)
   find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
   find_library(RECAST_LIBRARY Recast REQUIRED)
   find_library(DETOUR_LIBRARY Detour REQUIRED)
+  find_library(DETOUR_CROWD_LIBRARY DetourCrowd REQUIRED)
   add_library(underworld::recast INTERFACE IMPORTED)
   set_target_properties(underworld::recast PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${RECAST_INCLUDE_DIR}"
-                                                      INTERFACE_LINK_LIBRARIES "${RECAST_LIBRARY};${DETOUR_LIBRARY}")
+                                                      INTERFACE_LINK_LIBRARIES "${RECAST_LIBRARY};${DETOUR_CROWD_LIBRARY};${DETOUR_LIBRARY}")
 endif()
 set(UW_PLATFORM_PRIVATE_DEPENDENCIES underworld::recast)
 

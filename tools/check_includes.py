@@ -37,7 +37,7 @@ ALL_ENGINE = eng(*ENGINE)
 ALL_PLATFORM = ALL_ENGINE + pkg(*PACKAGES)
 
 # The program's rooms under src/app/ (its entry, main.cpp, sits above them).
-APP_ROOMS = ["app/cli", "app/terminal", "app/window", "app/autoplay", "app/scenario", "app/replay"]
+APP_ROOMS = ["app/cli", "app/terminal", "app/window", "app/autoplay", "app/scenario", "app/replay", "app/record"]
 
 # What each module may include besides itself, and why.
 TABLE = {
@@ -116,16 +116,24 @@ TABLE.update({
         "and within reach, the HUD's numbers, the platform's notices, rich text)",
     ),
     "app/autoplay": (
-        ALL_PLATFORM + GAME + ["app/cli", "app/replay"],
-        "the bot plays the game's missions through the player's inputs, and may keep its session as a replay",
+        ALL_PLATFORM + GAME + ["app/cli", "app/replay", "app/record"],
+        "the bot plays the game's missions through the player's inputs, and may keep its session as a replay "
+        "or as pictures",
     ),
     "app/replay": (
-        ALL_PLATFORM + GAME + ["app/cli"],
-        "replays: a session of play recorded, played back and written out as a scenario script",
+        ALL_PLATFORM + GAME + ["app/cli", "app/record"],
+        "replays: a session of play recorded, played back (into pictures too) and written out as a scenario "
+        "script",
     ),
     "app/scenario": (
-        ALL_PLATFORM + GAME + ["fixtures", "app/cli", "app/autoplay"],
-        "scenarios drive the game and the runner's fixture scenes, with the bot's skills as the player's",
+        ALL_PLATFORM + GAME + ["fixtures", "app/cli", "app/autoplay", "app/record"],
+        "scenarios drive the game and the runner's fixture scenes, with the bot's skills as the player's, and "
+        "snapshot what it shows",
+    ),
+    "app/record": (
+        ALL_PLATFORM + ["app/cli", "app/window"],
+        "pictures of what the player sees: the scene drawn by the engine's 3D view with its interface over "
+        "it as the window draws it, into PNG files or a video; nothing of the game",
     ),
     "app": (ALL_PLATFORM + GAME + ["fixtures"] + APP_ROOMS, "the program's entry: each command to its room"),
 })

@@ -263,7 +263,7 @@ void build_traffic(Scene& s, GameObject& root, City& out) {
         auto& box = o.add_component<uw::BoxCollider>();
         box.size = car.size;
         box.center = {0, car.size.y / 2, 0};
-        kit::looks::car(o, kit::looks::traffic_paint(n), car.size);
+        kit::looks::car(o, kit::looks::traffic_paint(n), car.size).map.kind = kit::looks::on_map::kTraffic;
         out.fleet.emplace_back(&car);
     }
 }

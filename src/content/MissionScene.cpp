@@ -23,11 +23,13 @@
 #include "mission/PlayerLife.h"
 #include "mission/ReviveOffer.h"
 #include "mission/ReviveOpener.h"
+#include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/VirtualButton.h"
+#include "platform/nav/NavCache.h"
 #include "platform/nav/Navigation.h"
 #include "platform/packages/minimap/MapItem.h"
 #include "platform/packages/minimap/Minimap.h"
@@ -200,6 +202,8 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     auto& respawner = setup.add_component<uw::Respawner>();
 
     GameObject& character = kit::object(s, &setup, "Character", {}, "Player");
+    // What the gunmen's sights look for, and all they look for.
+    character.set_layer(uw::LayerManager::kPlayerLayer);
     respawner.character = character;
     character.add_component<uw::CharacterController>();
     auto& health = character.add_component<uw::CharacterHealth>();
@@ -222,6 +226,12 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     character.add_component<PlayerLife>().healthBar = hud.health;
     character.add_component<uw::MapItem>().icon = "player";
     kit::looks::figure(character, kit::looks::Figure::Player, 1.85f);
+    // Its figure runs while it moves, the pistol held ready.
+    auto& figure = character.add_component<uw::Animator>();
+    figure.add_state("Idle").add_state("Run").add_parameter(uw::Character::kMovingParameter);
+    figure.add_transition("Idle", "Run", {{uw::Character::kMovingParameter, true}});
+    figure.add_transition("Run", "Idle", {{uw::Character::kMovingParameter, false}});
+    walker.figure = figure;
 
     auto& reload = character.add_component<ReloadGun>();
     reload.guns.push_back(
@@ -612,7 +622,11 @@ void register_mission_scene(uw::Engine& engine, std::span<const missions::Entry>
     // quarters of a metre bake its navigation mesh in a tenth of the time
     // and a fifth of the memory of the finest, and keep paths that far
     // from every wall, clear of a walker's shoulders.
-    engine.service<uw::Navigation>().settings.cell_size = 0.75f;
+    auto& navigation = engine.service<uw::Navigation>();
+    navigation.settings.cell_size = 0.75f;
+    // The city's bake is most of a first mission load: kept on disk, it is
+    // paid once on a machine, not at every start.
+    if (const auto dir = uw::navcache::default_dir()) navigation.set_cache_dir(*dir);
     // Scripts name these before a mission has run.
     LevelManager::static_type();
     HelpingInstructions::static_type();

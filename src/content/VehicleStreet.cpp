@@ -12,6 +12,7 @@
 #include "platform/packages/minimap/Minimap.h"
 #include "platform/packages/onfoot/Character.h"
 #include "platform/packages/onfoot/FollowCamera.h"
+#include "platform/packages/onfoot/LayerManager.h"
 #include "platform/packages/traffic/TrafficSpawner.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
@@ -29,6 +30,7 @@ void player(Scene& s, kit::Stage& stage) {
     GameObject& players = kit::object(s, nullptr, "Players");
     GameObject& setup = kit::object(s, &players, "Player1");
     GameObject& character = kit::object(s, &setup, "Character", {2.2f, 0, 10}, "Player");
+    character.set_layer(uw::LayerManager::kPlayerLayer);
     character.add_component<uw::CharacterController>();
     character.add_component<uw::Character>().crosshair =
         stage.crosshair->game_object().get_component<uw::UiRect>();

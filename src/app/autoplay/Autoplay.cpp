@@ -18,6 +18,7 @@
 #include "app/autoplay/Walkthroughs.h"
 #include "app/cli/Numbers.h"
 #include "app/cli/Usage.h"
+#include "app/record/Recording.h"
 #include "app/replay/SessionRecording.h"
 #include "content/Content.h"
 #include "content/missions/Catalogue.h"
@@ -99,6 +100,11 @@ class Session {
 public:
     Session(uw::Engine& engine, const Options& options) : engine_(engine), bot_(engine), options_(options) {}
 
+    // Every frame the bot plays in a mission, into the recording too.
+    void record_into(record::Recording& recording);
+    // Empty, or why the recording stopped.
+    const std::string& recording_failed() const { return recording_failed_; }
+
     // Through the loading scene (and the consent question on a fresh
     // profile) to the main menu. Empty, or what went wrong.
     std::string start();
@@ -126,7 +132,19 @@ private:
     // The panels a mission ends on (the revive offer among them), looked up
     // once a mission: the bot looks at them every frame.
     std::vector<uw::Ref<uw::GameObject>> ends_;
+    std::string recording_failed_;
 };
+
+void Session::record_into(record::Recording& recording) {
+    bot_.after_each_frame([this, &recording] {
+        if (engine_.active_scene_index() != scene_index::kMission || !recording_failed_.empty()) return;
+        std::string why;
+        if (!recording.frame(engine_, why)) {
+            recording_failed_ = why;
+            std::fprintf(stderr, "underworld autoplay: %s\n", why.c_str());
+        }
+    });
+}
 
 void Session::echo_log() {
     const uw::LogLines fresh = engine_.log().since(logged_);
@@ -433,7 +451,16 @@ std::unique_ptr<uw::DiskStore> open_store(const Options& options, TempDir& temp_
 
 bool parse_options(int argc, char** argv, Options& out, std::string& error) {
     bool all = false, one = false;
+    record::OptionReader record;
     for (int i = 2; i < argc; ++i) {
+        switch (record.read(argc, argv, i, error)) {
+            case record::OptionReader::Word::Taken:
+                continue;
+            case record::OptionReader::Word::Bad:
+                return false;
+            case record::OptionReader::Word::NotOurs:
+                break;
+        }
         const std::string_view a = argv[i];
         auto value = [&](std::string_view& v) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
@@ -483,7 +510,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         error = "--mission and --all: play one mission or all of them";
         return false;
     }
-    return true;
+    out.record = record.finish(error);
+    return error.empty();
 }
 
 int autoplay_command(int argc, char** argv) {
@@ -502,6 +530,14 @@ int autoplay_command(int argc, char** argv) {
             return 2;
         }
     }
+    std::unique_ptr<record::Recording> pictures;
+    if (options.record) {
+        pictures = record::Recording::start(*options.record, kFrameTime, error);
+        if (!pictures) {
+            std::fprintf(stderr, "underworld autoplay: %s\n", error.c_str());
+            return 2;
+        }
+    }
     TempDir temp_dir;  // outlives the engine, which closes the store
     auto store = open_store(options, temp_dir, error);
     if (!store) {
@@ -513,7 +549,7 @@ int autoplay_command(int argc, char** argv) {
 
     const auto began = std::chrono::steady_clock::now();
     int won = 0, asked = 0;
-    bool unsaved = false;
+    bool unsaved = false, unrecorded = false;
     double after_first = 0;
     {
         uw::EngineOptions engine_options;
@@ -526,6 +562,7 @@ int autoplay_command(int argc, char** argv) {
         if (replay_file)
             recording.emplace(engine, std::move(*replay_file), options.seed, scene_index::kLoading);
         Session session(engine, options);
+        if (pictures) session.record_into(*pictures);
         if (std::string why = session.start(); !why.empty()) {
             std::fprintf(stderr, "underworld autoplay: %s\n", why.c_str());
             return 1;
@@ -552,6 +589,14 @@ int autoplay_command(int argc, char** argv) {
             "autoplay: %.1f s of game time in %.2f s of wall time (%.0f times real time); peak resident "
             "memory %.1f MiB after the first mission, %.1f MiB at the end\n",
             game, wall, wall > 0 ? game / wall : 0.0, after_first, peak_resident_mib());
+        if (pictures) {
+            std::string why;
+            if (pictures->finish(why))
+                std::fprintf(stderr, "autoplay: %s\n", pictures->done().c_str());
+            else
+                std::fprintf(stderr, "underworld autoplay: %s\n", why.c_str());
+            unrecorded = !session.recording_failed().empty() || !why.empty();
+        }
         // Missions won on a disk that took none of it are not a success.
         const uw::SaveStatus saving = engine.service<uw::SettingsStore>().save_status();
         if (saving.failed_flushes > 0) {
@@ -559,7 +604,7 @@ int autoplay_command(int argc, char** argv) {
             unsaved = true;
         }
     }
-    return won == asked && !unsaved ? 0 : 1;
+    return won == asked && !unsaved && !unrecorded ? 0 : 1;
 }
 
 }  // namespace autoplay

@@ -1,6 +1,7 @@
 #pragma once
 // `underworld autoplay [--mission N | --all] [--seed S] [--vehicle V]
-// [--data-dir DIR] [--verbose] [--replay-out FILE]`: a bot plays the missions through the
+// [--data-dir DIR] [--verbose] [--replay-out FILE]
+// [--record DIR|FILE.mp4 [--every K] [--size WxH]]`: a bot plays the missions through the
 // player's own inputs, from the loading scene, the main menu, mission
 // selection and vehicle selection into the mission scene, and follows the
 // mission's walkthrough there (Walkthroughs.h).
@@ -11,11 +12,14 @@
 // seed; and on standard error how fast the game ran (game time per second
 // of wall time) and the peak resident memory. It exits 0 when every
 // mission it was asked to play was won, 1 otherwise, 2 for a bad command
-// line.
+// line. With --record, the frames of each mission it plays are pictures
+// too (the 3D view's), taken without changing anything it prints.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "app/record/RecordOptions.h"
 
 namespace autoplay {
 
@@ -34,6 +38,8 @@ struct Options {
     bool verbose = false;  // the game's diagnostic lines on standard error
     // Where the bot's session is kept as a replay; none: nowhere.
     std::optional<std::string> replay_out;
+    // Where the pictures of the missions go; none: nowhere.
+    std::optional<record::Options> record;
 };
 
 // The options after `underworld autoplay`; false with what is wrong.

@@ -271,7 +271,10 @@ void Bot::let_go() {
     while (!held_.empty()) release(held_.back());
 }
 
-void Bot::frame() { engine_.step(); }
+void Bot::frame() {
+    engine_.step();
+    if (after_frame_) after_frame_();
+}
 
 Progress run(Bot& bot, Skill& skill, double seconds, const std::function<bool()>& stop) {
     // Real time, so that a game stopped by a panel still lets it end.

@@ -70,11 +70,13 @@ public:
     // Lets go of everything: the stick centred, the buttons it holds released.
     void let_go();
 
-    // One frame.
+    // One frame, and then whatever watches the bot's frames.
     void frame();
+    void after_each_frame(std::function<void()> watch) { after_frame_ = std::move(watch); }
 
 private:
     uw::Engine& engine_;
+    std::function<void()> after_frame_;
     std::vector<std::string> held_;
     // The player last seen, and when the bot last looked for one, so that
     // it does not search the scene every frame.

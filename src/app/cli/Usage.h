@@ -22,12 +22,16 @@ inline constexpr Usage kPlay = {
     "                  replays folder beside the saves\n"};
 
 inline constexpr Usage kReplay = {
-    "underworld replay FILE [--until SECONDS] [--scenario SCRIPT] [--record DIR|FILE.mp4]",
+    "underworld replay FILE [--until SECONDS] [--scenario SCRIPT] [--record DIR|FILE.mp4 [--every K] "
+    "[--size WxH]]",
     "Plays a session's replay back, headless and on a copy of its settings: the log the game wrote,\n"
     "then how the session ended and whether it went the same way.\n"
     "  --until SECONDS    stop that far into the session (at most 172800, two days)\n"
     "  --scenario SCRIPT  also write the replay out as a scenario script for `underworld run`\n"
-    "  --record DIR|FILE.mp4  turn it into pictures (with the 3D view)\n"
+    "  --record DIR|FILE.mp4  its frames as pictures (the 3D view's): numbered PNG files in DIR (made\n"
+    "                     when it is not there), or a video (with ffmpeg)\n"
+    "  --every K          a picture of every K-th frame, 1 to 100000 (1)\n"
+    "  --size WxH         the pictures' pixels, each side 16 to 4096 (1280x720)\n"
     "It exits 0 when it went as the session did (or the session did not close), 1 when it did not,\n"
     "2 when FILE is no replay this program plays.\n"};
 
@@ -40,7 +44,7 @@ inline constexpr Usage kRun = {
 
 inline constexpr Usage kAutoplay = {
     "underworld autoplay [--mission N | --all] [--seed S] [--vehicle V] [--data-dir DIR] [--verbose] "
-    "[--replay-out FILE]",
+    "[--replay-out FILE] [--record DIR|FILE.mp4 [--every K] [--size WxH]]",
     "Lets the bot play the missions through the player's inputs, from the loading scene.\n"
     "  --mission N     play mission N, 1 to 10\n"
     "  --all           play the ten missions in order on one profile (when no --mission is given)\n"
@@ -49,7 +53,11 @@ inline constexpr Usage kAutoplay = {
     "  --data-dir DIR  play on the saves in DIR (a new temporary folder, removed afterwards, when not "
     "given)\n"
     "  --verbose       the game's diagnostic lines on standard error\n"
-    "  --replay-out FILE  keep the bot's session as a replay in FILE\n"};
+    "  --replay-out FILE  keep the bot's session as a replay in FILE\n"
+    "  --record DIR|FILE.mp4  the missions' frames as pictures (the 3D view's): numbered PNG files in DIR\n"
+    "                  (made when it is not there), or a video (with ffmpeg)\n"
+    "  --every K       a picture of every K-th frame, 1 to 100000 (1: every frame, 30 a second)\n"
+    "  --size WxH      the pictures' pixels, each side 16 to 4096 (1280x720)\n"};
 
 // Whether the words after the command (from argv[2]) ask for its usage:
 // --help or -h anywhere among them.

@@ -17,6 +17,7 @@
 #include "app/cli/Numbers.h"
 #include "app/cli/Usage.h"
 #include "app/cli/Version.h"
+#include "app/record/Recording.h"
 #include "app/replay/Outcome.h"
 #include "app/replay/ScenarioScript.h"
 #include "content/Content.h"
@@ -40,6 +41,7 @@ struct Options {
     std::string file;
     std::optional<double> until;
     std::optional<std::string> scenario;
+    std::optional<record::Options> record;
 };
 
 int bad(const std::string& what) {
@@ -49,14 +51,21 @@ int bad(const std::string& what) {
 
 // Empty, or why not. Fills `o`.
 std::string parse(int argc, char** argv, Options& o) {
+    record::OptionReader pictures;
+    std::string error;
     for (int i = 2; i < argc; ++i) {
+        switch (pictures.read(argc, argv, i, error)) {
+            case record::OptionReader::Word::Taken:
+                continue;
+            case record::OptionReader::Word::Bad:
+                return error;
+            case record::OptionReader::Word::NotOurs:
+                break;
+        }
         const std::string_view a = argv[i];
-        if (a == "--until" || a == "--scenario" || a == "--record") {
+        if (a == "--until" || a == "--scenario") {
             if (i + 1 >= argc) return std::string(a) + " needs a value";
             const std::string v = argv[++i];
-            if (a == "--record")
-                return "--record turns a replay into pictures with the 3D view, which this build does not "
-                       "have";
             if (a == "--scenario") {
                 o.scenario = v;
                 continue;
@@ -74,7 +83,8 @@ std::string parse(int argc, char** argv, Options& o) {
         }
     }
     if (o.file.empty()) return "which replay? (underworld replay FILE)";
-    return {};
+    o.record = pictures.finish(error);
+    return error;
 }
 
 // Where the scenario goes must be a new or a regular file.
@@ -134,7 +144,8 @@ private:
 
 class Playback {
 public:
-    Playback(const Options& options, rp::Reader& reader) : options_(options), reader_(reader) {}
+    Playback(const Options& options, rp::Reader& reader, record::Recording* pictures)
+        : options_(options), reader_(reader), pictures_(pictures) {}
     int run();
 
 private:
@@ -145,11 +156,15 @@ private:
     // Empty, or why the replay cannot go on.
     std::string feed(const rp::Frames& group);
     int finish();
+    // The pictures closed and told of: false when they could not all be made.
+    bool finish_pictures();
     // Whether the playback went as the session did, said; its exit status.
     int verdict(const rp::End& end, const std::string& outcome) const;
 
     const Options& options_;
     rp::Reader& reader_;
+    record::Recording* pictures_;
+    bool pictures_failed_ = false;
     TempDir data_;
     std::unique_ptr<uw::Engine> engine_;
     Outcome* outcome_ = nullptr;
@@ -207,7 +222,25 @@ bool Playback::step() {
     engine_->step();
     print_log();
     if (script_) script_->frame_ran();
+    if (pictures_ && !pictures_failed_) {
+        std::string why;
+        if (!pictures_->frame(*engine_, why)) {
+            pictures_failed_ = true;
+            std::fprintf(stderr, "underworld replay: %s\n", why.c_str());
+        }
+    }
     return true;
+}
+
+bool Playback::finish_pictures() {
+    if (!pictures_) return true;
+    std::string why;
+    if (!pictures_->finish(why)) {
+        std::fprintf(stderr, "underworld replay: %s\n", why.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "replay: %s\n", pictures_->done().c_str());
+    return !pictures_failed_;
 }
 
 std::string Playback::feed(const rp::Frames& group) {
@@ -297,6 +330,7 @@ int Playback::finish() {
         std::printf("replay: the scenario is %s (underworld run %s)\n", options_.scenario->c_str(),
                     options_.scenario->c_str());
     }
+    if (!finish_pictures() && code == 0) return 1;
     return code;
 }
 
@@ -307,9 +341,7 @@ int replay_command(int argc, char** argv) {
     Options options;
     if (std::string why = parse(argc, argv, options); !why.empty()) {
         bad(why);
-        // A command line it cannot read gets the usage; one it reads but
-        // cannot serve does not.
-        if (!why.starts_with("--record")) std::fprintf(stderr, "usage: %s\n", cli::kReplay.line);
+        std::fprintf(stderr, "usage: %s\n", cli::kReplay.line);
         return 2;
     }
     if (options.scenario)
@@ -317,7 +349,12 @@ int replay_command(int argc, char** argv) {
     rp::Reader reader;
     std::string error;
     if (!reader.open(options.file, program_version(), error) || !reader.check(error)) return bad(error);
-    const int code = Playback(options, reader).run();
+    std::unique_ptr<record::Recording> pictures;
+    if (options.record) {
+        pictures = record::Recording::start(*options.record, reader.header().frame_time, error);
+        if (!pictures) return bad(error);
+    }
+    const int code = Playback(options, reader, pictures.get()).run();
     std::fflush(stdout);
     return code;
 }

@@ -313,6 +313,9 @@ bool ScriptRunner::run_step(const Step& s) {
         case StepKind::Dump:
             if (auto err = dump(s.name); !err.empty()) fail(s, err);
             break;
+        case StepKind::Snapshot:
+            if (auto err = snapshot(s); !err.empty()) fail(s, err);
+            break;
         case StepKind::WalkTo:
         case StepKind::Shoot:
         case StepKind::Clear:

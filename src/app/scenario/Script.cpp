@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/cli/Numbers.h"
+#include "app/record/RecordOptions.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/services/Application.h"
@@ -188,6 +189,7 @@ private:
     void set(Step& s) const;
     void mark(Step& s) const;
     void dump(Step& s) const;
+    void snapshot(Step& s) const;
     void expect(Step& s) const;
     void restart(Step& s) const;
     // ---- the player's skills
@@ -259,6 +261,7 @@ Step LineParser::parse(bool started) const {
         {"click", When::Running, &LineParser::click},
         {"call", When::Running, &LineParser::call},
         {"dump", When::Running, &LineParser::dump},
+        {"snapshot", When::Running, &LineParser::snapshot},
         {"expect", When::Running, &LineParser::expect},
         {"restart", When::Running, &LineParser::restart},
         {"walk", When::Running, &LineParser::walk},
@@ -492,6 +495,21 @@ void LineParser::dump(Step& s) const {
     s.kind = StepKind::Dump;
     if (has(1)) s.name = at(1).text;
     no_more(2);
+}
+
+void LineParser::snapshot(Step& s) const {
+    s.kind = StepKind::Snapshot;
+    s.name = name(1, "snapshot needs the FILE.png to write the picture on show to");
+    constexpr std::string_view kPng = ".png";
+    if (s.name.size() <= kPng.size() || !s.name.ends_with(kPng))
+        throw Bad{"snapshot writes a PNG picture: its file must end in .png, got '" + s.name + "'"};
+    int width = 1280, height = 720;
+    std::string error;
+    if (has(2) && !record::read_size("snapshot " + s.name, at(2).text, width, height, error))
+        throw Bad{error};
+    s.number = width;
+    s.number2 = height;
+    no_more(3);
 }
 
 void LineParser::expect(Step& s) const {

@@ -127,6 +127,7 @@ enum class StepKind {
     Set,
     Mark,
     Dump,
+    Snapshot,
     Expect,
     Restart,
     // The player's skills, as the bot plays them.

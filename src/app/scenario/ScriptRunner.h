@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/record/Recording.h"
 #include "app/scenario/Runner.h"
 #include "app/scenario/Script.h"
 #include "platform/core/Engine.h"
@@ -130,6 +131,8 @@ private:
     // The objects `gone` asks about that are in the scene now.
     void note_watched(bool new_scene);
     std::string dump(const std::string& path);
+    // The picture on show, written to the step's file.
+    std::string snapshot(const Step& s);
     void dump_object(const uw::GameObject& o, int depth);
     std::string dump_place(const uw::Place& p, int depth);
     void store_set(const Step& s);
@@ -183,6 +186,8 @@ private:
     // Every path a `gone` asks about, and the object last seen there in
     // the active scene.
     std::map<std::string, uw::Ref<uw::GameObject>> watched_;
+    // Opened by the first snapshot; made after the engine, so gone before it.
+    std::unique_ptr<record::Pictures> pictures_;
 };
 
 }  // namespace scenario

@@ -358,4 +358,12 @@ std::string ScriptRunner::dump(const std::string& path) {
     return {};
 }
 
+std::string ScriptRunner::snapshot(const Step& s) {
+    if (!pictures_) pictures_ = std::make_unique<record::Pictures>();
+    std::string error;
+    if (!pictures_->write(*engine_, s.name, static_cast<int>(s.number), static_cast<int>(s.number2), error))
+        return "no snapshot: " + error;
+    return {};
+}
+
 }  // namespace scenario

@@ -9,6 +9,7 @@
 #include "platform/math/Geometry.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/view/Look.h"
 
 namespace terminal {
 
@@ -273,15 +274,36 @@ void MapKinds::add_tag(std::string tag, MapKind kind) {
     by_tag_.emplace_back(std::move(tag), index);
 }
 
-void MapKinds::add_name(std::string name, MapKind kind) {
+void MapKinds::add_look(std::string map_kind, MapKind kind) {
     kinds_.push_back(std::move(kind));
     const int index = static_cast<int>(kinds_.size()) - 1;
-    for (auto& [n, k] : by_name_)
-        if (n == name) {
-            k = index;
+    for (auto& [k, i] : by_look_)
+        if (k == map_kind) {
+            i = index;
             return;
         }
-    by_name_.emplace_back(std::move(name), index);
+    by_look_.emplace_back(std::move(map_kind), index);
+}
+
+const MapKind* MapKinds::kind_of(const uw::Look& look) const {
+    if (!look.enabled() || look.map.empty()) return nullptr;
+    for (const auto& [kind, index] : by_look_)
+        if (look.map.kind == kind) return &kinds_[static_cast<size_t>(index)];
+    return nullptr;
+}
+
+const uw::TypeInfo* MapKinds::look_type() { return &uw::Look::static_type(); }
+
+bool MapKinds::drawn_by_look(const uw::GameObject& o) const {
+    const auto any = [this](const uw::GameObject& g) {
+        for (const auto& c : g.components())
+            if (&c->type() == look_type_ && kind_of(static_cast<const uw::Look&>(*c))) return true;
+        return false;
+    };
+    if (any(o)) return true;
+    for (const uw::GameObject* child : o.children())
+        if (any(*child)) return true;
+    return false;
 }
 
 void MapKinds::add_effect(const uw::TypeInfo& type, ObjectDraw draw) {
@@ -326,13 +348,19 @@ void MapKinds::kinds_of(const uw::GameObject& o, std::vector<Match>& out) const 
     };
     for (const auto& [tag, index] : by_tag_)
         if (o.tag() == tag) consider(index, nullptr);
-    for (const auto& [name, index] : by_name_)
-        if (o.name() == name) consider(index, nullptr);
     // Disabled components count: a parked motorbike's controller is off
     // and it is still a motorbike. Kinds of things that a disabled
     // component takes away (a collider) look for themselves.
-    for (const auto& c : o.components())
-        for (int index : kinds_for(c->type())) consider(index, c.get());
+    for (const auto& c : o.components()) {
+        const uw::TypeInfo& type = c->type();
+        if (&type == look_type_) {
+            if (const MapKind* k = kind_of(static_cast<const uw::Look&>(*c))) out.push_back({k, c.get()});
+            continue;
+        }
+        for (int index : kinds_for(type)) consider(index, c.get());
+    }
+    // A thing is drawn as what its look says, not as its shapes.
+    if (main.kind && main.kind->shape && drawn_by_look(o)) main = {};
     if (main.kind)
         out[first] = main;
     else
@@ -366,22 +394,6 @@ std::vector<MapView::Pending>& MapView::layer(int layer) {
     return it->pending;
 }
 
-void MapView::remember(const MapKind& kind, const uw::Component& c) {
-    refs_scratch_.clear();
-    kind.refs(c, refs_scratch_);
-    for (const uw::GameObject* target : refs_scratch_) {
-        if (!target) continue;
-        bool known = false;
-        for (const Referenced& r : referenced_)
-            if (r.kind == &kind && r.object.get() == target) known = true;
-        // A scene that points at things without end is not drawn without
-        // end: past this many, new ones wait for old ones to go.
-        constexpr size_t kMaxReferenced = 256;
-        if (!known && referenced_.size() < kMaxReferenced)
-            referenced_.push_back({const_cast<uw::GameObject*>(target), &kind});
-    }
-}
-
 void MapView::gather(const uw::GameObject& o) {
     if (!o.active_in_hierarchy()) return;
     for (const auto& c : o.components())
@@ -391,9 +403,7 @@ void MapView::gather(const uw::GameObject& o) {
     kinds_.kinds_of(o, scratch_);
     for (const MapKinds::Match& m : scratch_) {
         const MapKind& k = *m.kind;
-        if (k.refs) {
-            if (m.component) remember(k, *m.component);
-        } else if (k.focus) {
+        if (k.focus) {
             uw::Vec3 at{};
             if (k.layer > focus_layer_ && m.component && m.component->enabled() &&
                 k.focus(o, m.component, at)) {
@@ -417,15 +427,7 @@ void MapView::gather(const uw::Scene& scene) {
     effects_.clear();
     focus_layer_ = -1;
     shapes_.begin();
-    // What was pointed at is forgotten once it is gone from the scene.
-    std::erase_if(referenced_, [&](const Referenced& r) {
-        const uw::GameObject* o = r.object.get();
-        return !o || &o->scene() != &scene;
-    });
     for (const uw::GameObject* root : scene.roots()) gather(*root);
-    for (const Referenced& r : referenced_)
-        if (const uw::GameObject* o = r.object.get(); o && o->active_in_hierarchy())
-            layer(r.kind->layer).push_back({o, {r.kind, nullptr}});
 }
 
 void MapView::paint(Grid& grid, const MapFrame& frame, double game_time) {

@@ -4,20 +4,28 @@
 // `metres_per_column` metres and one row twice that (terminal cells are
 // about twice as tall as they are wide), centred on the player.
 //
-// What each thing looks like is a table of kinds, keyed by component type
-// or by tag. Every active object gets its main kind, the one with the
-// highest layer among the kinds it matches (a gunman's behaviour over its
-// collider), and also every extra kind it matches (a map icon, a muzzle
-// flash). Components match enabled or not (a parked motorbike's controller
-// is off); a kind whose thing a disabled component takes away checks.
-// Kinds are drawn in layer order, so a character stands on a zone.
-// Effects over the whole map (a screen fade) are kinds of their own, run
-// after everything else for each active component of their type.
+// What each thing is drawn as is a table of kinds, keyed by what its look
+// says it stands for on a map (the look's `map` kind: what the content
+// says where it makes the thing), by component type or by tag. Every
+// active object gets its main kind, the one with the highest layer among
+// the kinds it matches by type or tag (the player's tag over its
+// collider), and besides it a kind for each enabled look whose map kind
+// the table knows, and every extra kind it matches (a map icon, a muzzle
+// flash). A kind that draws an object by its shapes (its colliders) gives
+// way to a look that says what the object is, on it or on one of its
+// parts (a gunman's body, a motorbike's leaning frame): a thing is drawn
+// as what it is, not as its walls. Components match enabled or not (a
+// parked motorbike's controller is off); a kind whose thing a disabled
+// component takes away checks. Kinds are drawn in layer order, so a
+// character stands on a zone. Effects over the whole map (a screen fade)
+// are kinds of their own, run after everything else for each active
+// component of their type.
 //
-// A new kind of thing is one entry:
+// A new kind of thing is a map kind on its look, where the content makes
+// it, and one entry here for what the map draws it as:
 //
-//   kinds.add<EnemyBehaviour>(kLayerCharacter, "gunman", [](MapPainter& p, const EnemyBehaviour& e) {
-//       p.mark(e.transform().position(), e.dead ? U'x' : U'G', {Colour::Red});
+//   kinds.add_look("beacon", kLayerCharacter, "beacon", [](MapPainter& p, const uw::Look& l) {
+//       p.mark(l.transform().position(), U'B', {Colour::Red});
 //   });
 
 #include <array>
@@ -36,6 +44,7 @@
 
 namespace uw {
 class Collider;
+class Look;
 class Scene;
 class TypeInfo;
 }  // namespace uw
@@ -134,9 +143,6 @@ private:
 char32_t heading_arrow(uw::Vec3 forward);
 
 using ObjectDraw = std::function<void(MapPainter&, const uw::GameObject&, const uw::Component*)>;
-// The objects a component points at that the map should show as what they
-// are (a gunman's bag, a story zone's drop point), whatever else they are.
-using ObjectRefs = std::function<void(const uw::Component&, std::vector<const uw::GameObject*>& out)>;
 // Where the map should look instead of at the player (a cutscene playing);
 // false: nowhere in particular.
 using ObjectFocus = std::function<bool(const uw::GameObject&, const uw::Component*, uw::Vec3& at)>;
@@ -146,11 +152,11 @@ struct MapKind {
     int layer = 0;
     bool extra = false;  // drawn besides the object's main kind
     ObjectDraw draw;
-    // A kind of what the object points at, rather than of the object: drawn
-    // on each object `refs` names while that one is active.
-    ObjectRefs refs{};
     // A kind that moves the map rather than drawing.
     ObjectFocus focus{};
+    // Draws the object by its shapes: gives way to a look that says what
+    // the object is.
+    bool shape = false;
 };
 
 class MapKinds {
@@ -158,13 +164,30 @@ public:
     // Objects that carry a component of `type` or of a type derived from it.
     void add(const uw::TypeInfo& type, MapKind kind);
     void add_tag(std::string tag, MapKind kind);
-    // Objects of that name (a zone the game knows by its name).
-    void add_name(std::string name, MapKind kind);
+    // Objects with an enabled look whose map kind is `map_kind`; the look
+    // is the component drawn.
+    void add_look(std::string map_kind, MapKind kind);
     void add_effect(const uw::TypeInfo& type, ObjectDraw draw);
 
     template <class T, class F>
     void add(int layer, std::string name, F draw) {
         add(T::static_type(), MapKind{std::move(name), layer, false, wrap<T>(std::move(draw))});
+    }
+    // A kind that draws objects by their shapes (see the top).
+    template <class T, class F>
+    void add_shape(int layer, std::string name, F draw) {
+        MapKind k{std::move(name), layer, false, wrap<T>(std::move(draw))};
+        k.shape = true;
+        add(T::static_type(), std::move(k));
+    }
+    // `draw(painter, look)`; null: the look makes its object a thing the
+    // map knows, and the map draws nothing of it.
+    template <class F>
+    void add_look(std::string map_kind, int layer, std::string name, F draw) {
+        add_look(std::move(map_kind), MapKind{std::move(name), layer, true, wrap<uw::Look>(std::move(draw))});
+    }
+    void add_look(std::string map_kind, int layer, std::string name, std::nullptr_t) {
+        add_look(std::move(map_kind), MapKind{std::move(name), layer, true, nullptr});
     }
     template <class T, class F>
     void add_extra(int layer, std::string name, F draw) {
@@ -176,36 +199,15 @@ public:
                                         [d = std::move(draw)](MapPainter& p, const uw::GameObject& o,
                                                               const uw::Component*) { d(p, o); }});
     }
-    template <class F>
-    void add_name(std::string object_name, int layer, std::string name, F draw) {
-        add_name(std::move(object_name), MapKind{std::move(name), layer, false,
-                                                 [d = std::move(draw)](MapPainter& p, const uw::GameObject& o,
-                                                                       const uw::Component*) { d(p, o); }});
-    }
     template <class T, class F>
     void add_effect(F draw) {
         add_effect(T::static_type(), wrap<T>(std::move(draw)));
-    }
-    // What components of `T` point at, drawn by `draw(painter, object)`
-    // while it is active: `refs(component, out)` lists them. Remembered
-    // once seen, so a bag stays on the map after the gunman who revealed
-    // it is gone.
-    template <class T, class R, class F>
-    void add_referenced(int layer, std::string name, R refs, F draw) {
-        MapKind k{std::move(name), layer, true, nullptr, nullptr, nullptr};
-        k.draw = [d = std::move(draw)](MapPainter& p, const uw::GameObject& o, const uw::Component*) {
-            d(p, o);
-        };
-        k.refs = [r = std::move(refs)](const uw::Component& c, std::vector<const uw::GameObject*>& out) {
-            r(static_cast<const T&>(c), out);
-        };
-        add(T::static_type(), std::move(k));
     }
     // Where the map looks while an active, enabled component of `T` says
     // so (`focus(component, at)` true); the highest layer wins.
     template <class T, class F>
     void add_focus(int layer, std::string name, F focus) {
-        MapKind k{std::move(name), layer, true, nullptr, nullptr, nullptr};
+        MapKind k{std::move(name), layer, true, nullptr};
         k.focus = [f = std::move(focus)](const uw::GameObject&, const uw::Component* c, uw::Vec3& at) {
             return f(*static_cast<const T*>(c), at);
         };
@@ -218,11 +220,18 @@ public:
     };
     // The object's main kind first (if any), then its extras.
     void kinds_of(const uw::GameObject& o, std::vector<Match>& out) const;
+    // The kind for what the look says it stands for: none when the look is
+    // off, says nothing, or says what the table has no kind for.
+    const MapKind* kind_of(const uw::Look& look) const;
     const std::vector<std::pair<const uw::TypeInfo*, ObjectDraw>>& effects() const { return effects_; }
     // Whether components of the type are colliders (their shapes are kept).
     bool is_collider(const uw::TypeInfo& type) const;
 
 private:
+    // Whether a look on the object, or on one of its children, has a kind.
+    bool drawn_by_look(const uw::GameObject& o) const;
+    static const uw::TypeInfo* look_type();
+    const uw::TypeInfo* look_type_ = look_type();
     template <class T, class F>
     static ObjectDraw wrap(F draw) {
         return [d = std::move(draw)](MapPainter& p, const uw::GameObject&, const uw::Component* c) {
@@ -238,7 +247,7 @@ private:
     // Few tags have kinds: a short list is quicker than hashing every
     // object's tag.
     std::vector<std::pair<std::string, int>> by_tag_;
-    std::vector<std::pair<std::string, int>> by_name_;
+    std::vector<std::pair<std::string, int>> by_look_;
     std::vector<std::pair<const uw::TypeInfo*, ObjectDraw>> effects_;
     mutable std::unordered_map<const uw::TypeInfo*, std::vector<int>> resolved_;
     // The last types looked up, straight by their address.
@@ -286,7 +295,6 @@ private:
         std::vector<Pending> pending;
     };
     void gather(const uw::GameObject& o);
-    void remember(const MapKind& kind, const uw::Component& c);
     void draw_ground_grid(MapPainter& p);
     std::vector<Pending>& layer(int layer);
 
@@ -296,13 +304,6 @@ private:
     size_t last_layer_ = 0;
     std::vector<MapKinds::Match> scratch_;
     std::vector<std::pair<const ObjectDraw*, const uw::Component*>> effects_;
-    // What components pointed at, by the kind that draws it.
-    struct Referenced {
-        uw::Ref<uw::GameObject> object;
-        const MapKind* kind;
-    };
-    std::vector<Referenced> referenced_;
-    std::vector<const uw::GameObject*> refs_scratch_;
     int focus_layer_ = -1;
     uw::Vec3 focus_{};
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/terminal/MissionKinds.h"
+#include "app/terminal/MapLegend.h"
 #include "app/terminal/PlayerKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"

@@ -13,6 +13,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/view/Look.h"
 
 namespace kit {
 
@@ -29,6 +30,18 @@ uw::CharacterController& walker_body(uw::GameObject& o) {
     return cc;
 }
 
+// Inside a point's volume from the start, a civilian could be sent to that
+// very point by its first step (entering the volume sends it anywhere but
+// where it was sent), and would stand there for good.
+bool starts_inside(const std::vector<uw::GameObject*>& points, uw::Vec3 at) {
+    for (const uw::GameObject* p : points)
+        if (const auto* volume = p ? p->get_component<uw::BoxCollider>() : nullptr) {
+            const uw::geom::Aabb box = volume->bounds();
+            if (at.x >= box.min.x && at.x <= box.max.x && at.z >= box.min.z && at.z <= box.max.z) return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 uw::GameObject& civilian_point(uw::Scene& s, uw::GameObject* parent, const std::string& name, uw::Vec3 at,
@@ -43,6 +56,8 @@ uw::GameObject& civilian_point(uw::Scene& s, uw::GameObject* parent, const std::
 
 Civilian civilian(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const CivilianOptions& o) {
     if (o.points.size() < 2) require(nullptr, "civilian \"" + o.name + "\"", "two points to walk between");
+    if (starts_inside(o.points, o.where.at))
+        require(nullptr, "civilian \"" + o.name + "\"", "a place to start outside its points' volumes");
     Civilian c;
     uw::GameObject& root = placed(s, parent, o.name, o.where, "Civilian");
     c.root = &root;
@@ -54,6 +69,9 @@ Civilian civilian(uw::Scene& s, uw::GameObject* parent, const Stage& stage, cons
     c.agent = &root.add_component<uw::NavAgent>();
     c.agent->speed = o.speed;
     c.agent->angular_speed = 360;
+    // Two passing on a pavement keep this clear of each other: a little more
+    // than their bodies need, so that they step round rather than bump.
+    c.agent->radius = 0.4f;
     walker_body(root);
     auto& scream = root.add_component<uw::AudioSource>();
     scream.clip = "Scream";
@@ -89,7 +107,9 @@ Walker straight_walker(uw::Scene& s, uw::GameObject* parent, const WalkerOptions
     walker_body(root);
     auto& animator = root.add_component<uw::Animator>();
     animator.add_state("walk");
-    looks::figure(root, looks::Figure::Civilian, kHeight);
+    // Dressed as a civilian, but nothing scares or hurts it: a map tells
+    // it from the people the player must mind.
+    looks::figure(root, looks::Figure::Civilian, kHeight).map.kind = looks::on_map::kPasserBy;
     w.walk = &root.add_component<PapulationScript>();
     w.walk->moveSpeed = o.speed;
     // Clear of its own capsule, a stride and more ahead.

@@ -20,6 +20,13 @@
 //
 // The points need the navigation mesh under them (the city's ground) and a
 // volume around the point itself: a civilian turns only once inside one.
+// Walking into any point's volume sends a civilian anywhere but where it
+// was sent, the point it stands in among the choices: so it must not start
+// inside one (the kit says so), and no point may lie on the way between two
+// others a civilian walks between, or it ends up standing there for good.
+// The ways between the points are the mesh's shortest: to keep to the
+// pavements and crossings, put a civilian's points along one pavement, or
+// round one block, or straight over a crossing.
 
 #include <string>
 #include <vector>
@@ -46,7 +53,7 @@ uw::GameObject& civilian_point(uw::Scene& s, uw::GameObject* parent, const std::
 struct CivilianOptions {
     std::string name = "Civilian";
     Place where{};
-    std::vector<uw::GameObject*> points{};  // at least two
+    std::vector<uw::GameObject*> points{};  // at least two; it starts outside their volumes
     float speed = 1.2f;                     // metres per second, walking (a sprint is the game's own)
     // Two pistol hits make it run, a third kills it.
     float health = 50;

@@ -12,6 +12,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/packages/minimap/MapItem.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
+#include "platform/packages/onfoot/LayerManager.h"
 #include "platform/packages/onfoot/SimpleTurret.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterController.h"
@@ -100,6 +101,9 @@ Gunman gunman(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const Gu
 
     // The turret first: see the header.
     uw::GameObject& t = object(s, &root, "Turret", {0, 1.3f, 0});
+    // Its sight meets only what it may take for its target (the player's
+    // layer), not the crowd round it.
+    t.set_layer(uw::LayerManager::kSightLayer);
     // Its head looks away from what it fires at.
     t.transform().set_local_rotation(uw::Quat::from_euler(0, 180, 0));
     g.turret = &t.add_component<uw::SimpleTurret>();

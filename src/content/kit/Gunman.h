@@ -8,7 +8,8 @@
 //
 //   Gunman                TerrorBehaviour1, EnemyBehaviour, CharacterController,
 //                         CapsuleCollider, AudioSource (death), MapItem, CharacterHealth
-//     Turret              SimpleTurret, SphereCollider (its sight, a trigger), AudioSource (shot)
+//     Turret              SimpleTurret, SphereCollider (its sight, a trigger), AudioSource (shot);
+//                         on the sight layer, which meets only the player's (LayerManager)
 //     Body                AnimationPlayer
 //       Rifle             RifleScript
 //         Muzzle

@@ -1,5 +1,6 @@
 #include "content/kit/Looks.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -46,6 +47,8 @@ Dress dress_of(Figure who) {
     switch (who) {
         case Figure::Player:
             return {colour::kPlayer, {0.20f, 0.20f, 0.26f}, {0.18f, 0.12f, 0.08f}, false, true};
+        case Figure::Hero:
+            return {colour::kPlayer, {0.20f, 0.20f, 0.26f}, {0.18f, 0.12f, 0.08f}};
         case Figure::Gunman:
             return {colour::kGunman, {0.14f, 0.14f, 0.16f}, {0.06f, 0.06f, 0.06f}, true};
         case Figure::Boss:
@@ -62,12 +65,18 @@ Dress dress_of(Figure who) {
     return {};
 }
 
+// A figure 1.8 m tall: its shoulders' joints either side of the middle,
+// and the upper arm's and the forearm's lengths (to the hand's middle).
+constexpr float kShoulder = 0.27f, kUpperArm = 0.3f, kForearm = 0.3f;
+
 // The parts of a standing figure 1.8 m tall; `k` scales it. Arms hang from
 // their shoulders, legs from the hips; the gun hangs in the right hand,
-// pointing down, so that raising the arm points it ahead.
+// pointing down, so that raising the arm points it ahead. A forearm turns
+// about the shoulder too, so that a pose that names only the arm moves the
+// whole arm straight; a pose that bends the elbow lays the forearm itself.
 void body(Look& look, const Dress& d, float k) {
     const auto at = [k](float x, float y, float z) { return Vec3{x, y, z} * k; };
-    const Vec3 hip = at(0, 0.88f, 0), shoulder_y = at(0, 1.45f, 0);
+    const Vec3 hip = at(0, 0.88f, 0);
     for (float side : {-1.0f, 1.0f}) {
         const std::string leg = side < 0 ? "leg_left" : "leg_right";
         const Vec3 knee = at(0.11f * side, 0.46f, 0);
@@ -90,17 +99,22 @@ void body(Look& look, const Dress& d, float k) {
         look.add(Primitive::Cylinder, at(0, 1.8f, 0), at(0.27f, 0.08f, 0.29f), d.hair, "head").pivot =
             at(0, -0.35f, 0);
     for (float side : {-1.0f, 1.0f}) {
-        const std::string arm = side < 0 ? "arm_left" : "arm_right";
-        const Vec3 shoulder{0.3f * side * k, shoulder_y.y, 0};
-        const Vec3 elbow = at(0.3f * side, 1.17f, 0);
-        look.add(Primitive::Capsule, elbow, at(0.12f, 0.62f, 0.12f), d.jacket, arm).pivot = shoulder - elbow;
-        const Vec3 hand = at(0.3f * side, 0.85f, 0);
-        look.add(Primitive::Sphere, hand, at(0.1f, 0.1f, 0.1f), kSkin, arm).pivot = shoulder - hand;
+        const bool left = side < 0;
+        const Vec3 shoulder = at(kShoulder * side, 1.45f, 0);
+        const Vec3 upper = at(kShoulder * side, 1.3f, 0), lower = at(kShoulder * side, 1.01f, 0),
+                   hand = at(kShoulder * side, 0.85f, 0);
+        look.add(Primitive::Capsule, upper, at(0.12f, 0.34f, 0.12f), d.jacket,
+                 left ? "arm_left" : "arm_right")
+            .pivot = shoulder - upper;
+        const std::string forearm = left ? "forearm_left" : "forearm_right";
+        look.add(Primitive::Capsule, lower, at(0.11f, 0.31f, 0.11f), d.jacket, forearm).pivot =
+            shoulder - lower;
+        look.add(Primitive::Sphere, hand, at(0.1f, 0.1f, 0.1f), kSkin, forearm).pivot = shoulder - hand;
     }
     if (d.pistol || d.rifle) {
-        const Vec3 shoulder{0.3f * k, shoulder_y.y, 0};
-        const Vec3 gun = d.rifle ? at(0.3f, 0.62f, 0.06f) : at(0.3f, 0.78f, 0.05f);
-        const Vec3 size = d.rifle ? at(0.06f, 0.75f, 0.1f) : at(0.05f, 0.22f, 0.12f);
+        const Vec3 shoulder = at(kShoulder, 1.45f, 0);
+        const Vec3 gun = d.rifle ? at(kShoulder, 0.62f, 0.06f) : at(kShoulder, 0.78f, 0.05f);
+        const Vec3 size = d.rifle ? at(0.06f, 0.85f, 0.1f) : at(0.05f, 0.22f, 0.12f);
         look.add(Primitive::Box, gun, size, kGun, "gun").pivot = shoulder - gun;
     }
 }
@@ -115,12 +129,86 @@ uw::Pose& pose(Look& look, const std::string& name, std::vector<std::string> cli
     return p;
 }
 
-// Both arms and the gun raised ahead: the right hand holds the gun, the
-// left reaches across to steady it.
-void aiming(uw::Pose& p) {
-    p.parts.push_back(moved("arm_right", {-88, -10, 0}));
-    p.parts.push_back(moved("gun", {-88, -10, 0}));
-    p.parts.push_back(moved("arm_left", {-84, 32, 0}));
+const LookPart* named_part(const Look& look, const std::string& name) {
+    for (const LookPart& p : look.parts)
+        if (p.part == name) return &p;
+    return nullptr;
+}
+
+// The turn that takes a limb hanging straight down to point along `d`:
+// lifted forward, then swung aside, never rolled.
+Vec3 pointing(Vec3 d) {
+    d = d.normalized();
+    return {-std::acos(uw::clamp(-d.y, -1.0f, 1.0f)) * uw::kRadToDeg, std::atan2(d.x, d.z) * uw::kRadToDeg,
+            0};
+}
+
+// Where the elbow goes for the hand to reach `hand` (as near as the arm
+// reaches), bent toward `bend`.
+Vec3 elbow_for(Vec3 shoulder, Vec3 hand, float upper, float lower, Vec3 bend) {
+    const Vec3 to = hand - shoulder;
+    const Vec3 u = to.normalized();
+    const float d = uw::clamp(to.length(), std::fabs(upper - lower) + 1e-4f, upper + lower - 1e-4f);
+    const float along = (upper * upper - lower * lower + d * d) / (2 * d);
+    const float aside = std::sqrt(std::max(0.0f, upper * upper - along * along));
+    const Vec3 w = (bend - u * uw::dot(bend, u)).normalized();
+    return shoulder + u * along + w * aside;
+}
+
+// The pose's entry that lays a part (and every part of its name, which
+// turns about the same joint) along from `from` toward `toward`, its
+// middle `middle` metres along.
+uw::PosePart laid(const LookPart& part, Vec3 from, Vec3 toward, float middle) {
+    const Vec3 d = (toward - from).normalized();
+    const Vec3 turn = pointing(d);
+    const Vec3 joint = part.offset + part.pivot;
+    const Vec3 placed = joint + uw::Quat::from_euler(turn) * (part.offset - joint);
+    return {part.part, from + d * middle - placed, turn, {}};
+}
+
+// An arm bent to put its hand at `hand`, the elbow out to its side and down.
+void reach_to(uw::Pose& p, const Look& look, bool left, Vec3 hand, float k) {
+    const LookPart* upper = named_part(look, left ? "arm_left" : "arm_right");
+    const LookPart* lower = named_part(look, left ? "forearm_left" : "forearm_right");
+    if (!upper || !lower) return;
+    const Vec3 shoulder = upper->offset + upper->pivot;
+    const Vec3 elbow = elbow_for(shoulder, hand, kUpperArm * k, kForearm * k, {left ? -1.0f : 1.0f, -1, 0});
+    p.parts.push_back(laid(*upper, shoulder, elbow, 0.15f * k));
+    p.parts.push_back(laid(*lower, elbow, hand, 0.14f * k));
+}
+
+// Both hands on the gun in front of the chest, the gun level and pointing
+// ahead: a pistol held out in both hands, a rifle at the shoulder, the
+// left hand under its barrel.
+void aiming(uw::Pose& p, const Look& look) {
+    const LookPart* shoulder = named_part(look, "arm_right");
+    if (!shoulder) return;
+    const float k = (shoulder->offset + shoulder->pivot).y / 1.45f;  // the figure's height over 1.8 m
+    const LookPart* gun = named_part(look, "gun");
+    const bool rifle = gun && gun->size.y > 0.5f * k;
+    const Vec3 right = (rifle ? Vec3{0.2f, 1.27f, 0.3f} : Vec3{0.05f, 1.27f, 0.5f}) * k;
+    const Vec3 left = (rifle ? Vec3{0.17f, 1.29f, 0.42f} : Vec3{-0.01f, 1.24f, 0.46f}) * k;
+    reach_to(p, look, false, right, k);
+    reach_to(p, look, true, left, k);
+    if (!gun) return;
+    const Vec3 held = right + (rifle ? Vec3{0, 0.05f, 0.3f} : Vec3{0, 0.06f, 0.04f}) * k;
+    p.parts.push_back(laid(*gun, held, held + Vec3{0, 0, 1}, 0));
+}
+
+// A pose that names an arm and not its forearm moves the whole arm.
+void straight_arms(uw::Pose& p) {
+    for (const char* side : {"_left", "_right"}) {
+        const std::string arm = std::string("arm") + side, forearm = std::string("forearm") + side;
+        const auto named = [&](const std::string& n) {
+            return std::find_if(p.parts.begin(), p.parts.end(),
+                                [&](const uw::PosePart& q) { return q.part == n; });
+        };
+        const auto a = named(arm);
+        if (a == p.parts.end() || named(forearm) != p.parts.end()) continue;
+        uw::PosePart copy = *a;
+        copy.part = forearm;
+        p.parts.push_back(copy);
+    }
 }
 
 }  // namespace
@@ -128,7 +216,7 @@ void aiming(uw::Pose& p) {
 void figure_poses(Look& look) {
     // What the game plays, clip by clip (the gunmen's clip players), state
     // by state (the civilians' and the cutscenes' animators).
-    aiming(pose(look, "aim", {"ShootForward", "ShootStand", "ShootPos"}));
+    aiming(pose(look, "aim", {"ShootForward", "ShootStand", "ShootPos"}), look);
     uw::Pose& walk = pose(look, "walk", {"Walking", "Walking2", "walk", "Walk"}, 1.1f);
     walk.parts = {moved("leg_left", {}, {28, 0, 0}), moved("leg_right", {}, {-28, 0, 0}),
                   moved("arm_left", {}, {-22, 0, 0}), moved("arm_right", {}, {22, 0, 0}),
@@ -145,7 +233,7 @@ void figure_poses(Look& look) {
     uw::Pose& sit = pose(look, "sit", {"HittedSitdown", "SitdownLookAround", "IdleSitdownOnce"});
     sit.offset = {0, -0.44f, 0};
     sit.parts = {moved("leg_left", {-88, -8, 0}), moved("leg_right", {-88, 8, 0})};
-    aiming(sit);
+    aiming(sit, look);
     uw::Pose& down = pose(look, "down",
                           {"DieBackShootStanding", "SlowmotionDieSitting", "SlowmotionDieWalking",
                            "SlowmotionDieShooting", "SlowmotionDieStanding", "Die", "Die2"});
@@ -160,6 +248,7 @@ void figure_poses(Look& look) {
     reach.parts = {moved("arm_left", {-70, 0, 0}), moved("arm_right", {-70, 0, 0})};
     uw::Pose& talk = pose(look, "talk", {"Talk"}, 2.0f);
     talk.parts = {moved("arm_right", {-45, 0, 10}, {-15, 0, 0}), moved("head", {}, {0, 12, 0})};
+    for (uw::Pose& p : look.poses) straight_arms(p);
 }
 
 Look& figure(uw::GameObject& o, Figure who, float height) {
@@ -168,6 +257,9 @@ Look& figure(uw::GameObject& o, Figure who, float height) {
     body(look, d, height / 1.8f);
     figure_poses(look);
     look.casts_shadow = true;
+    if (who == Figure::Player) look.map.kind = on_map::kPlayer;
+    if (who == Figure::Gunman || who == Figure::Boss) look.map.kind = on_map::kGunman;
+    if (who == Figure::Civilian) look.map.kind = on_map::kCivilian;
     if (who == Figure::Player) {
         // The player has no clips of its own: it stands with its pistol
         // held ready, as the third-person view expects.
@@ -183,8 +275,20 @@ Look& figure(uw::GameObject& o, Figure who, float height) {
             look.parts[i].offset = p.position;
             look.parts[i].rotation = p.rotation.euler_angles();
         }
+        // On the move the legs stride and the arms keep the gun ready.
+        for (uw::Pose& p : look.poses)
+            if (p.name == "walk" || p.name == "run")
+                std::erase_if(p.parts, [](const uw::PosePart& q) {
+                    return q.part.starts_with("arm") || q.part.starts_with("forearm") || q.part == "gun";
+                });
         look.refresh();
     }
+    return look;
+}
+
+Look& cutscene_figure(uw::GameObject& o, Figure who, const std::string& colour) {
+    Look& look = figure(o, who);
+    look.map = {on_map::kFigure, colour};
     return look;
 }
 
@@ -198,6 +302,7 @@ Look& rider(uw::GameObject& o) {
     ride.parts = {moved("leg_left", {-62, 0, -12}), moved("leg_right", {-62, 0, 12}),
                   moved("arm_left", {-62, 0, -6}), moved("arm_right", {-62, 0, 6}),
                   moved("gun", {-62, 0, 6})};
+    straight_arms(ride);
     uw::PoseBlend seated;
     seated.first = 0;
     std::vector<LookPart> parts;
@@ -219,6 +324,7 @@ Look& rider(uw::GameObject& o) {
 
 Look& car(uw::GameObject& o, Vec3 paint, Vec3 size) {
     Look& look = look_on(o);
+    look.map.kind = on_map::kCar;
     const float w = size.x, h = size.y, l = size.z;
     const float body_top = h * 0.6f, wheel = std::min(0.66f, h * 0.45f);
     look.add(Primitive::Box, {0, (wheel * 0.45f + body_top) / 2, 0}, {w, body_top - wheel * 0.45f, l}, paint,
@@ -251,6 +357,7 @@ Look& car(uw::GameObject& o, Vec3 paint, Vec3 size) {
 
 Look& police_car(uw::GameObject& o) {
     Look& look = car(o, {0.93f, 0.93f, 0.95f});
+    look.map.kind = on_map::kPolice;
     for (LookPart& p : look.parts)
         if (p.part == "body") p.colour = colour::kPolice;
     look.add(Primitive::Box, {0, 1.46f, -0.2f}, {0.95f, 0.1f, 0.26f}, {0.2f, 0.2f, 0.22f}, "lightbar");
@@ -275,6 +382,7 @@ Vec3 traffic_paint(int n) {
 
 Look& motorbike(uw::GameObject& lean, Vec3 paint) {
     Look& look = look_on(lean);
+    look.map.kind = on_map::kMotorbike;
     for (float end : {-1.0f, 1.0f}) {
         const Vec3 at{0, 0.31f, end * 0.68f};
         look.add(Primitive::Cylinder, at, {0.62f, 0.13f, 0.62f}, kTyre, "wheel").rotation = {0, 0, 90};
@@ -467,18 +575,25 @@ Look& prop(uw::GameObject& o, const std::string& name, Vec3 size) {
 Look* zone(uw::GameObject& o, const std::string& role, Vec3 size) {
     struct Role {
         const char* role;
+        const char* on_map;
         Vec3 colour;
+        bool ring = true;
     };
     static constexpr Role kRoles[] = {
-        {"FinishPoint", colour::kGoal}, {"shop", {0.10f, 0.85f, 0.55f}}, {"points", colour::kGoal},
-        {"part1", colour::kGoal},       {"Boss", colour::kStory},        {"gangsters", colour::kStory},
-        {"drop", colour::kStory},       {"carParked", colour::kStory},   {"atm", colour::kStory},
+        {"FinishPoint", on_map::kFinish, colour::kGoal},   {"shop", on_map::kShop, {0.10f, 0.85f, 0.55f}},
+        {"points", on_map::kPickup, colour::kGoal},        {"part1", on_map::kReward, colour::kGoal},
+        {"FiringStart", on_map::kGunfight, {}, false},     {"Boss", on_map::kBoss, colour::kStory},
+        {"gangsters", on_map::kGangsters, colour::kStory}, {"drop", on_map::kDrop, colour::kStory},
+        {"carParked", on_map::kParking, colour::kStory},   {"atm", on_map::kCashMachine, colour::kStory},
     };
     const Role* found = nullptr;
     for (const Role& r : kRoles)
         if (role == r.role) found = &r;
     if (!found) return nullptr;
     Look& look = look_on(o);
+    look.map.kind = found->on_map;
+    // Nobody is shown where the gunfight starts; a map marks it.
+    if (!found->ring) return &look;
     const Vec3 c = found->colour;
     LookPart& ring = look.add(Primitive::Disc, {0, 0.06f, 0}, {size.x, 1, size.z}, c, "ring");
     ring.material = Material::Zone;
@@ -498,6 +613,7 @@ Look* zone(uw::GameObject& o, const std::string& role, Vec3 size) {
 
 Look& bag(uw::GameObject& o) {
     Look& look = look_on(o);
+    look.map.kind = on_map::kBag;
     look.add(Primitive::Capsule, {0, 0.2f, 0}, {0.38f, 0.75f, 0.38f}, colour::kBag * 0.8f, "bag").rotation = {
         0, 0, 90};
     look.add(Primitive::Box, {0, 0.42f, 0}, {0.3f, 0.06f, 0.06f}, {0.25f, 0.18f, 0.1f}, "handle");
@@ -541,7 +657,7 @@ void define_effects(uw::LookLibrary& library) {
     tracer.rotation = {90, 0, 0};  // its length along the way it flies
     tracer.offset = {0, 0, -0.45f};
     tracer.emissive = {1.0f, 0.86f, 0.45f};
-    library.define("Projectile", {tracer});
+    library.define("Projectile", {tracer}, {on_map::kShot, {}});
     LookPart spark = flash;
     spark.offset = {};
     spark.size = {0.12f, 0.12f, 0.12f};

@@ -13,6 +13,13 @@
 // A figure's poses follow the clips and animator states the game plays on
 // it, from one table (figure_poses()): walking, running, aiming and
 // firing, hit, sitting, down on the ground, and a few of the cutscenes'.
+//
+// Each look also says what the thing stands for on a map, in the words of
+// on_map below, beside its parts: a map draws what the looks say and asks
+// the game only for what a look cannot know (a gunman hit or down, a
+// civilian running, the motorbike ridden). A thing a map should show and
+// the world should not (where the gunfight starts) has a look with no
+// parts, only its map reading.
 
 #include <string>
 
@@ -38,8 +45,37 @@ inline constexpr uw::Vec3 kStory{0.90f, 0.25f, 0.90f};  // the story's zones
 inline constexpr uw::Vec3 kBag{0.95f, 0.80f, 0.15f};
 }  // namespace colour
 
+// What the looks stand for on a map: the words of the map's legend.
+namespace on_map {
+inline constexpr char kPlayer[] = "player";  // the screen marks the player itself
+inline constexpr char kGunman[] = "gunman";
+inline constexpr char kCivilian[] = "civilian";
+inline constexpr char kPasserBy[] = "passer-by";  // someone walking by whom nothing touches
+inline constexpr char kFigure[] = "figure";       // a figure of a cutscene, in the colour it is given
+inline constexpr char kCar[] = "car";
+inline constexpr char kPolice[] = "police";  // a police car of a cutscene
+inline constexpr char kMotorbike[] = "motorbike";
+inline constexpr char kTraffic[] = "traffic";
+inline constexpr char kBag[] = "bag";
+inline constexpr char kItem[] = "item";  // something lying in the world to pick up
+inline constexpr char kShot[] = "shot";
+// The player's zones.
+inline constexpr char kShop[] = "shop";
+inline constexpr char kFinish[] = "finish";
+inline constexpr char kGunfight[] = "gunfight";  // where the gunfight starts
+inline constexpr char kPickup[] = "pickup";
+inline constexpr char kReward[] = "reward";  // the friend's
+// The story's zones.
+inline constexpr char kBoss[] = "boss";
+inline constexpr char kGangsters[] = "gangsters";
+inline constexpr char kDrop[] = "drop";
+inline constexpr char kParking[] = "parking";
+inline constexpr char kCashMachine[] = "cash machine";
+}  // namespace on_map
+
 enum class Figure {
     Player,    // yellow, a pistol held ready
+    Hero,      // the player in a story's scene: yellow, unarmed, free to take every pose
     Gunman,    // red, a rifle
     Boss,      // the gunmen's boss: taller, dark red
     Civilian,  // green, unarmed
@@ -49,15 +85,20 @@ enum class Figure {
 };
 
 // A figure standing on its origin, `height` metres tall, facing +z, with
-// the poses of figure_poses(); a shadow under it.
+// the poses of figure_poses(); a shadow under it. On a map: the player, a
+// gunman (the boss too) or a civilian; the others are shown by the zones
+// they stand in, or as the figures of their cutscene.
 uw::Look& figure(uw::GameObject& o, Figure who, float height = 1.8f);
+// A figure of a cutscene: on a map, a figure in `colour` (a map's colour
+// name: "red", "green", ...).
+uw::Look& cutscene_figure(uw::GameObject& o, Figure who, const std::string& colour);
 // The player seated on a motorbike: a rider figure under the bike.
 uw::Look& rider(uw::GameObject& o);
 // The standard poses of a figure by the clips and states that show them.
 void figure_poses(uw::Look& look);
 
 // A car of `size` (width, height, length), its origin on the road at its
-// middle, facing +z: body, cabin, wheels, lights.
+// middle, facing +z: body, cabin, wheels, lights. On a map, a car.
 uw::Look& car(uw::GameObject& o, uw::Vec3 paint, uw::Vec3 size = {1.8f, 1.4f, 4.2f});
 // A police car of a cutscene: blue and white with its lights on the roof.
 uw::Look& police_car(uw::GameObject& o);
@@ -87,8 +128,9 @@ uw::Look& yard(uw::GameObject& o, const std::string& name, float size);
 uw::Look& prop(uw::GameObject& o, const std::string& name, uw::Vec3 size);
 
 // A zone's ring and column by its role (its tag, or the friend's zone's
-// name): the player's zones green, the story's magenta. None for a zone
-// nobody is shown (the gunfight's start, a story's mechanism).
+// name): the player's zones green, the story's magenta, each on a map by
+// its role. The gunfight's start has a map reading and no ring; a zone of
+// no role (a story's mechanism) has no look.
 uw::Look* zone(uw::GameObject& o, const std::string& role, uw::Vec3 size);
 // The bag, lying on the ground at the object.
 uw::Look& bag(uw::GameObject& o);

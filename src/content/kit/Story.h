@@ -8,10 +8,15 @@
 //
 //   Cutscene              ManageCutsene (hides itself until played)
 //     Screen              a canvas of its own: the overlay "Fade" the scenes switch
-//     Fight               FightingScene: two gangsters, the hero, his friend, its closing "Overlay"
-//     Police              PoliceScene: two police cars and the scene's camera
-//     Arrest              ArrestScene
+//     Fight               FightingScene: two gangsters, the hero, his friend, the bag of the
+//                         deal, its closing "Overlay"
+//     Police              PoliceScene: two police cars, lights on, and the scene's panning camera
+//     Arrest              ArrestScene: the hero cuffed by an officer by his police car
 //     Closing             LastScene, and on a canvas of its own the closing story's panel
+//
+// Each scene has its own camera, tagged "MainCamera": while the chain
+// plays the gameplay camera is off (it is among the objects the chain
+// switches off), so the camera of the scene on show is the main one.
 //
 // The chain plays from a CutsceneCue (cutscene_cue()) or a control bound to
 // ManageCutsene.PlayCutscene: fight 10 s, chase 6 s, arrest 5 s, then the
@@ -60,6 +65,11 @@ myDialogSystem& message_panel(uw::Scene& s, uw::GameObject& canvas, const Stage&
 
 struct CutsceneOptions {
     uw::Vec3 at{};  // where the scenes are staged, in the world
+    // Where each scene plays, from `at`, and the way it faces: the fight's
+    // gangsters stand ahead of the hero, the police cars drive along the
+    // chase's forward, the officer cuffs the hero from behind, the closing
+    // shot looks ahead. Each on a street: its camera frames it from there.
+    Place fight{{0, 0, 0}}, police{{0, 0, 20}}, arrest{{0, 0, 40}}, closing{{0, 0, 60}};
     // Story 0 of the closing scene's panel.
     std::vector<std::string> closing_story = {
         "They took Marco. The police were in on it.",

@@ -12,6 +12,7 @@
 #include "platform/packages/minimap/MapItem.h"
 #include "platform/packages/motorbike/MotorbikeCamera.h"
 #include "platform/packages/motorbike/MotorbikeController.h"
+#include "platform/packages/onfoot/LayerManager.h"
 #include "platform/packages/traffic/TrafficCar.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -60,6 +61,8 @@ void rounded_shell(uw::GameObject& shell, uw::Vec3 size) {
 uw::GameObject& vehicle_body(uw::Scene& s, uw::GameObject* parent, const std::string& name, Place where,
                              uw::Vec3 size, float mass, bool gravity, const std::string& icon) {
     uw::GameObject& o = placed(s, parent, name, where, "Vehicle");
+    // The player drives it, and then the gunmen's sights look for it.
+    o.set_layer(uw::LayerManager::kPlayerLayer);
     auto& body = o.add_component<uw::Rigidbody>();
     body.mass = mass;
     body.use_gravity = gravity;

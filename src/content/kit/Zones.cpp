@@ -13,12 +13,14 @@ namespace kit {
 
 namespace {
 
-// A figure of a cutscene: an animation with one state.
+// A figure of a cutscene: an animation with one state, facing `heading`
+// degrees from the cutscene's north; on a map, a figure in `colour`.
 void figure(uw::Scene& s, uw::GameObject& parent, const std::string& name, uw::Vec3 local,
-            const std::string& state, looks::Figure who) {
+            const std::string& state, looks::Figure who, const std::string& colour, float heading = 0) {
     uw::GameObject& o = object(s, &parent, name, local);
+    o.transform().set_local_rotation(uw::Quat::from_euler(0, heading, 0));
     o.add_component<uw::Animator>().add_state(state);
-    looks::figure(o, who);
+    looks::cutscene_figure(o, who, colour);
 }
 
 }  // namespace
@@ -101,7 +103,8 @@ Atm atm(uw::Scene& s, uw::GameObject* parent, const Stage& stage, uw::Vec3 at) {
     Atm a;
     uw::GameObject& cutscene = object(s, parent, "ATMCutscene", {}, {}, false);
     cutscene.transform().set_position(at);
-    figure(s, cutscene, "Withdrawal", {0, 0, 1}, "Withdraw", looks::Figure::Player);
+    // At the machine, reaching for its keys.
+    figure(s, cutscene, "Withdrawal", {-0.15f, 0, 0}, "Withdraw", looks::Figure::Hero, "yellow", 90);
     a.cutscene = &cutscene;
     StoryZoneOptions z;
     z.name = "ATM";
@@ -133,8 +136,8 @@ Gangsters gangsters(uw::Scene& s, uw::GameObject* parent, const Stage& stage, uw
     // Outside the meeting place, which goes once they are out.
     g.cutscene = &object(s, parent, "GangstersCutscene", {}, {}, false);
     g.cutscene->transform().set_position(at);
-    figure(s, *g.cutscene, "Boss", {0, 0, 3}, "Talk", looks::Figure::Dealer);
-    figure(s, *g.cutscene, "Guard", {2, 0, 3}, "Stand", looks::Figure::Gunman);
+    figure(s, *g.cutscene, "Boss", {0, 0, 3}, "Talk", looks::Figure::Dealer, "magenta");
+    figure(s, *g.cutscene, "Guard", {2, 0, 3}, "Stand", looks::Figure::Gunman, "red");
     g.group = &object(s, parent, "GangsterCrew", {}, {}, false);
     g.meeting = &object(s, parent, "GangstersMeeting");
     StoryZoneOptions z;

@@ -56,22 +56,27 @@ void caption(Context& c, uw::GameObject& scene, const std::string& line) {
 }
 
 void street_life(Context& c, uw::GameObject& street) {
-    // On the pavements of the north-west block, away from the fight.
+    // On the pavements round the north-west corner of the block south-west
+    // of the square, away from the fight: up the west side, round the
+    // corner, along the north side and back. Two points, so that no point
+    // lies on the way between the others, where a civilian passing through
+    // its volume could be sent to the very point it stands in.
     uw::GameObject* a = &kit::civilian_point(c.scene, &street, "PointA", {-115, 0, 12});
-    uw::GameObject* b = &kit::civilian_point(c.scene, &street, "PointB", {-115, 0, 34});
-    uw::GameObject* d = &kit::civilian_point(c.scene, &street, "PointC", {-95, 0, 35});
+    uw::GameObject* b = &kit::civilian_point(c.scene, &street, "PointB", {-95, 0, 35});
     kit::CivilianOptions one;
     one.name = "Civilian1";
     one.where = {{-115, 0, 20}, 0};
-    one.points = {a, b, d};
+    one.points = {a, b};
     kit::civilian(c.scene, &street, c.stage, one);
     kit::CivilianOptions two = one;
     two.name = "Civilian2";
     two.where = {{-105, 0, 35}, 270};
     kit::civilian(c.scene, &street, c.stage, two);
-    // Along the north pavement, out toward the city's edge and round it.
+    // From the pavement corner north-east of that block, on whichever of
+    // its four ways it sets off: along a pavement or over a crossing, out
+    // toward the city's edge and round it.
     kit::WalkerOptions walker;
-    walker.where = {{-60, 0, 35}, 270};
+    walker.where = {{-45, 0, 35}, 270};
     kit::straight_walker(c.scene, &street, walker);
 }
 
@@ -80,8 +85,15 @@ void street_life(Context& c, uw::GameObject& street) {
 Setup mission_1(Context& c) {
     uw::Scene& s = c.scene;
 
+    // Along the Old Town's north street, away from where the mission
+    // plays: the fight between two crossings, the chase through the next
+    // one toward the arrest; the closing shot looks up the west street
+    // from where the player starts, to the friend waiting there.
     kit::CutsceneOptions story;
-    story.at = {-100, 0, 20};
+    story.fight = {{-60, 0, 40}, 270};
+    story.police = {{-60, 0, 40}, 90};
+    story.arrest = {{-20, 0, 40}, 90};
+    story.closing = {{-117, 0, -38}, 0};
     story.closing_story = {
         "Two years inside. Marco kept your share, and the crew that sold you out kept the square.",
         "Go see Marco first: he is waiting up the street.",

@@ -68,8 +68,9 @@ Setup mission_5(Context& c) {
     };
     kit::binding_zone(c.scene, &c.root, alarm);
 
-    // People on their way along the quarter's west street, clear of the
-    // bank's.
+    // People on their way along the quarter's west pavement, clear of the
+    // bank's street, over the crossing with the street z = 0 and back:
+    // the two walk the line in opposite ways and step round each other.
     uw::GameObject& people = kit::object(c.scene, &c.root, "People");
     std::vector<uw::GameObject*> points = {
         &kit::civilian_point(c.scene, &people, "CivilainPointSouth", {-35, 0, -12}),

@@ -109,22 +109,26 @@ Setup mission_7(Context& c) {
     };
     kit::binding_zone(c.scene, stash.stages.back(), lawn);
 
-    // People out for a walk, who have nothing to do with it.
+    // People out for a walk, who have nothing to do with it: up and down
+    // the park's west and east pavements, clear of the lanes beside them.
     uw::GameObject& people = kit::object(c.scene, &c.root, "People");
-    uw::GameObject& gate = kit::civilian_point(c.scene, &people, "WestGate", {-37, 0, -112});
-    uw::GameObject& bench = kit::civilian_point(c.scene, &people, "WestBench", {-37, 0, -90});
-    uw::GameObject& kerb = kit::civilian_point(c.scene, &people, "EastKerb", {-3, 0, -90});
+    const std::array<std::array<uw::GameObject*, 2>, 2> walks = {{
+        {&kit::civilian_point(c.scene, &people, "WestGate", {-35, 0, -112}),
+         &kit::civilian_point(c.scene, &people, "WestBench", {-35, 0, -92})},
+        {&kit::civilian_point(c.scene, &people, "EastGate", {-5, 0, -110}),
+         &kit::civilian_point(c.scene, &people, "EastBench", {-5, 0, -94})},
+    }};
     for (int n = 0; n < 2; ++n) {
         kit::CivilianOptions o;
         o.name = "Stroller" + std::to_string(n + 1);
-        o.where = {n == 0 ? uw::Vec3{-37, 0, -104} : uw::Vec3{-3, 0, -100}, 0};
-        o.points = n == 0 ? std::vector<uw::GameObject*>{&gate, &bench}
-                          : std::vector<uw::GameObject*>{&bench, &kerb};
+        o.where = {n == 0 ? uw::Vec3{-35, 0, -104} : uw::Vec3{-5, 0, -100}, 0};
+        o.points = {walks[static_cast<size_t>(n)].begin(), walks[static_cast<size_t>(n)].end()};
         kit::civilian(c.scene, &people, c.stage, o);
     }
+    // From the park's south-west pavement corner, on its way round.
     kit::WalkerOptions w;
     w.name = "Jogger";
-    w.where = {{-12, 0, -118}, 90};
+    w.where = {{-35, 0, -115}, 90};
     kit::straight_walker(c.scene, &people, w);
 
     Setup out;

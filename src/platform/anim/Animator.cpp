@@ -29,6 +29,11 @@ Animator& Animator::add_transition(std::string from, std::string to,
     return *this;
 }
 
+Animator& Animator::add_motion(std::string state, Vec3 velocity, float turn) {
+    motions.push_back({std::move(state), velocity, turn});
+    return *this;
+}
+
 void Animator::on_create() {
     std::string first = default_state;
     if (first.empty() && !states.empty()) first = states.front();
@@ -51,7 +56,21 @@ void Animator::on_disable() {
     paused_at_ = now();
 }
 
-void Animator::on_frame() { follow_transitions(); }
+void Animator::on_frame() {
+    follow_transitions();
+    move();
+}
+
+void Animator::move() {
+    for (const AnimatorMotion& m : motions) {
+        if (m.state != current_) continue;
+        const float dt = engine().delta_time();
+        Transform& t = transform();
+        t.set_position(t.position() + t.rotation() * (m.velocity * dt));
+        if (m.turn != 0) t.set_rotation(Quat::angle_axis(m.turn * dt, Vec3::up()) * t.rotation());
+        return;
+    }
+}
 
 bool Animator::play(const std::string& state) {
     if (!has_state(state)) {
@@ -150,11 +169,18 @@ UW_DESCRIBE(AnimatorTransition, NoBase) {
         .field("conditions", &AnimatorTransition::conditions);
 }
 
+UW_DESCRIBE(AnimatorMotion, NoBase) {
+    d.field("state", &AnimatorMotion::state)
+        .field("velocity", &AnimatorMotion::velocity)
+        .field("turn", &AnimatorMotion::turn);
+}
+
 UW_DESCRIBE(Animator, Component) {
     d.field("states", &Animator::states)
         .field("defaultState", &Animator::default_state)
         .field("parameters", &Animator::parameters)
         .field("transitions", &Animator::transitions)
+        .field("motions", &Animator::motions)
         .property<std::string>("state", [](Animator& a) { return a.current_state(); })
         .op("Play", &Animator::play);
 }

@@ -8,6 +8,11 @@
 //
 // A disabled animator keeps its state and takes parameter writes, but
 // takes no transition until it is enabled again.
+//
+// A state may move its object while it plays (root motion: a figure's run
+// carries it along, a camera's pan turns it): so many metres a second
+// along the object's own axes, so many degrees a second about the world's
+// up, in game time, each frame step of a running animator.
 
 #include <string>
 #include <string_view>
@@ -15,6 +20,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Describe.h"
+#include "platform/math/Math.h"
 
 namespace uw {
 
@@ -37,6 +43,13 @@ struct AnimatorTransition {
     std::vector<AnimatorCondition> conditions;  // all must hold
 };
 
+struct AnimatorMotion {
+    UW_RECORD(AnimatorMotion)
+    std::string state;
+    Vec3 velocity{};  // metres a second, along the object's own right, up and forward
+    float turn = 0;   // degrees a second about the world's up
+};
+
 class Animator : public Component {
     UW_COMPONENT(Animator)
 public:
@@ -44,10 +57,12 @@ public:
     std::string default_state;  // empty: the first state
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorTransition> transitions;
+    std::vector<AnimatorMotion> motions;
 
     Animator& add_state(std::string name);
     Animator& add_parameter(std::string name, bool value = false);
     Animator& add_transition(std::string from, std::string to, std::vector<AnimatorCondition> conditions);
+    Animator& add_motion(std::string state, Vec3 velocity, float turn = 0);
 
     // Enters the state at once (then follows any transition that holds).
     // False (and an error line) for a state the animator does not have.
@@ -72,6 +87,7 @@ public:
 private:
     void enter(const std::string& state);
     void follow_transitions();
+    void move();
     bool holds(const AnimatorTransition& t) const;
     bool has_state(std::string_view state) const;
     const AnimatorParameter* find_parameter(std::string_view name) const;

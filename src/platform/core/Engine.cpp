@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
@@ -22,6 +23,16 @@ std::vector<Ref<Component>> component_refs(const GameObject& o) {
     for (auto& c : o.components()) out.emplace_back(c.get());
     return out;
 }
+
+// The object's components as they are now, into `out`. Whatever the calls
+// made on them do, their memory stays until the end of the frame (the
+// destroyed wait in the graveyard): one destroyed meanwhile reads as
+// having no handles. Cheaper than a handle each, which a scene's load and
+// teardown would take for every component several times over.
+void components_now(const GameObject& o, std::vector<Component*>& out) {
+    out.clear();
+    for (auto& c : o.components()) out.push_back(c.get());
+}
 }  // namespace
 
 Engine::Engine(EngineOptions options)
@@ -40,7 +51,8 @@ Engine::~Engine() {
         dead_scenes_.push_back(std::move(scene_));
     }
     release_graveyard();
-    services_.clear();
+    by_slot_.clear();
+    while (!services_.empty()) services_.pop_back();
     current_ = nullptr;
 }
 
@@ -50,16 +62,23 @@ float Engine::delta_time() const {
 
 void Engine::set_time_scale(float s) { time_scale_ = std::max(0.0f, s); }
 
-void Engine::add_service(std::type_index t, std::unique_ptr<Service> s) {
+size_t Engine::next_service_slot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void Engine::add_service(size_t slot, std::unique_ptr<Service> s) {
     Service* raw = s.get();
-    auto it = services_.find(t);
-    if (it != services_.end()) {
-        std::replace(service_order_.begin(), service_order_.end(), it->second.get(), raw);
-        it->second = std::move(s);
+    if (by_slot_.size() <= slot) by_slot_.resize(slot + 1, nullptr);
+    if (Service* old = by_slot_[slot]) {
+        std::replace(service_order_.begin(), service_order_.end(), old, raw);
+        for (auto& owned : services_)
+            if (owned.get() == old) owned = std::move(s);
     } else {
-        services_.emplace(t, std::move(s));
+        services_.push_back(std::move(s));
         service_order_.push_back(raw);
     }
+    by_slot_[slot] = raw;
     if (scene_ && scene_->running()) raw->on_scene_loaded(*scene_);
 }
 
@@ -141,23 +160,26 @@ void Engine::end_objects(const std::vector<GameObject*>& objects) {
         o->destroying_ = true;
         o->active_in_hierarchy_ = false;
     }
-    for (GameObject* o : objects)
-        for (auto& ref : component_refs(*o)) {
-            Component* c = ref.get();
-            if (!c) continue;
+    std::vector<Component*> now;
+    for (GameObject* o : objects) {
+        components_now(*o, now);
+        for (Component* c : now) {
+            if (!c->handles_valid()) continue;
             if (c->live_) make_dead(*c);
             scheduler_.end_owner(c);
         }
-    for (GameObject* o : objects)
-        for (auto& ref : component_refs(*o)) {
-            Component* c = ref.get();
-            if (!c || c->destroyed_) continue;
+    }
+    for (GameObject* o : objects) {
+        components_now(*o, now);
+        for (Component* c : now) {
+            if (!c->handles_valid() || c->destroyed_) continue;
             c->destroyed_ = true;
             if (c->created_) guarded(c, "destroy", [c] { c->on_destroy(); });
             scheduler_.end_owner(c);
             unregister_steps(*c);
             c->invalidate_handles();
         }
+    }
     for (GameObject* o : objects) o->invalidate_handles();
 }
 
@@ -186,19 +208,20 @@ void Engine::activate(const std::vector<GameObject*>& roots) {
             if (c->active_self_ && !c->active_in_hierarchy_) mark(c);
     };
     for (GameObject* r : roots) mark(r);
+    std::vector<Component*> now;
     for (auto& ref : newly) {
         GameObject* o = ref.get();
         if (!o || !o->active_in_hierarchy_) continue;
-        for (auto& cref : component_refs(*o)) {
-            Component* c = cref.get();
-            if (!c || c->destroyed_) continue;
+        components_now(*o, now);
+        for (Component* c : now) {
+            if (!c->handles_valid() || c->destroyed_) continue;
             if (!o->active_in_hierarchy_) break;
             if (!c->created_) {
                 c->created_ = true;
                 guarded(c, "create", [c] { c->on_create(); });
             }
-            c = cref.get();
-            if (c && !c->destroyed_ && c->enabled_ && !c->live_ && o->active_in_hierarchy_) make_live(*c);
+            if (c->handles_valid() && !c->destroyed_ && c->enabled_ && !c->live_ && o->active_in_hierarchy_)
+                make_live(*c);
         }
     }
 }

@@ -28,8 +28,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Feed.h"
@@ -159,15 +157,14 @@ public:
     // ---- services
     template <class T>
     T& service() {
-        auto it = services_.find(std::type_index(typeid(T)));
-        if (it != services_.end()) return static_cast<T&>(*it->second);
+        if (T* found = find_service<T>()) return *found;
         std::unique_ptr<T> made;
         if constexpr (requires(Engine & e) { T::make_default(e); })
             made = T::make_default(*this);
         else
             made = std::make_unique<T>(*this);
         T& ref = *made;
-        add_service(std::type_index(typeid(T)), std::move(made));
+        add_service(service_slot<T>(), std::move(made));
         return ref;
     }
     // Puts a replacement in (a test double, a model configured by a
@@ -175,13 +172,13 @@ public:
     template <class T>
     T& install(std::unique_ptr<T> s) {
         T& ref = *s;
-        add_service(std::type_index(typeid(T)), std::move(s));
+        add_service(service_slot<T>(), std::move(s));
         return ref;
     }
     template <class T>
     T* find_service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const size_t slot = service_slot<T>();
+        return slot < by_slot_.size() ? static_cast<T*>(by_slot_[slot]) : nullptr;
     }
 
     // The one guarded runner. Every place the engine runs game code goes
@@ -232,7 +229,16 @@ private:
         else
             return std::string(std::string_view(step));
     }
-    void add_service(std::type_index t, std::unique_ptr<Service> s);
+    // Each kind of service has a small number of its own, handed out the
+    // first time the kind is asked for, so that finding a service (a frame
+    // asks thousands of times) is an index, not a hash of the type's name.
+    static size_t next_service_slot();
+    template <class T>
+    static size_t service_slot() {
+        static const size_t slot = next_service_slot();
+        return slot;
+    }
+    void add_service(size_t slot, std::unique_ptr<Service> s);
     void replace_scene(int build_index, std::unique_ptr<Scene> built);
     void finish_pending_load();
     void supersede_pending_load();
@@ -293,8 +299,9 @@ private:
     int handling_feed_ = 0;
     bool stepping_ = false;
 
-    std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
+    std::vector<std::unique_ptr<Service>> services_;  // in the order they came
     std::vector<Service*> service_order_;
+    std::vector<Service*> by_slot_;
 };
 
 // Shorthands for game code.

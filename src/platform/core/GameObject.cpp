@@ -71,8 +71,7 @@ Vec3 Transform::position() const {
 
 void Transform::set_position(Vec3 world) {
     GameObject* p = owner_.parent();
-    local_position_ = p ? p->transform().inverse_transform_point(world) : world;
-    changed();
+    set_local_position(p ? p->transform().inverse_transform_point(world) : world);
 }
 
 Quat Transform::rotation() const {
@@ -82,8 +81,7 @@ Quat Transform::rotation() const {
 
 void Transform::set_rotation(Quat world) {
     GameObject* p = owner_.parent();
-    local_rotation_ = (p ? p->transform().rotation().inverse() * world : world).normalized();
-    changed();
+    set_local_rotation(p ? p->transform().rotation().inverse() * world : world);
 }
 
 void Transform::look_at(Vec3 point, Vec3 up) {
@@ -172,7 +170,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
         scene_.adopt_root(this);
     transform_.forget_pose();
     for (GameObject* a = parent_; a && watched_; a = a->parent_) a->watched_ += watched_;
-    if (watched_) tell_watcher();
+    if (watched_) tell_watcher_of_parent();
 
     if (keep_world_pose) {
         transform_.set_position(world_pos);
@@ -199,6 +197,10 @@ void GameObject::unwatch_transform() {
 
 void GameObject::tell_watcher() {
     if (TransformWatcher* w = scene_.transform_watcher_) w->transform_changed(*this);
+}
+
+void GameObject::tell_watcher_of_parent() {
+    if (TransformWatcher* w = scene_.transform_watcher_) w->parent_changed(*this);
 }
 
 std::string GameObject::path() const {

@@ -2,6 +2,8 @@
 // Scene objects: name, tag, active flags, hierarchy, transform and the
 // components attached to them.
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ public:
     // `moved` is the object whose transform or parent changed; the watched
     // objects that moved with it are `moved` and those below it.
     virtual void transform_changed(GameObject& moved) = 0;
+    // A new parent: it may also belong to something else now.
+    virtual void parent_changed(GameObject& moved) { transform_changed(moved); }
 
 protected:
     ~TransformWatcher() = default;
@@ -47,18 +51,22 @@ public:
 
     Vec3 local_position() const { return local_position_; }
     void set_local_position(Vec3 p) {
+        if (same_bits(p, local_position_)) return;
         local_position_ = p;
         changed();
     }
     Quat local_rotation() const { return local_rotation_; }
     void set_local_rotation(Quat q) {
-        local_rotation_ = q.normalized();
+        const Quat n = q.normalized();
+        if (same_bits(n, local_rotation_)) return;
+        local_rotation_ = n;
         changed();
     }
     Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
     void set_local_euler_angles(Vec3 deg) { set_local_rotation(Quat::from_euler(deg)); }
     Vec3 local_scale() const { return local_scale_; }
     void set_local_scale(Vec3 s) {
+        if (same_bits(s, local_scale_)) return;
         local_scale_ = s;
         changed();
     }
@@ -86,6 +94,17 @@ public:
 private:
     friend class GameObject;
     void changed();
+    // Set to what it already is, to the bit: nothing moved, and nobody need
+    // hear of it (a gunman turning to face the player it already faces).
+    static bool same_bits(float a, float b) {
+        return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    }
+    static bool same_bits(Vec3 a, Vec3 b) {
+        return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z);
+    }
+    static bool same_bits(Quat a, Quat b) {
+        return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z) && same_bits(a.w, b.w);
+    }
     // The pose in the world is kept from one change to the next: a frame
     // asks for the positions of the same few moving things many times (every
     // gunman aims at the player, every collider of a moving car is re-read).
@@ -119,7 +138,13 @@ public:
     void set_tag(std::string t) { tag_ = std::move(t); }
     bool compare_tag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void set_layer(int l) { layer_ = l; }
+    // Whoever keeps copies of where the object stands keeps its layer too:
+    // they hear of a new one as of a move.
+    void set_layer(int l) {
+        if (l == layer_) return;
+        layer_ = l;
+        if (watched_ != 0) tell_watcher();
+    }
 
     // Own flag, and whether the object and all its ancestors are active.
     bool active_self() const { return active_self_; }
@@ -218,6 +243,7 @@ private:
     void detach_child(GameObject* child);
     void refresh_active(bool parent_active);
     void tell_watcher();
+    void tell_watcher_of_parent();
 
     Scene& scene_;
     std::string name_;

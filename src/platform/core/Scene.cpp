@@ -46,16 +46,16 @@ std::unique_ptr<GameObject> Scene::take(GameObject* o) {
 
 std::vector<GameObject*> Scene::all_objects() const {
     std::vector<GameObject*> out;
-    for_each_object([&](GameObject* o) { out.push_back(o); });
+    // Nothing changes while the list is made: no copies of the child lists.
+    first_object([&](GameObject* o) {
+        out.push_back(o);
+        return false;
+    });
     return out;
 }
 
 GameObject* Scene::find_with_tag(std::string_view tag) const {
-    GameObject* found = nullptr;
-    for_each_object([&](GameObject* o) {
-        if (!found && o->active_in_hierarchy() && o->tag() == tag) found = o;
-    });
-    return found;
+    return first_object([&](GameObject* o) { return o->active_in_hierarchy() && o->tag() == tag; });
 }
 
 std::vector<GameObject*> Scene::find_all_with_tag(std::string_view tag) const {
@@ -78,19 +78,16 @@ GameObject* Scene::find_path(std::string_view path) const {
 }
 
 GameObject* Scene::find_named(std::string_view name) const {
-    GameObject* found = nullptr;
-    for_each_object([&](GameObject* o) {
-        if (!found && o->name() == name) found = o;
-    });
-    return found;
+    return first_object([&](GameObject* o) { return o->name() == name; });
 }
 
 Component* Scene::find_first(const TypeInfo& type) const {
     Component* found = nullptr;
     for (bool active_pass : {true, false}) {
-        for_each_object([&](GameObject* o) {
-            if (found || o->active_in_hierarchy() != active_pass) return;
+        first_object([&](GameObject* o) {
+            if (o->active_in_hierarchy() != active_pass) return false;
             found = o->get_component(type);
+            return found != nullptr;
         });
         if (found) break;
     }

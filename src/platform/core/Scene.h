@@ -38,6 +38,15 @@ public:
     void for_each_object(Fn&& fn) const {
         for (GameObject* r : roots_) visit(r, fn);
     }
+    // The first object in scene order for which `found` holds, looking no
+    // further once it is found; `found` must change no object (the walk
+    // takes no copies of the child lists).
+    template <class Fn>
+    GameObject* first_object(Fn&& found) const {
+        for (GameObject* r : roots_)
+            if (GameObject* o = first_below(r, found)) return o;
+        return nullptr;
+    }
 
     // The first object active in the hierarchy with this tag.
     GameObject* find_with_tag(std::string_view tag) const;
@@ -53,9 +62,10 @@ public:
     template <class T>
     T* find_first(bool include_inactive = false) const {
         T* found = nullptr;
-        for_each_object([&](GameObject* o) {
-            if (found || (!include_inactive && !o->active_in_hierarchy())) return;
+        first_object([&](GameObject* o) {
+            if (!include_inactive && !o->active_in_hierarchy()) return false;
             found = o->get_component<T>();
+            return found != nullptr;
         });
         return found;
     }
@@ -79,6 +89,13 @@ private:
         // Children may change while visiting; walk a copy.
         const std::vector<GameObject*> kids = o->children();
         for (GameObject* c : kids) visit(c, fn);
+    }
+    template <class Fn>
+    static GameObject* first_below(GameObject* o, Fn& found) {
+        if (found(o)) return o;
+        for (GameObject* c : o->children())
+            if (GameObject* f = first_below(c, found)) return f;
+        return nullptr;
     }
     void adopt_root(GameObject* o);
     void drop_root(GameObject* o);

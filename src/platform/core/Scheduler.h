@@ -45,9 +45,15 @@
 // its bucket's last). Nothing is allocated in the steady state and nothing
 // is looked up by name. Among 100,000 waiting the due ones' slots and
 // frames lie scattered, so the slot of the entry 16 ahead and the frame of
-// the one 6 ahead are fetched while this one runs. In time that is about 3
-// bare resumes; what grows with the number waiting is memory (the bare
-// resumes grow as much).
+// the one 6 ahead are fetched while this one runs, across the ends of the
+// due chunks. In time that is about 3 bare resumes; what grows with the
+// number waiting is memory: each due entry, its slot and its frame were
+// last touched a whole wait ago, and among a million waiting none of them
+// is in the cache any more. The entries themselves were the largest part:
+// a due bucket's chunks lie apart in the pool, so each chunk (its 32
+// entries read in a row) is fetched whole two chunks before its turn;
+// with that, going from 10,000 waiting to 1,000,000 costs a frame about
+// 1.5 times (it was 1.6 to 1.8), as the bare resumes' 1.5 to 1.8.
 
 #include <algorithm>
 #include <coroutine>
@@ -128,15 +134,23 @@ public:
             for (const TimerEntry& e : rest_) fn(e);
         }
         // The same, telling `ahead` of the entries `far` and `near` places
-        // further on in their chunk first, so that what they will need can
-        // be fetched from memory while this one runs.
+        // further on first, so that what they will need can be fetched from
+        // memory while this one runs; the places run on across the chunks,
+        // and each chunk is fetched whole two chunks before its turn: its
+        // entries were written a whole wait ago, and a bucket's chunks lie
+        // apart in the pool.
         template <class Fn, class Far, class Near>
         void for_each(Fn&& fn, Far&& ahead_far, Near&& ahead_near, uint32_t far, uint32_t near) const {
-            for (const Chunk* c : chunks_) {
+            const size_t count = chunks_.size();
+            for (size_t k = 0; k < 2 && k < count; ++k) fetch(chunks_[k]);
+            Place f = place_after(far), n = place_after(near);
+            for (size_t k = 0; k < count; ++k) {
+                if (k + 2 < count) fetch(chunks_[k + 2]);
+                const Chunk* c = chunks_[k];
                 const uint32_t hi = c->hi;
                 for (uint32_t i = c->lo; i < hi; ++i) {
-                    if (i + far < hi) ahead_far(c->e[i + far]);
-                    if (i + near < hi) ahead_near(c->e[i + near]);
+                    if (f.k < count) ahead_far(next(f));
+                    if (n.k < count) ahead_near(next(n));
                     fn(c->e[i]);
                 }
             }
@@ -149,6 +163,28 @@ public:
 
     private:
         friend class TimerQueue;
+        struct Place {
+            size_t k;
+            uint32_t i;
+        };
+        static void fetch(const Chunk* c) {
+            const char* p = reinterpret_cast<const char*>(c);
+            for (size_t at = 0; at < sizeof(Chunk); at += 64) __builtin_prefetch(p + at);
+        }
+        // The place `skip` entries on from the first, over chunk ends.
+        Place place_after(uint32_t skip) const {
+            Place p{0, chunks_.empty() ? 0 : chunks_[0]->lo};
+            for (uint32_t s = 0; s < skip && p.k < chunks_.size(); ++s) step(p);
+            return p;
+        }
+        void step(Place& p) const {
+            if (++p.i >= chunks_[p.k]->hi && ++p.k < chunks_.size()) p.i = chunks_[p.k]->lo;
+        }
+        const TimerEntry& next(Place& p) const {
+            const TimerEntry& e = chunks_[p.k]->e[p.i];
+            step(p);
+            return e;
+        }
         std::vector<Chunk*> chunks_;
         std::vector<TimerEntry> rest_;
     };

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/nav/Crowd.h"
+#include "platform/nav/NavCache.h"
 #include "platform/nav/NavMeshSource.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
@@ -116,8 +118,13 @@ private:
     uint64_t hash_ = 14695981039346656037ull;
 };
 
+// Bumped whenever the bake below makes a different mesh from the same
+// geometry and settings, so that no bake kept on disk outlives its baker.
+constexpr uint32_t kBakerRevision = 1;
+
 uint64_t fingerprint(const Geometry& g, const NavMeshSettings& s) {
     Fingerprint f;
+    f.add(kBakerRevision);
     f.add_all(g.verts);
     f.add_all(g.tris);
     f.add_all(g.areas);
@@ -161,10 +168,43 @@ struct Navigation::Mesh {
 
 namespace {
 
-// Recast's solo-mesh pipeline. Null with `error` set when a stage fails;
-// null with no error when nothing in the scene is walkable.
-std::shared_ptr<Navigation::Mesh> bake(const Geometry& g, const NavMeshSettings& s, std::string& error) {
-    if (g.tris.empty()) return nullptr;
+using Tile = std::vector<unsigned char>;
+
+// The mesh Detour makes of a tile's bytes, be they baked just now or read
+// back from disk: the same bytes give the same mesh. Null with `error` set
+// when Detour will not take them.
+std::shared_ptr<Navigation::Mesh> mesh_of(const Tile& tile, std::string& error) {
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+    if (!data) {
+        error = "no room for the mesh";
+        return nullptr;
+    }
+    std::memcpy(data, tile.data(), tile.size());
+    auto mesh = std::make_shared<Navigation::Mesh>();
+    mesh->nav = dtAllocNavMesh();
+    if (!mesh->nav ||
+        dtStatusFailed(mesh->nav->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        error = "the mesh could not be set up";
+        return nullptr;
+    }
+    mesh->query = dtAllocNavMeshQuery();
+    if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav, kMaxSearchNodes))) {
+        error = "the path search could not be set up";
+        return nullptr;
+    }
+    mesh->filter.setIncludeFlags(kWalkableFlag);
+    mesh->filter.setExcludeFlags(0);
+    const dtMeshTile* t = static_cast<const dtNavMesh*>(mesh->nav)->getTile(0);
+    mesh->polygons = t && t->header ? t->header->polyCount : 0;
+    return mesh;
+}
+
+// Recast's solo-mesh pipeline: the tile's bytes. Empty with `error` set
+// when a stage fails; empty with no error when nothing in the scene is
+// walkable.
+Tile bake(const Geometry& g, const NavMeshSettings& s, std::string& error) {
+    if (g.tris.empty()) return {};
     const int nverts = static_cast<int>(g.verts.size() / 3);
     const int ntris = static_cast<int>(g.tris.size() / 3);
     float bmin[3], bmax[3];
@@ -195,12 +235,12 @@ std::shared_ptr<Navigation::Mesh> bake(const Geometry& g, const NavMeshSettings&
     if (!solid ||
         !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         error = "no room for the voxels";
-        return nullptr;
+        return {};
     }
     if (!rcRasterizeTriangles(&ctx, g.verts.data(), nverts, g.tris.data(), g.areas.data(), ntris, *solid,
                               cfg.walkableClimb)) {
         error = "the colliders could not be rasterized";
-        return nullptr;
+        return {};
     }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -209,31 +249,31 @@ std::shared_ptr<Navigation::Mesh> bake(const Geometry& g, const NavMeshSettings&
     Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
         error = "the walkable spans could not be gathered";
-        return nullptr;
+        return {};
     }
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
         !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         error = "the walkable regions could not be built";
-        return nullptr;
+        return {};
     }
     Owned<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
         error = "the region outlines could not be built";
-        return nullptr;
+        return {};
     }
     Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
         error = "the polygons could not be built";
-        return nullptr;
+        return {};
     }
     Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
     if (!dmesh ||
         !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
         error = "the polygon heights could not be built";
-        return nullptr;
+        return {};
     }
-    if (pmesh->npolys == 0) return nullptr;
+    if (pmesh->npolys == 0) return {};
     for (int i = 0; i < pmesh->npolys; ++i)
         pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
 
@@ -263,24 +303,11 @@ std::shared_ptr<Navigation::Mesh> bake(const Geometry& g, const NavMeshSettings&
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) {
         error = "the mesh is too large for one tile";
-        return nullptr;
+        return {};
     }
-    auto mesh = std::make_shared<Navigation::Mesh>();
-    mesh->nav = dtAllocNavMesh();
-    if (!mesh->nav || dtStatusFailed(mesh->nav->init(data, size, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        error = "the mesh could not be set up";
-        return nullptr;
-    }
-    mesh->query = dtAllocNavMeshQuery();
-    if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav, kMaxSearchNodes))) {
-        error = "the path search could not be set up";
-        return nullptr;
-    }
-    mesh->filter.setIncludeFlags(kWalkableFlag);
-    mesh->filter.setExcludeFlags(0);
-    mesh->polygons = pmesh->npolys;
-    return mesh;
+    Tile tile(data, data + size);
+    dtFree(data);
+    return tile;
 }
 
 }  // namespace
@@ -295,26 +322,68 @@ void Navigation::on_scene_loaded(Scene& scene) {
 void Navigation::on_scene_unloading(Scene& scene) {
     if (scene_ != &scene) return;
     scene_ = nullptr;
+    forget_crowd();
     mesh_.reset();
 }
 
+// The agents of the scene that goes take their crowd with them.
+void Navigation::forget_crowd() {
+    crowd_.reset();
+    ++crowd_serial_;
+}
+
+Crowd* Navigation::crowd() {
+    Mesh* m = mesh();
+    if (!m) return nullptr;
+    if (!crowd_) crowd_ = std::make_unique<Crowd>(*m->nav, *m->query, m->filter);
+    return crowd_.get();
+}
+
 void Navigation::prepare(Scene& scene) {
+    forget_crowd();
     scene_ = &scene;
     const Geometry g = gather(scene, settings.agent_max_slope);
     const uint64_t fp = fingerprint(g, settings);
     auto it = cache_.find(scene.build_index());
     if (it == cache_.end() || it->second.fingerprint != fp) {
         Cached& slot = cache_[scene.build_index()];
-        std::string error;
-        slot.mesh = bake(g, settings, error);
         slot.fingerprint = fp;
-        ++bakes_;
-        if (!error.empty())
-            engine_.log().error("navigation mesh of scene " + std::to_string(scene.build_index()) +
-                                " was not baked: " + error);
+        slot.mesh = load_or_bake(fp, scene.build_index(),
+                                 [&](std::string& error) { return bake(g, settings, error); });
         it = cache_.find(scene.build_index());
     }
     mesh_ = it->second.mesh;
+}
+
+// A bake kept on disk when there is a sound one of this very geometry,
+// else a bake now (kept on disk for the next start).
+std::shared_ptr<Navigation::Mesh> Navigation::load_or_bake(uint64_t fp, int build_index,
+                                                           const Baker& bake_now) {
+    std::string error;
+    if (!cache_dir_.empty()) {
+        std::string why;
+        if (auto tile = navcache::load(cache_dir_, fp, why)) {
+            if (auto mesh = mesh_of(*tile, error)) {
+                ++loads_;
+                return mesh;
+            }
+            why = error;
+        }
+        if (!why.empty())
+            engine_.log().warning("navigation bake " + navcache::file_for(cache_dir_, fp) + " is " + why +
+                                  ": baking scene " + std::to_string(build_index) + " again");
+    }
+    ++bakes_;
+    error.clear();
+    const Tile tile = bake_now(error);
+    std::shared_ptr<Mesh> mesh = tile.empty() ? nullptr : mesh_of(tile, error);
+    if (!error.empty()) {
+        engine_.log().error("navigation mesh of scene " + std::to_string(build_index) +
+                            " was not baked: " + error);
+        return nullptr;
+    }
+    if (mesh && !cache_dir_.empty()) navcache::store(cache_dir_, fp, tile.data(), tile.size());
+    return mesh;
 }
 
 Navigation::Mesh* Navigation::mesh() {
@@ -341,6 +410,24 @@ bool Navigation::sample_position(Vec3 point, Vec3& on_mesh) {
     if (dtStatusFailed(m->query->findNearestPoly(p, ext, &m->filter, &ref, nearest)) || !ref) return false;
     on_mesh = {nearest[0], nearest[1], nearest[2]};
     return true;
+}
+
+bool Navigation::in_line(Vec3 from, Vec3 to) {
+    Mesh* m = mesh();
+    if (!m) return false;
+    const float ext[3] = {settings.search_extents.x, settings.search_extents.y, settings.search_extents.z};
+    const float f[3] = {from.x, from.y, from.z};
+    const float t[3] = {to.x, to.y, to.z};
+    dtPolyRef start = 0;
+    float sp[3];
+    if (dtStatusFailed(m->query->findNearestPoly(f, ext, &m->filter, &start, sp)) || !start) return false;
+    float hit = 0;
+    float normal[3];
+    int visited = 0;
+    const dtStatus s =
+        m->query->raycast(start, sp, t, &m->filter, &hit, normal, m->path.data(), &visited, kMaxPathPolys);
+    // Past the end (FLT_MAX) when nothing stands in the way.
+    return dtStatusSucceed(s) && hit >= 1.0f;
 }
 
 Navigation::PathStatus Navigation::find_path(Vec3 from, Vec3 to, std::vector<Vec3>& corners) {

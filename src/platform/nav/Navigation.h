@@ -8,6 +8,8 @@
 // searched on it with Detour. A bake is kept per build index together
 // with a fingerprint of everything it was made from, so loading the same
 // scene again reuses it; a scene whose geometry differs is baked anew.
+// Given a cache folder, bakes are kept on disk under their fingerprints
+// too (NavCache.h), and a later run reads them back instead of baking.
 // Round colliders count as their bounding boxes.
 //
 // The mesh is one tile: on a large area the cells grow so that a side
@@ -16,8 +18,10 @@
 // and the same queries give the same paths.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Service.h"
@@ -25,6 +29,7 @@
 
 namespace uw {
 
+class Crowd;
 class Engine;
 class Scene;
 
@@ -63,13 +68,30 @@ public:
     PathStatus find_path(Vec3 from, Vec3 to, std::vector<Vec3>& corners);
     // The nearest place on the mesh within the search extents.
     bool sample_position(Vec3 point, Vec3& on_mesh);
+    // Whether a walker on the mesh at `from` can go straight to `to`
+    // without meeting the mesh's edge.
+    bool in_line(Vec3 from, Vec3 to);
+
+    // The crowd the running scene's agents walk in (made with the mesh,
+    // gone with it); none without a mesh. The serial changes whenever the
+    // crowd is a new one.
+    Crowd* crowd();
+    Crowd* crowd_if_any() { return crowd_.get(); }
+    uint64_t crowd_serial() const { return crowd_serial_; }
 
     // Whether the running scene has a mesh with something walkable on it
     // (baking it now if the scene's load has not yet).
     bool has_mesh();
     int32_t polygon_count();
-    // How many bakes ran (not counting reuses from the cache).
+    // How many bakes ran (not counting reuses from memory or disk), and how
+    // many were read back from disk.
     int32_t bakes() const { return bakes_; }
+    int32_t loads() const { return loads_; }
+
+    // Where bakes are kept between runs (NavCache.h); empty: nowhere, every
+    // run bakes its scenes.
+    void set_cache_dir(std::string dir) { cache_dir_ = std::move(dir); }
+    const std::string& cache_dir() const { return cache_dir_; }
 
     void on_scene_loaded(Scene& scene) override;
     void on_scene_unloading(Scene& scene) override;
@@ -83,12 +105,19 @@ private:
     };
     Mesh* mesh();
     void prepare(Scene& scene);
+    using Baker = std::function<std::vector<unsigned char>(std::string& error)>;
+    std::shared_ptr<Mesh> load_or_bake(uint64_t fp, int build_index, const Baker& bake_now);
+    void forget_crowd();
 
     Engine& engine_;
     std::map<int, Cached> cache_;  // by build index
     const Scene* scene_ = nullptr;
     std::shared_ptr<Mesh> mesh_;
+    std::unique_ptr<Crowd> crowd_;
+    uint64_t crowd_serial_ = 1;
     int32_t bakes_ = 0;
+    int32_t loads_ = 0;
+    std::string cache_dir_;
 };
 
 }  // namespace uw

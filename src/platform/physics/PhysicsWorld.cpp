@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -14,7 +15,12 @@ namespace uw {
 
 namespace {
 
-constexpr size_t kBucketCount = 4096;  // a power of two
+// The grid starts with this many buckets (a power of two) and grows with
+// the world: about two for each cell the filed colliders span, on each
+// layer they are on (but no more than two for each filing), up to kMaxBuckets.
+constexpr size_t kMinBuckets = 4096;
+constexpr size_t kMaxBuckets = size_t{1} << 20;
+constexpr uint32_t kBigList = 0xffffffffu;
 // A collider spread over more cells than this is looked at by everything
 // that moves instead of being filed cell by cell.
 constexpr int64_t kMaxCells = 64;
@@ -36,11 +42,6 @@ uint64_t pair_key(uint64_t a, uint64_t b) {
 
 bool involves(uint64_t key, uint64_t serial) {
     return (key >> 32) == serial || (key & 0xffffffffu) == serial;
-}
-
-size_t bucket_of(int32_t cx, int32_t cz) {
-    const uint32_t h = (static_cast<uint32_t>(cx) * 73856093u) ^ (static_cast<uint32_t>(cz) * 19349663u);
-    return h & (kBucketCount - 1);
 }
 
 int32_t cell(float v, float size) {
@@ -109,7 +110,8 @@ Vec3 surface_normal(const geom::Shape& s, Vec3 point, Vec3 contact_normal) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), buckets_(kBucketCount) {
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : engine_(engine), buckets_(kMinBuckets), bucket_mask_(kMinBuckets - 1), looked_offset_(contact_offset) {
     matrix_.fill(kAllLayers);
     layer_names_[0] = "Default";
 }
@@ -135,6 +137,7 @@ bool PhysicsWorld::layers_collide(int a, int b) const {
 
 void PhysicsWorld::ignore_layer_collision(int a, int b, bool ignore) {
     if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return;
+    touch_all();
     if (ignore) {
         matrix_[a] &= ~layer_mask(b);
         matrix_[b] &= ~layer_mask(a);
@@ -142,6 +145,25 @@ void PhysicsWorld::ignore_layer_collision(int a, int b, bool ignore) {
         matrix_[a] |= layer_mask(b);
         matrix_[b] |= layer_mask(a);
     }
+}
+
+void PhysicsWorld::set_layer_matrix(const LayerMatrix& m) {
+    matrix_ = m;
+    touch_all();
+}
+
+uint32_t PhysicsWorld::meets(int layer) const {
+    if (layer < 0 || layer >= kLayerCount) return 0;
+    if (meets_of_ != matrix_) {
+        for (int a = 0; a < kLayerCount; ++a) {
+            uint32_t mask = matrix_[static_cast<size_t>(a)];
+            for (int other = 0; other < kLayerCount; ++other)
+                if (matrix_[static_cast<size_t>(other)] & layer_mask(a)) mask |= layer_mask(other);
+            meets_[static_cast<size_t>(a)] = mask;
+        }
+        meets_of_ = matrix_;
+    }
+    return meets_[static_cast<size_t>(layer)];
 }
 
 void PhysicsWorld::set_layer_name(int layer, std::string name) {
@@ -169,16 +191,18 @@ void PhysicsWorld::ignore_collision(const Collider& a, const Collider& b, bool i
     const bool present = it != ignored_.end() && *it == key;
     if (ignore && !present) ignored_.insert(it, key);
     if (!ignore && present) ignored_.erase(it);
-    if (!ignore) return;
-    // Two colliders told to ignore each other stop overlapping at once.
-    auto pit = std::lower_bound(pairs_.begin(), pairs_.end(), key,
-                                [](const Pair& p, uint64_t k) { return p.key < k; });
-    if (pit != pairs_.end() && pit->key == key) {
-        Pair gone = std::move(*pit);
-        pairs_.erase(pit);
-        end_pair(std::move(gone));
-        deliver();
+    if (!ignore) {
+        // They may meet again from the next step.
+        if (ca.proxy_ >= 0) touch(static_cast<uint32_t>(ca.proxy_));
+        if (cb.proxy_ >= 0) touch(static_cast<uint32_t>(cb.proxy_));
+        return;
     }
+    // Two colliders told to ignore each other stop overlapping at once.
+    if (pairs_.count(key) == 0) return;
+    Pair gone = take_pair(key);
+    if (!gone.trigger) return;
+    end_pair(std::move(gone));
+    deliver();
 }
 
 bool PhysicsWorld::collision_ignored(const Collider& a, const Collider& b) const {
@@ -193,44 +217,116 @@ void PhysicsWorld::set_cell_size(float metres) {
     cell_size_ = metres;
     for (auto& b : buckets_) b.clear();
     big_.clear();
+    filed_on_layer_.fill(0);
+    layers_filed_ = 0;
+    filings_ = 0;
+    span_x1_ = span_z1_ = -1;
     for (Proxy& p : proxies_) {
+        p.filed.clear();
         p.cx1 = -1;
         p.cx0 = 0;
         p.big = false;
         p.built = false;
         reread(p);
     }
+    touch_all();
+}
+
+size_t PhysicsWorld::bucket_of(int32_t cx, int32_t cz, int layer) const {
+    const uint32_t h = (static_cast<uint32_t>(cx) * 73856093u) ^ (static_cast<uint32_t>(cz) * 19349663u) ^
+                       (static_cast<uint32_t>(layer) * 83492791u);
+    return h & bucket_mask_;
 }
 
 void PhysicsWorld::file(uint32_t index) {
     Proxy& p = proxies_[index];
-    if (p.big) {
-        big_.push_back(index);
-        return;
-    }
-    for (int32_t x = p.cx0; x <= p.cx1; ++x)
-        for (int32_t z = p.cz0; z <= p.cz1; ++z) buckets_[bucket_of(x, z)].push_back(index);
-}
-
-void PhysicsWorld::unfile(uint32_t index) {
-    Proxy& p = proxies_[index];
-    auto drop_one = [index](std::vector<uint32_t>& v) {
-        auto it = std::find(v.begin(), v.end(), index);
-        if (it != v.end()) {
-            *it = v.back();
-            v.pop_back();
-        }
+    const auto layer = static_cast<size_t>(std::clamp(p.layer, 0, kLayerCount - 1));
+    auto add = [&](std::vector<Slot>& list, uint32_t bucket) {
+        p.filed.push_back({bucket, static_cast<uint32_t>(list.size())});
+        list.push_back({index, static_cast<uint32_t>(p.filed.size() - 1)});
     };
     if (p.big) {
-        drop_one(big_);
-        return;
+        add(big_, kBigList);
+    } else {
+        for (int32_t x = p.cx0; x <= p.cx1; ++x)
+            for (int32_t z = p.cz0; z <= p.cz1; ++z) {
+                const size_t b = bucket_of(x, z, p.layer);
+                add(buckets_[b], static_cast<uint32_t>(b));
+            }
+        if (span_x1_ < span_x0_) {
+            span_x0_ = p.cx0;
+            span_x1_ = p.cx1;
+            span_z0_ = p.cz0;
+            span_z1_ = p.cz1;
+        } else {
+            span_x0_ = std::min(span_x0_, p.cx0);
+            span_x1_ = std::max(span_x1_, p.cx1);
+            span_z0_ = std::min(span_z0_, p.cz0);
+            span_z1_ = std::max(span_z1_, p.cz1);
+        }
     }
-    for (int32_t x = p.cx0; x <= p.cx1; ++x)
-        for (int32_t z = p.cz0; z <= p.cz1; ++z) drop_one(buckets_[bucket_of(x, z)]);
+    filings_ += p.filed.size();
+    if (filed_on_layer_[layer]++ == 0) layers_filed_ |= layer_mask(static_cast<int>(layer));
+    grow_grid();
+}
+
+// Out of each list it is in, the last entry there taking its place: as
+// many steps as it has filings, whatever the lists hold.
+void PhysicsWorld::unfile(uint32_t index) {
+    Proxy& p = proxies_[index];
+    for (const Filing& f : p.filed) {
+        std::vector<Slot>& list = f.bucket == kBigList ? big_ : buckets_[f.bucket];
+        const Slot last = list.back();
+        list[f.at] = last;
+        proxies_[last.proxy].filed[last.nth].at = f.at;
+        list.pop_back();
+    }
+    filings_ -= p.filed.size();
+    const auto layer = static_cast<size_t>(std::clamp(p.layer, 0, kLayerCount - 1));
+    if (!p.filed.empty() && --filed_on_layer_[layer] == 0)
+        layers_filed_ &= ~layer_mask(static_cast<int>(layer));
+    p.filed.clear();
+}
+
+// A larger grid once the world has outgrown it: hashed into too few
+// buckets, far cells share them and every look visits their colliders.
+void PhysicsWorld::grow_grid() {
+    if (span_x1_ < span_x0_) return;
+    const double span = (double(span_x1_) - span_x0_ + 1) * (double(span_z1_) - span_z0_ + 1) *
+                        static_cast<double>(std::max(1, std::popcount(layers_filed_)));
+    const double wanted = std::min(2 * span, 2 * static_cast<double>(filings_));
+    if (wanted <= static_cast<double>(buckets_.size()) || buckets_.size() >= kMaxBuckets) return;
+    size_t size = buckets_.size();
+    while (static_cast<double>(size) < wanted && size < kMaxBuckets) size *= 2;
+    buckets_.assign(size, {});
+    bucket_mask_ = size - 1;
+    refile_all();
+}
+
+void PhysicsWorld::refile_all() {
+    for (auto& b : buckets_) b.clear();
+    big_.clear();
+    for (Proxy& p : proxies_) {
+        const auto index = static_cast<uint32_t>(&p - proxies_.data());
+        p.filed.clear();
+        auto add = [&](std::vector<Slot>& list, uint32_t bucket) {
+            p.filed.push_back({bucket, static_cast<uint32_t>(list.size())});
+            list.push_back({index, static_cast<uint32_t>(p.filed.size() - 1)});
+        };
+        if (p.big) {
+            add(big_, kBigList);
+            continue;
+        }
+        for (int32_t x = p.cx0; x <= p.cx1; ++x)
+            for (int32_t z = p.cz0; z <= p.cz1; ++z) {
+                const size_t b = bucket_of(x, z, p.layer);
+                add(buckets_[b], static_cast<uint32_t>(b));
+            }
+    }
 }
 
 template <class Fn>
-void PhysicsWorld::for_each_near(const geom::Aabb& box, Fn&& fn) {
+void PhysicsWorld::for_each_near(const geom::Aabb& box, uint32_t layers, Fn&& fn) {
     if (++stamp_ == 0) {
         for (Proxy& p : proxies_) p.stamp = 0;
         stamp_ = 1;
@@ -239,6 +335,7 @@ void PhysicsWorld::for_each_near(const geom::Aabb& box, Fn&& fn) {
         Proxy& p = proxies_[i];
         if (p.stamp == stamp_) return;
         p.stamp = stamp_;
+        if ((layers & layer_mask(p.layer)) == 0) return;
         ++work_.colliders_visited;
         if (p.box.overlaps(box)) fn(i);
     };
@@ -249,29 +346,37 @@ void PhysicsWorld::for_each_near(const geom::Aabb& box, Fn&& fn) {
         for (uint32_t i = 0; i < proxies_.size(); ++i) visit(i);
         return;
     }
-    for (int32_t x = cx0; x <= cx1; ++x)
-        for (int32_t z = cz0; z <= cz1; ++z)
-            for (uint32_t i : buckets_[bucket_of(x, z)]) visit(i);
-    for (uint32_t i : big_) visit(i);
+    for (uint32_t wanted = layers & layers_filed_; wanted != 0; wanted &= wanted - 1) {
+        const int layer = std::countr_zero(wanted);
+        for (int32_t x = cx0; x <= cx1; ++x)
+            for (int32_t z = cz0; z <= cz1; ++z)
+                for (const Slot& slot : buckets_[bucket_of(x, z, layer)]) visit(slot.proxy);
+    }
+    for (const Slot& slot : big_) visit(slot.proxy);
 }
 
 // What a ray of finite length may meet: the colliders of the cells its
 // bounds cover (a shot, a line of sight); an endless one looks at all.
 template <class Fn>
-void PhysicsWorld::along_ray(Vec3 origin, Vec3 dir, float max_distance, Fn&& fn) {
+void PhysicsWorld::along_ray(Vec3 origin, Vec3 dir, float max_distance, uint32_t layers, Fn&& fn) {
     const Vec3 end = origin + dir * max_distance;
     if (!std::isfinite(max_distance) || !std::isfinite(end.sqr_length())) {
         for (const Proxy& p : proxies_) fn(p);
         return;
     }
     const geom::Aabb box{uw::min(origin, end), uw::max(origin, end)};
-    for_each_near(box.expanded(1e-4f * std::max(1.0f, max_distance)), [&](uint32_t i) { fn(proxies_[i]); });
+    for_each_near(box.expanded(1e-4f * std::max(1.0f, max_distance)), layers,
+                  [&](uint32_t i) { fn(proxies_[i]); });
 }
 
 // ---- reading colliders
 
 void PhysicsWorld::transform_changed(GameObject& moved) {
     for_each_collider_below(moved, [&](Collider& c) { mark(static_cast<uint32_t>(c.proxy_)); });
+}
+
+void PhysicsWorld::parent_changed(GameObject& moved) {
+    for_each_collider_below(moved, [&](Collider& c) { mark(static_cast<uint32_t>(c.proxy_), true); });
 }
 
 // Every registered collider on `root` and below it; only the branches
@@ -292,17 +397,28 @@ void PhysicsWorld::for_each_collider_below(GameObject& root, Fn&& fn) {
     for (GameObject* child : root.children()) for_each_collider_below(*child, fn);
 }
 
-void PhysicsWorld::mark(uint32_t index) {
+void PhysicsWorld::mark(uint32_t index, bool relink) {
     Proxy& p = proxies_[index];
+    p.relink = p.relink || relink;
     if (p.dirty) return;
     p.dirty = true;
     moved_.push_back(index);
 }
 
+// What moved is read again; what only moved (no new parent, no body come
+// or gone above it) still belongs where it did.
 void PhysicsWorld::update_moved() {
     // Reading a collider moves nothing, so the list cannot grow meanwhile.
-    for (uint32_t i : moved_)
-        if (i < proxies_.size() && proxies_[i].dirty) refresh(proxies_[i]);
+    for (uint32_t i : moved_) {
+        if (i >= proxies_.size() || !proxies_[i].dirty) continue;
+        Proxy& p = proxies_[i];
+        if (p.relink) {
+            refresh(p);
+            continue;
+        }
+        reread(p);
+        touch(i);
+    }
     moved_.clear();
 }
 
@@ -311,9 +427,13 @@ void PhysicsWorld::sync() {
     moved_.clear();
 }
 
+// What moved may have come to belong elsewhere (a new parent, a body come
+// or gone): its overlaps are looked at again.
 void PhysicsWorld::refresh(Proxy& p) {
+    p.relink = false;
     relink(p);
     reread(p);
+    touch(static_cast<uint32_t>(&p - proxies_.data()));
 }
 
 Rigidbody* PhysicsWorld::body_above(const GameObject& o) const {
@@ -327,6 +447,7 @@ void PhysicsWorld::set_mover(Proxy& p, bool mover) {
     if (p.mover == mover) return;
     p.mover = mover;
     const auto index = static_cast<uint32_t>(&p - proxies_.data());
+    touch(index);
     if (mover) {
         p.mover_slot = static_cast<int32_t>(movers_.size());
         movers_.push_back(index);
@@ -343,21 +464,53 @@ void PhysicsWorld::set_mover(Proxy& p, bool mover) {
 // ancestor gets a new parent or a body comes or goes.
 void PhysicsWorld::relink(Proxy& p) {
     p.object = &p.collider->game_object();
-    p.body = body_above(*p.object);
+    Rigidbody* body = body_above(*p.object);
+    if (body != p.body) touch(static_cast<uint32_t>(&p - proxies_.data()));
+    p.body = body;
     set_mover(p, p.body || p.controller);
+}
+
+void PhysicsWorld::touch(uint32_t index) {
+    Proxy& p = proxies_[index];
+    if (p.touched) return;
+    p.touched = true;
+    touched_.push_back(index);
+}
+
+// A collider known to stand where it was last read: its kind and its shape
+// settings, and only if they changed, the rest.
+void PhysicsWorld::recheck(Proxy& p) {
+    if (!p.built || p.dirty) {
+        reread(p);
+        return;
+    }
+    const bool trigger = p.collider->is_trigger && !p.controller;
+    const bool dynamic = p.body && !p.body->is_kinematic;
+    if (trigger != p.trigger || dynamic != p.dynamic || p.collider->shape_key() != p.key ||
+        p.object->layer() != p.layer)
+        reread(p);
 }
 
 // Its kind, its shape and its cells, as they stand now.
 void PhysicsWorld::reread(Proxy& p) {
     ++work_.colliders_read;
     Collider& c = *p.collider;
+    const auto index = static_cast<uint32_t>(&p - proxies_.data());
     p.dirty = false;
-    p.trigger = c.is_trigger && !p.controller;
-    p.dynamic = p.body && !p.body->is_kinematic;
+    const bool trigger = c.is_trigger && !p.controller;
+    const bool dynamic = p.body && !p.body->is_kinematic;
+    const int layer = p.object->layer();
+    if (trigger != p.trigger || dynamic != p.dynamic) touch(index);
+    p.trigger = trigger;
+    p.dynamic = dynamic;
 
     const WorldPose pose = WorldPose::of(c.transform());
     const Collider::ShapeKey key = c.shape_key();
-    if (p.built && pose == p.pose && key == p.key) return;
+    if (p.built && pose == p.pose && key == p.key && layer == p.layer) return;
+    touch(index);
+    const bool new_layer = layer != p.layer;
+    if (new_layer && !p.filed.empty()) unfile(index);
+    p.layer = layer;
     p.built = true;
     p.pose = pose;
     p.key = key;
@@ -367,10 +520,9 @@ void PhysicsWorld::reread(Proxy& p) {
     const int32_t cx0 = cell(p.box.min.x, cell_size_), cx1 = cell(p.box.max.x, cell_size_);
     const int32_t cz0 = cell(p.box.min.z, cell_size_), cz1 = cell(p.box.max.z, cell_size_);
     const bool big = (int64_t(cx1) - cx0 + 1) * (int64_t(cz1) - cz0 + 1) > kMaxCells;
-    const bool filed = p.big || p.cx1 >= p.cx0;
+    const bool filed = !p.filed.empty();
     if (filed && big == p.big && (big || (cx0 == p.cx0 && cx1 == p.cx1 && cz0 == p.cz0 && cz1 == p.cz1)))
         return;
-    const auto index = static_cast<uint32_t>(&p - proxies_.data());
     if (filed) unfile(index);
     p.big = big;
     p.cx0 = cx0;
@@ -391,11 +543,14 @@ void PhysicsWorld::add_collider(Collider& c) {
     p.serial = c.serial_;
     p.controller = dynamic_cast<CharacterController*>(&c);
     c.proxy_ = static_cast<int32_t>(proxies_.size());
-    proxies_.push_back(p);
-    p.object->watch_transform(*this);
+    proxies_.push_back(std::move(p));
+    proxies_.back().object->watch_transform(*this);
     refresh(proxies_.back());
 }
 
+// Its filings, its place among the movers and its overlaps go with it, each
+// in steps of its own (never a look through everything else), so a scene of
+// many colliders comes and goes in time that follows its size.
 void PhysicsWorld::remove_collider(Collider& c) {
     if (c.proxy_ < 0) return;
     const auto index = static_cast<uint32_t>(c.proxy_);
@@ -404,33 +559,82 @@ void PhysicsWorld::remove_collider(Collider& c) {
     p.object->unwatch_transform();
     set_mover(p, false);
     unfile(index);
+    // Leave every overlap at once, while the collider is still there to be
+    // named.
+    std::vector<Pair> left;
+    const std::vector<uint64_t> keys = std::move(p.pairs);
+    for (uint64_t key : keys) {
+        Pair pair = take_pair(key);
+        if (pair.trigger) left.push_back(std::move(pair));
+    }
     if (index != last) {
-        unfile(last);
-        proxies_[index] = proxies_[last];
+        proxies_[index] = std::move(proxies_[last]);
         Proxy& moved = proxies_[index];
         moved.collider->proxy_ = static_cast<int32_t>(index);
         if (moved.mover) movers_[static_cast<size_t>(moved.mover_slot)] = index;
         if (moved.dirty) moved_.push_back(index);
-        file(index);
+        if (moved.touched) touched_.push_back(index);
+        for (const Filing& f : moved.filed)
+            (f.bucket == kBigList ? big_ : buckets_[f.bucket])[f.at].proxy = index;
     }
     proxies_.pop_back();
     c.proxy_ = -1;
-
-    const uint64_t serial = c.serial_;
-    contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
-                                   [serial](uint64_t key) { return involves(key, serial); }),
-                    contacts_.end());
-    // Leave every trigger at once, while the collider is still there to be
-    // named.
-    std::vector<Pair> left;
-    for (Pair& pair : pairs_)
-        if (involves(pair.key, serial)) left.push_back(std::move(pair));
-    std::erase_if(pairs_, [serial](const Pair& pair) { return involves(pair.key, serial); });
     // A scene that is being unloaded takes its colliders along quietly:
     // nothing there should act on leaving.
     if (!c.game_object().scene().running()) return;
+    std::sort(left.begin(), left.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
     for (Pair& pair : left) end_pair(std::move(pair));
     deliver();
+}
+
+// The scene's colliders leave together: one pass over the world instead of
+// a removal each (a removal touches every cell a collider is filed in, and
+// its neighbours'), and, as for each of them, nothing is told.
+void PhysicsWorld::on_scene_unloading(Scene& scene) {
+    bool any = false;
+    for (Proxy& p : proxies_) any = any || &p.object->scene() == &scene;
+    if (!any) return;
+    std::vector<Proxy> kept;
+    for (Proxy& p : proxies_) {
+        if (&p.object->scene() != &scene) {
+            kept.push_back(std::move(p));
+            continue;
+        }
+        p.collider->proxy_ = -1;
+        p.object->unwatch_transform();
+    }
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        const Collider* a = it->second.first.get();
+        const Collider* b = it->second.second.get();
+        it = (!a || a->proxy_ < 0 || !b || b->proxy_ < 0) ? pairs_.erase(it) : std::next(it);
+    }
+    proxies_ = std::move(kept);
+    movers_.clear();
+    moved_.clear();
+    touched_.clear();
+    for (auto& b : buckets_) b.clear();
+    big_.clear();
+    filed_on_layer_.fill(0);
+    layers_filed_ = 0;
+    filings_ = 0;
+    span_x1_ = span_z1_ = -1;
+    for (uint32_t i = 0; i < proxies_.size(); ++i) {
+        Proxy& p = proxies_[i];
+        p.collider->proxy_ = static_cast<int32_t>(i);
+        p.pairs.clear();
+        p.filed.clear();
+        p.mover_slot = -1;
+        if (p.mover) {
+            p.mover_slot = static_cast<int32_t>(movers_.size());
+            movers_.push_back(i);
+        }
+        if (p.dirty) moved_.push_back(i);
+        file(i);
+    }
+    for (const auto& [key, pair] : pairs_)
+        for (const Ref<Collider>& side : {pair.first, pair.second})
+            proxies_[static_cast<size_t>(side->proxy_)].pairs.push_back(key);
+    touch_all();
 }
 
 void PhysicsWorld::forget_collider(const Collider& c) {
@@ -440,24 +644,38 @@ void PhysicsWorld::forget_collider(const Collider& c) {
 }
 
 void PhysicsWorld::add_body(Rigidbody& b) {
-    if (std::find(bodies_.begin(), bodies_.end(), &b) != bodies_.end()) return;
+    if (b.world_slot_ >= 0) return;
+    b.world_slot_ = static_cast<int32_t>(bodies_.size());
     bodies_.push_back(&b);
     body_on_.try_emplace(&b.game_object(), &b);
-    for_each_collider_below(b.game_object(), [&](Collider& c) { mark(static_cast<uint32_t>(c.proxy_)); });
+    for_each_collider_below(b.game_object(),
+                            [&](Collider& c) { mark(static_cast<uint32_t>(c.proxy_), true); });
 }
 
+// A body that leaves leaves a hole in the list, closed up once there are as
+// many holes as bodies: the bodies keep the order they came in.
 void PhysicsWorld::remove_body(Rigidbody& b) {
-    auto it = std::find(bodies_.begin(), bodies_.end(), &b);
-    if (it == bodies_.end()) return;
-    bodies_.erase(it);
+    if (b.world_slot_ < 0) return;
+    bodies_[static_cast<size_t>(b.world_slot_)] = nullptr;
+    b.world_slot_ = -1;
+    if (++body_holes_ * 2 > bodies_.size()) {
+        size_t kept = 0;
+        for (Rigidbody* r : bodies_)
+            if (r) {
+                r->world_slot_ = static_cast<int32_t>(kept);
+                bodies_[kept++] = r;
+            }
+        bodies_.resize(kept);
+        body_holes_ = 0;
+    }
     GameObject& o = b.game_object();
     if (auto on = body_on_.find(&o); on != body_on_.end() && on->second == &b) {
         body_on_.erase(on);
-        for (Rigidbody* other : bodies_)
-            if (&other->game_object() == &o) {
-                body_on_.emplace(&o, other);
-                break;
-            }
+        // The object's next body, the one that came first.
+        Rigidbody* next = nullptr;
+        for (Rigidbody* other : o.get_components<Rigidbody>())
+            if (other->world_slot_ >= 0 && (!next || other->world_slot_ < next->world_slot_)) next = other;
+        if (next) body_on_.emplace(&o, next);
     }
     // At once: nothing may go on pointing at a body that is leaving.
     for_each_collider_below(o, [&](Collider& c) { refresh(proxies_[static_cast<size_t>(c.proxy_)]); });
@@ -473,14 +691,14 @@ bool PhysicsWorld::same_character(const Proxy& a, const Proxy& b) const {
 }
 
 bool PhysicsWorld::may_meet(const Proxy& a, const Proxy& b) const {
-    if (!layers_collide(a.object->layer(), b.object->layer())) return false;
+    if (!layers_collide(a.layer, b.layer)) return false;
     if (same_character(a, b)) return false;
     return ignored_.empty() ||
            !std::binary_search(ignored_.begin(), ignored_.end(), pair_key(a.serial, b.serial));
 }
 
 bool PhysicsWorld::passes(const Proxy& p, const QueryFilter& f) const {
-    if ((f.layer_mask & layer_mask(p.object->layer())) == 0) return false;
+    if ((f.layer_mask & layer_mask(p.layer)) == 0) return false;
     if (p.trigger && f.triggers == QueryTriggers::Ignore) return false;
     if (f.ignore_root && (p.object == f.ignore_root || f.ignore_root->is_ancestor_of(*p.object)))
         return false;
@@ -497,7 +715,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     const Proxy* best = nullptr;
     float best_t = max_distance;
     Vec3 best_n{};
-    along_ray(origin, dir, max_distance, [&](const Proxy& p) {
+    along_ray(origin, dir, max_distance, filter.layer_mask, [&](const Proxy& p) {
         if (!passes(p, filter)) return;
         const float reach = best ? best_t : max_distance;
         if (!ray_meets_box(p.box, origin, dir, reach)) return;
@@ -538,7 +756,7 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
     if (dir.sqr_length() < 0.5f || !(max_distance >= 0)) return out;
     update_moved();
     std::vector<std::pair<uint64_t, RaycastHit>> found;
-    along_ray(origin, dir, max_distance, [&](const Proxy& p) {
+    along_ray(origin, dir, max_distance, filter.layer_mask, [&](const Proxy& p) {
         if (!passes(p, filter) || !ray_meets_box(p.box, origin, dir, max_distance)) return;
         float t;
         Vec3 n;
@@ -579,7 +797,7 @@ std::vector<Collider*> PhysicsWorld::overlap_box(Vec3 center, Vec3 half_extents,
 std::vector<Collider*> PhysicsWorld::overlap_shape(const geom::Shape& q, const QueryFilter& filter) {
     update_moved();
     std::vector<std::pair<uint64_t, Collider*>> found;
-    for_each_near(geom::bounds(q), [&](uint32_t i) {
+    for_each_near(geom::bounds(q), filter.layer_mask, [&](uint32_t i) {
         const Proxy& p = proxies_[i];
         ++work_.shape_tests;
         if (passes(p, filter) && geom::overlap(q, p.shape)) found.emplace_back(p.serial, p.collider);
@@ -596,18 +814,20 @@ bool PhysicsWorld::check_sphere(Vec3 center, float radius, const QueryFilter& fi
 }
 
 std::vector<std::pair<Collider*, Collider*>> PhysicsWorld::trigger_pairs() const {
+    std::vector<const Pair*> ordered;
+    for (const auto& [key, p] : pairs_)
+        if (p.trigger) ordered.push_back(&p);
+    std::sort(ordered.begin(), ordered.end(), [](const Pair* x, const Pair* y) { return x->key < y->key; });
     std::vector<std::pair<Collider*, Collider*>> out;
-    for (const Pair& p : pairs_)
-        if (p.first && p.second) out.emplace_back(p.first.get(), p.second.get());
+    for (const Pair* p : ordered)
+        if (p->first && p->second) out.emplace_back(p->first.get(), p->second.get());
     return out;
 }
 
 bool PhysicsWorld::in_trigger(const Collider& a, const Collider& b) const {
     if (a.serial_ == 0 || b.serial_ == 0) return false;
-    const uint64_t key = pair_key(a.serial_, b.serial_);
-    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
-                               [](const Pair& p, uint64_t k) { return p.key < k; });
-    return it != pairs_.end() && it->key == key;
+    const auto it = pairs_.find(pair_key(a.serial_, b.serial_));
+    return it != pairs_.end() && it->second.trigger;
 }
 
 // ---- moving through the world
@@ -624,11 +844,15 @@ void PhysicsWorld::gather(Candidates& c, const std::vector<uint32_t>& own, float
         std::vector<uint32_t>& list = c.near[k];
         list.clear();
         const float r = reach + contact_offset;
-        for_each_near(me.box.expanded(r), [&](uint32_t j) {
+        for_each_near(me.box.expanded(r), meets(me.layer), [&](uint32_t j) {
             const Proxy& o = proxies_[j];
             if (o.trigger || j == i || (me.body && o.body == me.body) || !may_meet(me, o)) return;
             list.push_back(j);
         });
+        // In the order of the colliders' age, whatever the grid's: where two
+        // surfaces are met at once, the same one is taken on every run.
+        std::sort(list.begin(), list.end(),
+                  [this](uint32_t x, uint32_t y) { return proxies_[x].serial < proxies_[y].serial; });
     }
     c.tolerance = c.shapes.empty() ? 1e-5f : tolerance_at(c.shapes.front().a);
 }
@@ -738,6 +962,28 @@ Vec3 PhysicsWorld::get_out(const Candidates& c, Vec3 offset, Vec3* velocity, boo
     return offset;
 }
 
+// A body at rest that nothing has come near since its overlaps were last
+// looked at stays as it is, and its step costs nothing: whatever touches it
+// is among its overlaps (a dynamic body's solids pair with what they touch)
+// and whatever has moved since is among the changed, so with neither there
+// is nothing to push it out of and nowhere for it to go. A parked car waits
+// so, step after step.
+bool PhysicsWorld::resting_alone(const Rigidbody& body, const std::vector<uint32_t>& solids) const {
+    if (all_touched_ || !(body.velocity == Vec3{}) || !(body.angular_velocity == Vec3{})) return false;
+    for (uint32_t i : solids) {
+        const Proxy& p = proxies_[i];
+        if (p.touched || p.dirty) return false;
+        for (uint64_t key : p.pairs)
+            if (auto it = pairs_.find(key); it != pairs_.end() && !it->second.trigger) return false;
+        const geom::Aabb near = p.box.expanded(contact_offset);
+        for (uint32_t j : touched_)
+            if (j < proxies_.size() && proxies_[j].touched && !proxies_[j].trigger &&
+                proxies_[j].box.overlaps(near))
+                return false;
+    }
+    return true;
+}
+
 void PhysicsWorld::integrate(Rigidbody& body, float dt) {
     body.velocity_before_ = body.velocity;
     if (body.is_kinematic) {
@@ -754,6 +1000,7 @@ void PhysicsWorld::integrate(Rigidbody& body, float dt) {
     solids.clear();
     for (uint32_t i : body.own_)
         if (!proxies_[i].trigger) solids.push_back(i);
+    if (resting_alone(body, solids)) return;
     Transform& t = body.transform();
     const Vec3 start = t.position();
     Vec3 move = body.velocity * dt;
@@ -912,21 +1159,71 @@ void PhysicsWorld::consider_pair(uint32_t i, uint32_t j, std::vector<Found>& out
     out.push_back(f);
 }
 
+// The overlaps of what changed since the last step, each pair once and
+// tested the way round it always was (a mover against what it may meet,
+// two movers from the earlier place in the list); what changed nothing
+// keeps its overlaps as they were, untested.
 void PhysicsWorld::find_pairs(std::vector<Found>& out) {
     out.clear();
     narrow_tests_ = 0;
-    const auto n = static_cast<uint32_t>(proxies_.size());
-    if (broad_phase_ == BroadPhase::AllPairs) {
-        for (uint32_t i = 0; i < n; ++i)
-            for (uint32_t j = i + 1; j < n; ++j) consider_pair(i, j, out);
-    } else {
-        for (uint32_t i : movers_)
-            for_each_near(proxies_[i].box.expanded(contact_offset), [&](uint32_t j) {
-                if (j == i || (proxies_[j].mover && j < i)) return;
+    if (contact_offset != looked_offset_) touch_all();
+    looked_offset_ = contact_offset;
+    if (++step_ == 0) {
+        for (Proxy& p : proxies_) p.looked = 0;
+        step_ = 1;
+    }
+    if (all_touched_) {
+        all_touched_ = false;
+        touched_.clear();
+        for (uint32_t i = 0; i < proxies_.size(); ++i) {
+            proxies_[i].touched = true;
+            touched_.push_back(i);
+        }
+    }
+    // Looked at in this order: a pair of two changed ones is tested by the
+    // one that comes first.
+    order_.clear();
+    for (uint32_t i : touched_) {
+        if (i >= proxies_.size()) continue;
+        Proxy& p = proxies_[i];
+        if (!p.touched || p.looked == step_) continue;
+        p.touched = false;
+        p.looked = step_;
+        p.order = static_cast<uint32_t>(order_.size());
+        order_.push_back(i);
+    }
+    touched_.clear();
+    for (uint32_t k = 0; k < order_.size(); ++k) {
+        const uint32_t i = order_[k];
+        auto near = [&](uint32_t j) {
+            if (j == i) return;
+            const Proxy& other = proxies_[j];
+            if (other.looked == step_ && other.order < k) return;  // tested from there
+            const Proxy& me = proxies_[i];
+            if (!me.mover && !other.mover) return;
+            // The mover asks, the earlier of two movers.
+            if (me.mover && (!other.mover || i < j))
                 consider_pair(i, j, out);
-            });
+            else
+                consider_pair(j, i, out);
+        };
+        if (broad_phase_ == BroadPhase::AllPairs) {
+            for (uint32_t j = 0; j < proxies_.size(); ++j) near(j);
+        } else {
+            const Proxy& me = proxies_[i];
+            for_each_near(me.box.expanded(contact_offset), meets(me.layer), near);
+        }
     }
     std::sort(out.begin(), out.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+    // What the changed ones overlapped and no longer do.
+    found_keys_.clear();
+    for (const Found& f : out) found_keys_.push_back(f.key);
+    ended_.clear();
+    for (uint32_t i : order_)
+        for (uint64_t key : proxies_[i].pairs)
+            if (!std::binary_search(found_keys_.begin(), found_keys_.end(), key)) ended_.push_back(key);
+    std::sort(ended_.begin(), ended_.end());
+    ended_.erase(std::unique(ended_.begin(), ended_.end()), ended_.end());
 }
 
 // The listeners a collider's contacts are told to: on its own object, and
@@ -948,25 +1245,58 @@ void PhysicsWorld::end_pair(Pair&& p) {
     post(std::move(e));
 }
 
+void PhysicsWorld::add_pair(Pair&& p) {
+    const uint64_t key = p.key;
+    for (const Ref<Collider>& side : {p.first, p.second})
+        if (Collider* c = side.get(); c && c->proxy_ >= 0)
+            proxies_[static_cast<size_t>(c->proxy_)].pairs.push_back(key);
+    pairs_.emplace(key, std::move(p));
+}
+
+PhysicsWorld::Pair PhysicsWorld::take_pair(uint64_t key) {
+    auto it = pairs_.find(key);
+    Pair p = std::move(it->second);
+    pairs_.erase(it);
+    for (const Ref<Collider>& side : {p.first, p.second})
+        if (Collider* c = side.get(); c && c->proxy_ >= 0) drop_key(static_cast<uint32_t>(c->proxy_), key);
+    return p;
+}
+
+void PhysicsWorld::drop_key(uint32_t proxy, uint64_t key) {
+    std::vector<uint64_t>& keys = proxies_[proxy].pairs;
+    auto it = std::find(keys.begin(), keys.end(), key);
+    if (it == keys.end()) return;
+    *it = keys.back();
+    keys.pop_back();
+}
+
+// The step's changes in the order they are told: the trigger contacts that
+// ended, those that began, then the solids that began to touch, each in
+// the order of the colliders' age.
 void PhysicsWorld::update_pairs(const std::vector<Found>& found) {
-    std::vector<Pair> next;
     std::vector<Pair> ended;
-    std::vector<size_t> began;  // indices in `next`
-    std::vector<uint64_t> touching;
+    std::vector<Pair> began;
     std::vector<Event> hits;
     auto velocity_of = [](const Proxy& p) {
         if (p.body) return p.body->velocity_before_;
         if (p.controller) return p.controller->velocity_;
         return Vec3{};
     };
-
-    size_t k = 0;
+    // Overlaps that turned from trigger to solid or back end, and begin
+    // again as what they are now.
+    for (const Found& f : found)
+        if (auto it = pairs_.find(f.key); it != pairs_.end() && it->second.trigger != f.trigger)
+            ended_.insert(std::upper_bound(ended_.begin(), ended_.end(), f.key), f.key);
+    for (uint64_t key : ended_) {
+        if (pairs_.count(key) == 0) continue;
+        Pair p = take_pair(key);
+        if (p.trigger) ended.push_back(std::move(p));
+    }
     for (const Found& f : found) {
+        if (pairs_.count(f.key) != 0) continue;
         const Proxy& pa = proxies_[f.a];
         const Proxy& pb = proxies_[f.b];
         if (!f.trigger) {
-            touching.push_back(f.key);
-            if (std::binary_search(contacts_.begin(), contacts_.end(), f.key)) continue;
             Event e{Event::Kind::Hit,           pa.collider, pb.collider, listeners_of(*pa.collider),
                     listeners_of(*pb.collider), {},          {}};
             const Vec3 va = velocity_of(pa), vb = velocity_of(pb);
@@ -975,29 +1305,24 @@ void PhysicsWorld::update_pairs(const std::vector<Found>& found) {
             e.as_second = {pa.collider,     pb.collider,       pa.collider->attached_rigidbody(),
                            f.contact.point, -f.contact.normal, vb - va};
             hits.push_back(std::move(e));
-            continue;
-        }
-        while (k < pairs_.size() && pairs_[k].key < f.key) ended.push_back(std::move(pairs_[k++]));
-        if (k < pairs_.size() && pairs_[k].key == f.key) {
-            next.push_back(std::move(pairs_[k++]));
+            Pair touching;
+            touching.key = f.key;
+            touching.first = pa.collider;
+            touching.second = pb.collider;
+            add_pair(std::move(touching));
             continue;
         }
         // The trigger's side hears first, then the collider that came in.
         Collider* first = pa.collider;
         Collider* second = pb.collider;
         if (pb.trigger && !pa.trigger) std::swap(first, second);
-        began.push_back(next.size());
-        next.push_back({f.key, first, second, listeners_of(*first), listeners_of(*second)});
+        Pair p{f.key, true, first, second, listeners_of(*first), listeners_of(*second)};
+        began.push_back(p);
+        add_pair(std::move(p));
     }
-    while (k < pairs_.size()) ended.push_back(std::move(pairs_[k++]));
-    pairs_ = std::move(next);
-    contacts_ = std::move(touching);
-
     for (Pair& p : ended) end_pair(std::move(p));
-    for (size_t i : began) {
-        const Pair& p = pairs_[i];
+    for (const Pair& p : began)
         post({Event::Kind::Enter, p.first, p.second, p.hear_first, p.hear_second, {}, {}});
-    }
     for (Event& e : hits) post(std::move(e));
 }
 
@@ -1055,15 +1380,18 @@ void PhysicsWorld::on_physics_simulate(double dt) {
     update_moved();
     // Bodies and controllers may change what they are at any time (made
     // kinematic, a taller capsule); the rest only when they move.
+    // Where they stand is known (a move would have marked them, and the
+    // marked were read just now): only what they are is read again.
     const std::vector<uint32_t> movers = movers_;
-    for (uint32_t i : movers) reread(proxies_[i]);
-    for (Rigidbody* b : bodies_) b->own_.clear();
+    for (uint32_t i : movers) recheck(proxies_[i]);
+    for (Rigidbody* b : bodies_)
+        if (b) b->own_.clear();
     for (uint32_t i : movers_)
         if (Rigidbody* b = proxies_[i].body) b->own_.push_back(i);
     // In the order they came. Nothing but the world runs while they move,
     // so the list cannot change under the loop.
     for (Rigidbody* body : bodies_)
-        if (body->is_active_and_enabled()) integrate(*body, static_cast<float>(dt));
+        if (body && body->is_active_and_enabled()) integrate(*body, static_cast<float>(dt));
     find_pairs(found_);
     update_pairs(found_);
     deliver();

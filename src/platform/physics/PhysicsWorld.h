@@ -80,11 +80,23 @@
 // sync() (or switch it off and on).
 //
 // What overlaps what is found through a uniform grid over the ground plane
-// (x, z): each body, each move and each query (but a ray without an end)
-// looks only at the colliders of the cells it covers, so a step costs about
-// the moving colliders times their neighbours, whatever the size of the
-// rest of the world. Colliders too big for the grid (the ground, a long
-// wall) are looked at by everything.
+// (x, z), one per layer: each body, each move and each query (but a ray
+// without an end) looks only at the colliders of the cells it covers, on
+// the layers it may meet, so a step costs about the moving colliders times
+// their neighbours, whatever the size of the rest of the world (and a
+// gunman's sight, on a layer of its own that meets only the player's, costs
+// nothing for the crowd round it). The grid's buckets grow with the cells
+// the world spans. Colliders too big for the grid (the ground, a long wall)
+// are looked at by everything.
+//
+// The overlaps that go on are kept from step to step: a step tests again
+// only the colliders that changed since the last (moved, reshaped, made a
+// trigger or a solid, put on another layer, given another body), against
+// what is near them, and sorts only what began and ended, into the order
+// above. Colliders that stand still, however close, cost a step nothing. A
+// collider leaves in steps of its own (its cells, its overlaps), and a
+// scene's colliders leave together when it goes, so loading and unloading
+// follow the size of the scene.
 
 #include <array>
 #include <cstdint>
@@ -127,7 +139,7 @@ public:
     void ignore_layer_collision(int a, int b, bool ignore = true);
     using LayerMatrix = std::array<uint32_t, kLayerCount>;  // row a: bit b set = they meet
     const LayerMatrix& layer_matrix() const { return matrix_; }
-    void set_layer_matrix(const LayerMatrix& m) { matrix_ = m; }
+    void set_layer_matrix(const LayerMatrix& m);
     void set_layer_name(int layer, std::string name);
     const std::string& layer_name(int layer) const;
     int layer_named(std::string_view name) const;  // -1 when no layer has it
@@ -156,6 +168,8 @@ public:
 
     // ---- stepping
     void on_physics_simulate(double dt) override;
+    // A scene that goes takes its colliders along all at once, quietly.
+    void on_scene_unloading(Scene& scene) override;
     // Reads every collider again, its shape settings included.
     void sync();
 
@@ -191,6 +205,12 @@ public:
     uint8_t move_controller(CharacterController& cc, Vec3 displacement);
 
 private:
+    // Where a proxy is filed in the grid: a bucket (kBigList: the list of
+    // those too big for the grid) and its place there.
+    struct Filing {
+        uint32_t bucket;
+        uint32_t at;
+    };
     struct Proxy {
         Collider* collider = nullptr;
         GameObject* object = nullptr;
@@ -201,22 +221,38 @@ private:
         geom::Aabb box;
         WorldPose pose;  // what the shape was built from
         Collider::ShapeKey key{};
+        int layer = 0;  // its object's, as last read
         bool built = false;
         bool trigger = false;
         bool dynamic = false;  // on a body that velocity and gravity move
         bool mover = false;    // on any body, or a character controller
         bool dirty = false;    // moved since it was last read
+        bool relink = false;   // and given a parent or a body since: it may belong elsewhere
+        // Changed since its overlaps were last looked at: they are looked
+        // at again in the next step, and only then.
+        bool touched = false;
         int32_t mover_slot = -1;
         // Grid cells it is filed under (inclusive), or in the big list.
         int32_t cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;
         bool big = false;
+        std::vector<Filing> filed;
+        std::vector<uint64_t> pairs;  // the keys of its overlaps that go on
         uint32_t stamp = 0;
+        uint32_t looked = 0;  // the step its overlaps were last looked at, from 1
+        uint32_t order = 0;   // its place among those looked at then
+    };
+    // A bucket's entry: a proxy, and which of its filings this is.
+    struct Slot {
+        uint32_t proxy;
+        uint32_t nth;
     };
     using Listeners = std::vector<Ref<Component>>;
-    // Two colliders whose trigger contact goes on, with who heard it begin.
+    // Two colliders whose overlap goes on: a trigger contact (with who heard
+    // it begin) or two solids touching.
     struct Pair {
         uint64_t key;
-        Ref<Collider> first, second;  // the trigger's side first
+        bool trigger = false;
+        Ref<Collider> first, second;  // a trigger contact: the trigger's side first
         Listeners hear_first, hear_second;
     };
     struct Found {
@@ -246,21 +282,30 @@ private:
     enum class Pass { Up, Side, Down, Free };
 
     void transform_changed(GameObject& moved) override;
-    void mark(uint32_t index);
+    void parent_changed(GameObject& moved) override;
+    void mark(uint32_t index, bool relink = false);
     void update_moved();
     void refresh(Proxy& p);
     void relink(Proxy& p);
     void reread(Proxy& p);
+    void recheck(Proxy& p);
     void set_mover(Proxy& p, bool mover);
     Rigidbody* body_above(const GameObject& o) const;
     template <class Fn>
     void for_each_collider_below(GameObject& root, Fn&& fn);
     void file(uint32_t index);
     void unfile(uint32_t index);
+    void refile_all();
+    size_t bucket_of(int32_t cx, int32_t cz, int layer) const;
+    void grow_grid();
     template <class Fn>
-    void for_each_near(const geom::Aabb& box, Fn&& fn);
+    void for_each_near(const geom::Aabb& box, uint32_t layers, Fn&& fn);
     template <class Fn>
-    void along_ray(Vec3 origin, Vec3 dir, float max_distance, Fn&& fn);
+    void along_ray(Vec3 origin, Vec3 dir, float max_distance, uint32_t layers, Fn&& fn);
+    // The layers a collider on `layer` may meet, either way round.
+    uint32_t meets(int layer) const;
+    void touch(uint32_t index);
+    void touch_all() { all_touched_ = true; }
     bool may_meet(const Proxy& a, const Proxy& b) const;
     bool same_character(const Proxy& a, const Proxy& b) const;
     bool passes(const Proxy& p, const QueryFilter& f) const;
@@ -272,6 +317,7 @@ private:
     Vec3 get_out(const Candidates& c, Vec3 offset, Vec3* velocity, bool upright, float walkable,
                  uint8_t* flags);
     void integrate(Rigidbody& body, float dt);
+    bool resting_alone(const Rigidbody& body, const std::vector<uint32_t>& solids) const;
     struct Moved {
         Vec3 offset{};
         uint8_t flags = 0;
@@ -285,6 +331,9 @@ private:
     void find_pairs(std::vector<Found>& out);
     void consider_pair(uint32_t i, uint32_t j, std::vector<Found>& out);
     void update_pairs(const std::vector<Found>& found);
+    void add_pair(Pair&& p);
+    Pair take_pair(uint64_t key);
+    void drop_key(uint32_t proxy, uint64_t key);
     Listeners listeners_of(Collider& c) const;
     void end_pair(Pair&& p);
     void post(Event&& e);
@@ -293,27 +342,47 @@ private:
 
     Engine& engine_;
     LayerMatrix matrix_;
+    // What each layer meets either way round, worked out for this matrix.
+    mutable LayerMatrix meets_{};
+    mutable LayerMatrix meets_of_{};
     std::array<std::string, kLayerCount> layer_names_;
     std::vector<uint64_t> ignored_;  // sorted keys of ignored collider pairs
 
     std::vector<Proxy> proxies_;
-    std::vector<uint32_t> movers_;  // proxies on bodies or controllers
-    std::vector<uint32_t> moved_;   // proxies marked dirty, to be read again
-    std::vector<Rigidbody*> bodies_;
+    std::vector<uint32_t> movers_;    // proxies on bodies or controllers
+    std::vector<uint32_t> moved_;     // proxies marked dirty, to be read again
+    std::vector<Rigidbody*> bodies_;  // in the order they came; none: a hole
+    size_t body_holes_ = 0;
     std::unordered_map<const GameObject*, Rigidbody*> body_on_;
     uint64_t next_serial_ = 1;
 
     BroadPhase broad_phase_ = BroadPhase::Grid;
     float cell_size_ = 8.0f;
-    std::vector<std::vector<uint32_t>> buckets_;
-    std::vector<uint32_t> big_;
+    // The grid: buckets hashed by cell and layer, so that a look for what
+    // one collider may meet passes over the layers it never meets.
+    std::vector<std::vector<Slot>> buckets_;
+    size_t bucket_mask_ = 0;
+    std::vector<Slot> big_;
+    std::array<uint32_t, kLayerCount> filed_on_layer_{};  // filings per layer
+    uint32_t layers_filed_ = 0;                           // layers with any
+    size_t filings_ = 0;
+    // The cells the filed colliders have spanned, to size the grid by.
+    int32_t span_x0_ = 0, span_z0_ = 0, span_x1_ = -1, span_z1_ = -1;
     uint32_t stamp_ = 0;
 
-    std::vector<Pair> pairs_;         // overlapping trigger pairs, sorted by key
-    std::vector<uint64_t> contacts_;  // touching solid pairs of the last step, sorted
-    std::vector<Found> found_;        // scratch of a step
-    std::deque<Event> events_;        // told after the step, in order
-    Candidates scratch_;              // of the one move under way
+    // Every overlap that goes on, by its key. Only the changes of a step
+    // are sorted, into the order they are told in.
+    std::unordered_map<uint64_t, Pair> pairs_;
+    std::vector<uint32_t> touched_;  // proxies to look at again (may repeat, or be stale)
+    bool all_touched_ = true;
+    float looked_offset_ = 0;  // the contact offset they were last looked at with
+    uint32_t step_ = 0;
+    std::vector<Found> found_;  // scratch of a step
+    std::vector<uint32_t> order_;
+    std::vector<uint64_t> found_keys_;
+    std::vector<uint64_t> ended_;
+    std::deque<Event> events_;  // told after the step, in order
+    Candidates scratch_;        // of the one move under way
     std::vector<uint32_t> own_scratch_;
     bool delivering_ = false;
     size_t narrow_tests_ = 0;

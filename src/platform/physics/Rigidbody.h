@@ -41,6 +41,7 @@ private:
     Vec3 pending_force_{};
     Vec3 velocity_before_{};     // at the start of the current step
     std::vector<uint32_t> own_;  // the world's indices of its colliders, this step
+    int32_t world_slot_ = -1;    // its place in the world's list of bodies
 };
 
 }  // namespace uw

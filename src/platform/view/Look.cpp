@@ -161,13 +161,14 @@ void Drawables::remove(ParticleSystem& effect) {
 
 // ---------------------------------------------------------------- the library
 
-void LookLibrary::define(std::string name, std::vector<LookPart> parts) {
+void LookLibrary::define(std::string name, std::vector<LookPart> parts, LookMap map) {
     for (Entry& e : entries_)
         if (e.name == name) {
             e.parts = std::move(parts);
+            e.map = std::move(map);
             return;
         }
-    entries_.push_back({std::move(name), std::move(parts)});
+    entries_.push_back({std::move(name), std::move(parts), std::move(map)});
 }
 
 bool LookLibrary::defined(std::string_view name) const {
@@ -179,6 +180,7 @@ Look* LookLibrary::attach(GameObject& object, std::string_view name) const {
         if (e.name == name) {
             Look& look = object.add_component<Look>();
             look.parts = e.parts;
+            look.map = e.map;
             return &look;
         }
     return nullptr;
@@ -216,11 +218,14 @@ UW_DESCRIBE(Pose, NoBase) {
         .field("parts", &Pose::parts);
 }
 
+UW_DESCRIBE(LookMap, NoBase) { d.field("kind", &LookMap::kind).field("colour", &LookMap::colour); }
+
 UW_DESCRIBE(Look, Component) {
     d.field("parts", &Look::parts)
         .field("poses", &Look::poses)
         .field("castsShadow", &Look::casts_shadow)
-        .field("shadowRadius", &Look::shadow_radius);
+        .field("shadowRadius", &Look::shadow_radius)
+        .field("map", &Look::map);
 }
 
 }  // namespace uw

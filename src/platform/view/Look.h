@@ -13,6 +13,12 @@
 // on the ground is a turn of the whole). A pose's swing rocks a part to
 // and fro once a stride: legs and arms walking. With no pose for what
 // plays, the parts stand as authored.
+//
+// A look also says what the thing stands for on a map (`map`), in the
+// words of a map's legend: a view that draws no shapes (a map of
+// characters) reads that where a renderer reads the parts. A look may
+// have a map reading and no parts at all: a place a map marks and the
+// world does not show.
 
 #include <cstdint>
 #include <string>
@@ -80,6 +86,17 @@ struct Pose {
     std::vector<PosePart> parts;
 };
 
+// What a thing stands for on a map: a kind a map's legend knows ("gunman",
+// "finish") and, where the kind leaves its colour to the thing, a colour by
+// name ("red"). The engine knows none of the words; a map draws nothing
+// for a kind its legend does not have. No kind: a map shows nothing of it.
+struct LookMap {
+    UW_RECORD(LookMap)
+    std::string kind;
+    std::string colour;
+    bool empty() const { return kind.empty(); }
+};
+
 // What plays on a thing, as a view reads it: up to two poses (a
 // cross-fade), each with how far it is into its stride (0..1, repeating).
 struct PoseBlend {
@@ -113,6 +130,7 @@ public:
     std::vector<Pose> poses;
     bool casts_shadow = false;  // a soft dark blob on the ground below it
     float shadow_radius = 0;    // metres; 0: from the parts' size
+    LookMap map;                // what it stands for on a map
 
     LookPart& add(Primitive shape, Vec3 offset, Vec3 size, Vec3 colour, std::string part = {});
     Pose& add_pose(std::string name, std::vector<std::string> clips);
@@ -162,14 +180,14 @@ private:
 };
 
 // Looks a scene attaches by name to what it makes on the fly (a muzzle
-// flash, a shot in flight): each name stands for parts the game defines
-// once.
+// flash, a shot in flight): each name stands for parts, and what they
+// stand for on a map, that the game defines once.
 class LookLibrary : public Service {
 public:
     LookLibrary() = default;
     explicit LookLibrary(Engine&) {}
 
-    void define(std::string name, std::vector<LookPart> parts);
+    void define(std::string name, std::vector<LookPart> parts, LookMap map = {});
     bool defined(std::string_view name) const;
     // The look of that name on `object`, or none for a name nobody defined.
     Look* attach(GameObject& object, std::string_view name) const;
@@ -178,6 +196,7 @@ private:
     struct Entry {
         std::string name;
         std::vector<LookPart> parts;
+        LookMap map;
     };
     std::vector<Entry> entries_;
 };

@@ -221,6 +221,16 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"drive to Zones/Drop within 86401", "within 86401 is too long: at most 86400 s (a day)"},
         {"clear Levels/Level2 within 1e9", "within 1e9 is too long: at most 86400 s (a day)"},
         {"next within 1e9", "within 1e9 is too long: at most 86400 s (a day)"},
+        {"snapshot", "snapshot needs the FILE.png to write the picture on show to"},
+        {"snapshot shot.jpg", "snapshot writes a PNG picture: its file must end in .png, got 'shot.jpg'"},
+        {"snapshot shot.png 0x0",
+         "snapshot shot.png needs a width and a height of 16 to 4096 pixels each (1280x720), got '0x0'"},
+        {"snapshot shot.png 99999x99999",
+         "snapshot shot.png needs a width and a height of 16 to 4096 pixels each (1280x720), got "
+         "'99999x99999'"},
+        {"snapshot shot.png big",
+         "snapshot shot.png needs WIDTHxHEIGHT in pixels (1280x720), each 16 to 4096, got 'big'"},
+        {"snapshot shot.png 64x36 now", "unexpected 'now' after 'snapshot shot.png 64x36'"},
     };
     for (const auto& c : cases) {
         const std::string body = c.setup ? c.line + "\nstart 90\n" : "start 90\n" + c.line + "\n";

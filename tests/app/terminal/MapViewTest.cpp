@@ -1,15 +1,22 @@
-// The mission map drawn from a small world, and the table of kinds that
-// later kinds of thing plug into.
+// The mission map drawn from a small world whose things carry the looks
+// the content gives them, and the table of kinds that later kinds of thing
+// plug into.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/terminal/MapLegend.h"
 #include "app/terminal/MapView.h"
-#include "app/terminal/MissionKinds.h"
 #include "combat/EnemyBehaviour.h"
+#include "content/Content.h"
+#include "content/kit/Civilians.h"
+#include "content/kit/Looks.h"
 #include "content/kit/Stage.h"
 #include "content/kit/Story.h"
+#include "content/kit/Zones.h"
+#include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
 #include "platform/packages/car/CarController.h"
 #include "platform/packages/fade/ScreenFade.h"
@@ -26,17 +33,22 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/view/Camera.h"
+#include "platform/view/Look.h"
+#include "profile/GameManager.h"
 #include "story/CheckTriggers.h"
 #include "story/FightingScene.h"
 #include "story/ManageCutsene.h"
 #include "story/PoliceScene.h"
 #include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 
 namespace {
 
 using uw::GameObject;
 using uw::Scene;
 using uw::Vec3;
+namespace looks = kit::looks;
+namespace on_map = kit::looks::on_map;
 
 // A kind of thing the map does not know yet, the way a later one arrives.
 class Beacon : public uw::Component {
@@ -62,6 +74,13 @@ uw::BoxCollider& box(GameObject& o, Vec3 size, bool trigger = false) {
     return b;
 }
 
+// A look that says only what the thing stands for on a map.
+uw::Look& on_the_map(GameObject& o, const std::string& kind) {
+    uw::Look& look = o.add_component<uw::Look>();
+    look.map.kind = kind;
+    return look;
+}
+
 class MapViewTest : public uw::testing::EngineTest {
 protected:
     // North is up; one column a metre, one row two; the player in the
@@ -70,11 +89,19 @@ protected:
         box(at(s, "Ground", {0, -0.5f, 0}), {100, 1, 100});
         box(at(s, "Wall", {5, 1.5f, 0}), {4, 3, 2});
         box(at(s, "Zone", {-5, 0, 4}), {3, 3, 3}, true);
-        box(at(s, "Shop", {-5, 0, -4}, "shop"), {2, 2, 2}, true);
-        GameObject& guard = at(s, "Guard", {0, 0, 6});
-        guard.add_component<uw::CharacterController>();
-        guard.add_component<uw::CharacterHealth>();
-        body = &at(s, "Body", {3, 0, 6}).add_component<uw::CharacterHealth>();
+        GameObject& shop = at(s, "Shop", {-5, 0, -4}, "shop");
+        box(shop, {2, 2, 2}, true);
+        looks::zone(shop, "shop", {2, 2, 2});
+        // Someone walking, and someone down: their own capsules are theirs,
+        // not walls.
+        GameObject& passer = at(s, "Passer", {0, 0, 6});
+        passer.add_component<uw::CharacterController>();
+        passer.add_component<uw::CharacterHealth>();
+        looks::figure(passer, looks::Figure::Civilian);
+        GameObject& fallen = at(s, "Fallen", {3, 0, 6});
+        fallen.add_component<uw::CharacterController>();
+        body = &fallen.add_component<uw::CharacterHealth>();
+        looks::figure(fallen, looks::Figure::Civilian);
         GameObject& crate = at(s, "Crate", {-2, 0.5f, 0});
         crate.add_component<uw::Rigidbody>();
         box(crate, {1, 1, 1});
@@ -82,12 +109,18 @@ protected:
         pickup.add_component<uw::ItemPickup>();
         auto& reach = pickup.add_component<uw::SphereCollider>();
         reach.is_trigger = true;
-        // Kept to hand out, lying nowhere: not on the map.
+        on_the_map(pickup, on_map::kItem);
+        // Kept to hand out, lying nowhere and with no look: not on the map.
         at(s, "Kept", {-8, 0, -6}).add_component<uw::ItemPickup>();
-        at(s, "Shot", {-3, 1, -6}).add_component<uw::Projectile>();
+        // A shot in flight, with the look the fights give it on the fly.
+        looks::define_effects(engine.service<uw::LookLibrary>());
+        GameObject& shot = at(s, "Shot", {-3, 1, -6});
+        shot.add_component<uw::Projectile>();
+        engine.service<uw::LookLibrary>().attach(shot, "Projectile");
         GameObject& player = at(s, "Player", {0, 0, 0}, "Player");
         player.transform().set_euler_angles({0, 90, 0});
         player.add_component<uw::CharacterController>();
+        looks::figure(player, looks::Figure::Player);
         beacon_object = &at(s, "Beacon", {-8, 0, 6});
     }
 
@@ -113,7 +146,7 @@ TEST_F(MapViewTest, ASmallWorldDrawsAsThePlayerWouldReadIt) {
     ASSERT_TRUE(body->is_dead());
     const std::vector<std::string> expected = {
         "",
-        "          o  x",  // a guard, and a body
+        "          o  x",  // someone walking, and someone down
         "    :::",         // a trigger zone
         "",
         "·       = →  #####  ·",  // the ground grid, a crate, the player facing east, a wall
@@ -153,14 +186,18 @@ TEST_F(MapViewTest, AgainstABuildingThePlayersArrowStaysOutsideItsEdge) {
     }
 }
 
-TEST_F(MapViewTest, ANewKindIsOneEntryAndWinsOverWhatElseItsObjectIs) {
+// A new kind of thing is what its look says it stands for on a map, and
+// one entry that draws it; whatever solid it has is its own, not a wall.
+TEST_F(MapViewTest, ANewKindIsALookAndOneEntryAndItsThingIsDrawnAsItNotAsItsShapes) {
     run([&](Scene& s) { build_world(s); });
     body->damage_by(1000);
     terminal::MapKinds kinds = terminal::mission_map_kinds();
-    kinds.add<Beacon>(terminal::kLayerCharacter + 1, "beacon", [](terminal::MapPainter& p, const Beacon& b) {
-        p.mark(b.transform().position(), b.lit ? U'B' : U'b', {});
-    });
-    // An extra kind draws besides the object's main one: a halo to the east.
+    kinds.add_look("beacon", terminal::kLayerCharacter, "beacon",
+                   [](terminal::MapPainter& p, const uw::Look& look) {
+                       const auto* b = look.game_object().get_component_in_parent<Beacon>();
+                       p.mark(look.transform().position(), b && b->lit ? U'B' : U'b', {});
+                   });
+    // An extra kind by component draws besides it: a halo to the east.
     kinds.add_extra<Beacon>(terminal::kLayerFlash, "beacon halo",
                             [](terminal::MapPainter& p, const Beacon& b) {
                                 if (b.lit) p.mark(b.transform().position() + Vec3{1, 0, 0}, U')', {});
@@ -170,14 +207,26 @@ TEST_F(MapViewTest, ANewKindIsOneEntryAndWinsOverWhatElseItsObjectIs) {
         if (b.blackout) p.dim(1);
     });
 
-    // Before the beacon exists, the guard's row as before.
+    // Before the beacon exists, the row as before.
     EXPECT_EQ(draw(kinds)[1], "          o  x");
     auto& beacon = beacon_object->add_component<Beacon>();
-    // A character that is also a beacon is drawn as the beacon.
-    beacon_object->add_component<uw::CharacterHealth>();
+    box(*beacon_object, {3, 3, 1});  // its mast
+    EXPECT_EQ(draw(kinds)[1], " ###      o  x") << "a mast and no look: a wall";
+    // The look is on its lamp, a part of it.
+    GameObject& lamp = at(*engine.active_scene(), "Lamp", {});
+    lamp.set_parent(beacon_object, false);
+    uw::Look& look = on_the_map(lamp, "beacon");
     EXPECT_EQ(draw(kinds)[1], "  b       o  x");
     beacon.lit = true;
     EXPECT_EQ(draw(kinds)[1], "  B)      o  x");
+    // A look that is off, or says what the legend has no entry for, says
+    // nothing: the mast is a wall again.
+    look.set_enabled(false);
+    EXPECT_EQ(draw(kinds)[1], " ##)      o  x");
+    look.set_enabled(true);
+    look.map.kind = "lighthouse";
+    EXPECT_EQ(draw(kinds)[1], " ##)      o  x");
+    look.map.kind = "beacon";
     beacon.blackout = true;
     for (const std::string& row : draw(kinds)) EXPECT_EQ(row, "");
     // Gone from the scene, gone from the map.
@@ -190,8 +239,18 @@ TEST_F(MapViewTest, RoadsVehiclesTheMinimapsIconsAndTheFadeShowAsTheMissionsWill
     uw::MapItem* hidden = nullptr;
     run([&](Scene& s) {
         at(s, "Road", {0, 0, -4}).add_component<uw::TrafficLane>().points = {{-10, 0, 0}, {10, 0, 0}};
-        at(s, "Car", {4, 0, 2}).add_component<uw::CarController>();
-        at(s, "Bike", {-4, 0, 2}).add_component<uw::MotorbikeController>();
+        // Each with the reach the player walks into: theirs, not a zone.
+        GameObject& car = at(s, "Car", {4, 0, 2});
+        car.add_component<uw::CarController>();
+        box(car, {4, 2, 5}, true);
+        looks::car(car, looks::colour::kVehicle);
+        GameObject& bike = at(s, "Bike", {-4, 0, 2});
+        bike.add_component<uw::MotorbikeController>();
+        box(bike, {3, 2, 3}, true);
+        // Its look leans with it, on a part of its own.
+        GameObject& lean = at(s, "Lean", {});
+        lean.set_parent(&bike, false);
+        looks::motorbike(lean);
         auto& goal = at(s, "Goal", {-8, 0, 6}).add_component<uw::MapItem>();
         goal.icon = "goal";
         goal.colour = "green";
@@ -219,36 +278,66 @@ TEST_F(MapViewTest, RoadsVehiclesTheMinimapsIconsAndTheFadeShowAsTheMissionsWill
     for (const std::string& row : draw(terminal::mission_map_kinds())) EXPECT_EQ(row, "");
 }
 
-TEST_F(MapViewTest, GunmenShowUnhurtHitAndDownAndCiviliansApart) {
-    std::vector<uw::CharacterHealth*> health;
+// Built as the content builds them: a gunman's look on his body, below
+// what the game knows of him; a civilian's on itself, its health below.
+TEST_F(MapViewTest, GunmenAndCiviliansShowWhatTheGameKnowsOfThem) {
+    const struct {
+        const char* what;
+        bool civilian;
+        float damage;
+        bool running, dead;
+        terminal::Colour colour;
+    } cases[] = {
+        {"a gunman", false, 0, false, false, terminal::Colour::Red},
+        {"a gunman hit", false, 10, false, false, terminal::Colour::Yellow},
+        {"a gunman down", false, 1000, false, false, terminal::Colour::Red},
+        {"a civilian", true, 0, false, false, terminal::Colour::Green},
+        {"a civilian running", true, 0, true, false, terminal::Colour::Yellow},
+        {"a civilian down", true, 0, false, true, terminal::Colour::White},
+        {"a passer-by", true, 0, false, false, terminal::Colour::White},
+    };
+    std::vector<EnemyBehaviour*> people;
     run([&](Scene& s) {
-        const Vec3 places[] = {{-6, 0, 2}, {-2, 0, 2}, {2, 0, 2}, {6, 0, 2}};
-        for (int k = 0; k < 4; ++k) {
-            GameObject& o = at(s, "Person" + std::to_string(k), places[k], k == 3 ? "Civilian" : "Enemy");
-            health.push_back(&o.add_component<uw::CharacterHealth>());
-            o.add_component<EnemyBehaviour>();
+        for (size_t k = 0; k + 1 < std::size(cases); ++k) {
+            const Vec3 where{-12.0f + 4.0f * static_cast<float>(k), 0, 2};
+            GameObject& o =
+                at(s, "Person" + std::to_string(k), where, cases[k].civilian ? "Civilian" : "Enemy");
+            auto& e = o.add_component<EnemyBehaviour>();
+            auto& capsule = o.add_component<uw::CharacterController>();
+            capsule.height = 1.8f;
+            capsule.center = {0, 0.9f, 0};
+            GameObject& body = at(s, "Body", {});
+            body.set_parent(&o, false);
+            e.health = &(cases[k].civilian ? body : o).add_component<uw::CharacterHealth>();
+            looks::figure(cases[k].civilian ? o : body,
+                          cases[k].civilian ? looks::Figure::Civilian : looks::Figure::Gunman);
+            people.push_back(&e);
         }
+        // Someone walking by, whom nothing scares or hurts.
+        kit::straight_walker(s, nullptr, {"Passer", {{12, 0, 2}}});
         // A gunman's gun, whose sight reaches over everyone: no zone on the map.
-        GameObject& gun = at(s, "Gun", {-6, 1, 2});
+        GameObject& gun = at(s, "Gun", {-12, 1, 2});
         gun.add_component<uw::SimpleTurret>();
         auto& sight = gun.add_component<uw::SphereCollider>();
         sight.is_trigger = true;
         sight.radius = 20;
     });
-    health[1]->damage_by(10);
-    health[2]->damage_by(1000);
-    terminal::Grid grid(21, 9);
+    for (size_t k = 0; k < people.size(); ++k) {
+        if (cases[k].damage > 0) people[k]->health->damage_by(cases[k].damage);
+        people[k]->isrun = cases[k].running;
+        people[k]->isDead = cases[k].dead;
+    }
+    terminal::Grid grid(25, 9);
     terminal::MapView view(terminal::mission_map_kinds());
     terminal::MapFrame frame;
-    frame.width = 21;
+    frame.width = 25;
     frame.height = 9;
     view.draw(grid, frame, *engine.active_scene(), engine.time());
-    EXPECT_EQ(grid.row(3), "    G   G   x   o");
+    EXPECT_EQ(grid.row(3), "G   G   x   o   o   x   o") << grid.to_text();
     for (int y = 0; y < grid.height(); ++y)
         EXPECT_EQ(grid.row(y).find(':'), std::string::npos) << "the gun's sight on row " << y;
-    EXPECT_EQ(grid.at(4, 3).style.fg, terminal::Colour::Red) << "unhurt";
-    EXPECT_EQ(grid.at(8, 3).style.fg, terminal::Colour::Yellow) << "hit";
-    EXPECT_EQ(grid.at(16, 3).style.fg, terminal::Colour::Green) << "a civilian";
+    for (size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(grid.at(4 * static_cast<int>(k), 3).style.fg, cases[k].colour) << cases[k].what;
 }
 
 TEST_F(MapViewTest, ThingsFarAwayOrHugeNeverHangOrSpillTheDrawing) {
@@ -295,54 +384,42 @@ bool in_legend(char32_t glyph) {
     return false;
 }
 
-TEST_F(MapViewTest, StoryZonesPlayerZonesAndWhatTheStoryRevealsEachHaveAGlyphInTheLegend) {
+// Every zone made through the kit says its role on the map; the bag shows
+// once the story reveals it; a story's mechanism, with no volume in the
+// world, shows nowhere.
+TEST_F(MapViewTest, ZonesTheBagAndTheStorysMechanismsShowByTheirLooksEachGlyphInTheLegend) {
     struct Case {
-        const char* what;
+        const char* name;
+        const char* tag;
         Vec3 at;
         char32_t glyph;
     };
     const std::vector<Case> cases = {
-        {"Boss", {-18, 0, 8}, U'B'},
-        {"gangsters", {-14, 0, 8}, U'g'},
-        {"drop", {-10, 0, 8}, U'D'},
-        {"carParked", {-6, 0, 8}, U'P'},
-        {"atm", {-2, 0, 8}, U'A'},
-        {"Vehicle", {2, 0, 8}, U'V'},
-        {"FinishPoint", {6, 0, 8}, U'F'},
-        {"FiringStart", {10, 0, 8}, U','},
-        {"points", {14, 0, 8}, U'?'},
-        {"part1", {18, 0, 8}, U'R'},
-        {"shop", {-18, 0, -8}, U'$'},
-        // What story zones and gunmen point at, with no icon of its own.
-        {"bag", {-10, 0, -8}, U'b'},
-        {"drop point", {-6, 0, -8}, U'D'},
-        {"parking place", {-2, 0, -8}, U'P'},
+        {"Boss", "Boss", {-18, 0, 8}, U'B'},
+        {"Gangsters", "gangsters", {-14, 0, 8}, U'g'},
+        {"Drop", "drop", {-10, 0, 8}, U'D'},
+        {"carParked", "carParked", {-6, 0, 8}, U'P'},
+        {"ATM", "atm", {-2, 0, 8}, U'A'},
+        {"FinishPoint", "FinishPoint", {6, 0, 8}, U'F'},
+        {"FiringStart", "FiringStart", {10, 0, 8}, U','},
+        {"Points1", "points", {14, 0, 8}, U'?'},
+        {"part1", "", {18, 0, 8}, U'R'},
+        {"Shop", "shop", {-18, 0, -8}, U'$'},
+        {"Watch", "Untagged", {-14, 0, -8}, U':'},  // a zone that gives orders: a trigger zone
+        {"DropReveal", "Untagged", {-6, 0, -8}, U' '},
+        {"Bag", "", {-10, 0, -8}, U'b'},
     };
-    GameObject* gunman = nullptr;
     GameObject* bag = nullptr;
     run([&](Scene& s) {
-        const auto zone = [&](const std::string& name, const std::string& tag, Vec3 p) -> GameObject& {
-            GameObject& o = at(s, name, p, tag);
-            box(o, {1, 1, 1}, true);
-            return o;
-        };
-        for (const char* role : {"Boss", "gangsters", "drop", "carParked", "atm", "Vehicle"})
-            for (const Case& c : cases)
-                if (std::string(c.what) == role) zone(role, role, c.at).add_component<CheckTriggers>();
-        zone("FinishPoint", "FinishPoint", cases[6].at);
-        zone("FiringStart", "FiringStart", cases[7].at);
-        zone("Points1", "points", cases[8].at);
-        zone("part1", {}, cases[9].at);
-        zone("Shop", "shop", cases[10].at);
-        // The bag a flagged gunman leaves, hidden until he falls; the drop
-        // point and the parking place a story zone shows later.
-        bag = &at(s, "DrugsBag", cases[11].at);
+        for (const Case& c : cases) {
+            if (std::string(c.name) == "Bag") continue;
+            GameObject& z = kit::zone(s, nullptr, c.name, c.tag, c.at, {{1, 1, 1}});
+            if (std::string(c.name) == "DropReveal")
+                for (uw::Collider* volume : z.get_components<uw::Collider>()) volume->set_enabled(false);
+        }
+        bag = &at(s, "Bag", cases.back().at);
+        looks::bag(*bag);
         bag->set_active(false);
-        gunman = &at(s, "Gunman", {10, 0, -8}, "Enemy");
-        gunman->add_component<EnemyBehaviour>().Bagpos = bag;
-        auto& story = zone("Story", {}, {14, 0, -8}).add_component<CheckTriggers>();
-        story.dropPos = &at(s, "DropPos", cases[12].at);
-        story.CarParkingPoint = &at(s, "CarParkingPoint", cases[13].at);
     });
     terminal::Grid grid(41, 13);
     terminal::MapView view(terminal::mission_map_kinds());
@@ -350,15 +427,12 @@ TEST_F(MapViewTest, StoryZonesPlayerZonesAndWhatTheStoryRevealsEachHaveAGlyphInT
     frame.width = 41;
     frame.height = 13;
     view.draw(grid, frame, *engine.active_scene(), engine.time());
-    EXPECT_EQ(seen_at(grid, frame, cases[11].at).glyph, U' ') << "the bag before it is revealed";
+    EXPECT_EQ(seen_at(grid, frame, cases.back().at).glyph, U' ') << "the bag before it is revealed";
     bag->set_active(true);
-    // The gunman who revealed it is gone from the map; the bag is not.
-    view.draw(grid, frame, *engine.active_scene(), engine.time());
-    gunman->set_active(false);
     view.draw(grid, frame, *engine.active_scene(), engine.time());
     for (const Case& c : cases) {
-        EXPECT_EQ(seen_at(grid, frame, c.at).glyph, c.glyph) << c.what << "\n" << grid.to_text();
-        EXPECT_TRUE(in_legend(c.glyph)) << c.what;
+        EXPECT_EQ(seen_at(grid, frame, c.at).glyph, c.glyph) << c.name << "\n" << grid.to_text();
+        EXPECT_TRUE(c.glyph == U' ' || in_legend(c.glyph)) << c.name;
     }
 }
 
@@ -368,10 +442,14 @@ TEST_F(MapViewTest, TheVehicleThePlayerDrivesOrRidesIsDrawnAsThePlayers) {
     run([&](Scene& s) {
         car = &at(s, "Car", {-6, 0, 0});
         car->add_component<uw::CarController>();
+        looks::car(*car, looks::colour::kVehicle);
         // What carries the player's tag may be the vehicle's own trigger.
         at(s, "Seat", {0, 0, 0}, "Player").set_parent(car, false);
         bike = &at(s, "Bike", {6, 0, 0}, "Vehicle");
         bike->add_component<uw::MotorbikeController>();
+        GameObject& lean = at(s, "Lean", {});
+        lean.set_parent(bike, false);
+        looks::motorbike(lean);
     });
     terminal::Grid grid(21, 9);
     terminal::MapView view(terminal::mission_map_kinds());
@@ -418,8 +496,9 @@ TEST_F(MapViewTest, ACutsceneDrawsItsFiguresAndTheMapLooksWhereItPlays) {
     engine.run_for(0.5);
     view.gather(*engine.active_scene());
     ASSERT_TRUE(view.focus(focus));
-    // The fight's figures stand around its middle, at the chain's place.
-    EXPECT_NEAR(focus.x, 100.25f, 0.5f);
+    // Through the fight's own camera, which looks at its figures.
+    EXPECT_EQ(uw::Camera::main(), chain.fight->find_child("Camera")->get_component<uw::Camera>());
+    EXPECT_LT(uw::distance(focus, chain.fight->transform().position()), 10) << uw::to_text(focus);
     terminal::Grid grid(21, 13);
     terminal::MapFrame frame;
     frame.width = 21;
@@ -432,10 +511,11 @@ TEST_F(MapViewTest, ACutsceneDrawsItsFiguresAndTheMapLooksWhereItPlays) {
     for (const char* name : {"Gangster1", "Gangster2", "Hero", "Friend"})
         EXPECT_EQ(figure(name), U'&') << name;
 
-    // The chase: its police cars, and the map looks through a camera of the
-    // cutscene's own once it is the main one.
+    // The chase: its police cars, seen through its own camera; and
+    // through any other camera of the cutscene's that becomes the main one.
     engine.run_for(10);
     ASSERT_TRUE(chain.police->active_in_hierarchy());
+    EXPECT_EQ(uw::Camera::main(), chain.police->find_child("PoliceCamera")->get_component<uw::Camera>());
     view.gather(*engine.active_scene());
     ASSERT_TRUE(view.focus(focus));
     grid.clear();
@@ -444,7 +524,7 @@ TEST_F(MapViewTest, ACutsceneDrawsItsFiguresAndTheMapLooksWhereItPlays) {
     const GameObject* police_car = chain.police->find_child("PoliceCar1");
     EXPECT_EQ(seen_at(grid, frame, police_car->transform().position()).glyph, U'C');
     EXPECT_EQ(seen_at(grid, frame, police_car->transform().position()).colour, terminal::Colour::Blue);
-    player_camera->get_component<uw::Camera>()->set_enabled(false);
+    chain.police->find_child("PoliceCamera")->get_component<uw::Camera>()->set_enabled(false);
     GameObject& crane = at(*engine.active_scene(), "CraneCamera", {50, 10, 0}, uw::Camera::kMainCameraTag);
     crane.transform().set_euler_angles({90, 0, 0});  // straight down
     crane.add_component<uw::Camera>();
@@ -452,6 +532,49 @@ TEST_F(MapViewTest, ACutsceneDrawsItsFiguresAndTheMapLooksWhereItPlays) {
     ASSERT_TRUE(view.focus(focus));
     EXPECT_NEAR(focus.x, 50, 0.01f);
     EXPECT_NEAR(focus.z, 0, 0.01f);
+}
+
+// What the content's looks say the missions' things are, the legend knows:
+// a kind it did not know would leave its thing off the map without a word.
+class MissionLooks : public uw::testing::GameTest {
+protected:
+    MissionLooks() {
+        register_content(engine);
+        LevelManager::Instance.reset();
+    }
+    ~MissionLooks() override { LevelManager::Instance.reset(); }
+};
+
+void looks_under(const GameObject& o, std::vector<const uw::Look*>& out) {
+    for (const uw::Look* l : o.get_components<uw::Look>()) out.push_back(l);
+    for (const GameObject* child : o.children()) looks_under(*child, out);
+}
+
+TEST_F(MissionLooks, EveryMapKindTheMissionsLooksSayTheLegendDraws) {
+    const terminal::MapKinds kinds = terminal::mission_map_kinds();
+    std::set<std::string> said;
+    for (int32_t mission = 1; mission <= 10; ++mission) {
+        SCOPED_TRACE("mission " + std::to_string(mission));
+        GameManager::Instance().CurrentLevel = mission;
+        engine.load_scene(4);
+        engine.step();
+        std::vector<const uw::Look*> looks;
+        for (const GameObject* root : engine.active_scene()->roots()) looks_under(*root, looks);
+        for (const uw::Look* l : looks) {
+            if (l->map.empty()) continue;
+            said.insert(l->map.kind);
+            EXPECT_NE(kinds.kind_of(*l), nullptr)
+                << l->game_object().path() << " says \"" << l->map.kind << "\"";
+        }
+    }
+    // The missions between them show every kind of thing the legend has
+    // for the world (a lying item only in a fixture, a shot only in flight).
+    for (const char* kind :
+         {on_map::kPlayer, on_map::kGunman,    on_map::kCivilian,  on_map::kPasserBy, on_map::kFigure,
+          on_map::kCar,    on_map::kPolice,    on_map::kMotorbike, on_map::kTraffic,  on_map::kBag,
+          on_map::kShop,   on_map::kFinish,    on_map::kGunfight,  on_map::kPickup,   on_map::kReward,
+          on_map::kBoss,   on_map::kGangsters, on_map::kDrop,      on_map::kParking,  on_map::kCashMachine})
+        EXPECT_EQ(said.count(kind), 1u) << kind;
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ GameObject& hidden(Scene& s, GameObject& parent, const std::string& name) {
 GameObject& character(Scene& s, GameObject& setup, uw::UiRect& crosshair, uw::Canvas& canvas,
                       uw::Slider& health_bar) {
     GameObject& c = kit::object(s, &setup, "Character", {}, "Player");
+    c.set_layer(uw::LayerManager::kPlayerLayer);
     c.add_component<uw::CharacterController>();
     auto& health = c.add_component<uw::CharacterHealth>();
     health.max_health = 100;

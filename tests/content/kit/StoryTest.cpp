@@ -107,6 +107,9 @@ TEST_F(KitStory, TheCutsceneChainRunsItsTimelineAndGivesTheViewBack) {
         SCOPED_TRACE(step.at);
         for (GameObject* other : {chain.fight, chain.police, chain.arrest, chain.closing})
             EXPECT_EQ(shown(other), other == step.on) << other->name();
+        const uw::Camera* main = uw::Camera::main();
+        ASSERT_TRUE(main);
+        EXPECT_EQ(main->game_object().parent(), step.on) << "seen through the scene's own camera";
     }
     ASSERT_TRUE(
         until([&] { return typed(*chain.panel) == "They took Marco. The police were in on it."; }, 8));
@@ -115,6 +118,7 @@ TEST_F(KitStory, TheCutsceneChainRunsItsTimelineAndGivesTheViewBack) {
     click("Levels/Level3/Cutscene/Closing/Screen/ClosingDialog/Next");
     click("Levels/Level3/Cutscene/Closing/Screen/ClosingDialog/Next");
     EXPECT_EQ(camera->far_clip, 300) << "the view given back";
+    EXPECT_EQ(uw::Camera::main(), camera);
     EXPECT_TRUE(gameplay->active_self());
     EXPECT_EQ(stage.header_group->alpha(), 1);
     EXPECT_TRUE(shown(manager->Levels[2].WholeInstruction.get())) << "the mission's briefing";

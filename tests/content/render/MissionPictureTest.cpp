@@ -101,4 +101,23 @@ TEST_F(MissionPictures, EachMissionShowsThePlayerFromBehindInTheMiddleOfItsStree
     }
 }
 
+// Mostly red, lit or in the shade: a gunman's jacket. Mostly blue: a
+// police car's body.
+bool gunman_red(uw::render::Image::Rgba p) { return p.r > 90 && p.r > 3 * p.g && p.r > 3 * p.b; }
+bool police_blue(uw::render::Image::Rgba p) { return p.b > 70 && p.b > 2 * p.r && p.b > p.g * 3 / 2; }
+
+TEST_F(MissionPictures, TheStorySoFarIsSeenThroughItsScenesOwnCameras) {
+    UW_OPEN_OR_SKIP(pictures, kWidth, kHeight);
+    GameManager::Instance().CurrentLevel = 1;
+    Preferences::Instance().set_CurrentPlayer(1);
+    engine.load_scene(4);
+    step_for(3);  // the fight, two seconds in: the gangsters have stopped, their rifles on the hero
+    const uw::render::Image fight = picture("story_fight");
+    EXPECT_GT(count_in(fight, 0, 1, 0, 1, gunman_red), 300) << "the two gangsters";
+    EXPECT_GT(count_in(fight, 0, 1, 0, 1, player_yellow), 150) << "the hero";
+    step_for(12);  // the chase, five seconds in: the cars pass the camera
+    const uw::render::Image chase = picture("story_chase");
+    EXPECT_GT(count_in(chase, 0, 1, 0, 1, police_blue), 1000) << "the police cars, close by";
+}
+
 }  // namespace

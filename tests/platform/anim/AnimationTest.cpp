@@ -286,6 +286,27 @@ TEST_F(AnimatorTest, ALoopInTheGraphIsCutAndToldOnce) {
         "Animator on \"Civilian\": transitions go round in a loop, stopped in state \"walk\""));
 }
 
+TEST_F(AnimatorTest, AStateWithMotionCarriesItsObjectWhileItPlaysAndRunsOnly) {
+    GameObject& o = walker->game_object();
+    o.transform().set_rotation(Quat::from_euler(0, 90, 0));  // facing east
+    walker->add_motion("run", {0, 0, 3});
+    walker->add_motion("hurt", {}, 90);
+    engine.run_frames(30);
+    EXPECT_TRUE(near(o.transform().position(), {0, 0, 0})) << "walk has no motion";
+    walker->set_bool("run", true);
+    engine.run_frames(30);
+    EXPECT_TRUE(near(o.transform().position(), {1.5f, 0, 0}, 1e-3f)) << to_text(o.transform().position());
+    walker->set_enabled(false);
+    engine.run_frames(30);
+    EXPECT_TRUE(near(o.transform().position(), {1.5f, 0, 0}, 1e-3f)) << "disabled, it holds still";
+    walker->set_enabled(true);
+    walker->set_bool("run", false);
+    walker->set_bool("hurt", true);
+    engine.run_frames(60);  // a second at 90 degrees a second: from east to south
+    EXPECT_TRUE(near(o.transform().forward(), {0, 0, -1}, 1e-3f)) << to_text(o.transform().forward());
+    EXPECT_TRUE(near(o.transform().position(), {1.5f, 0, 0}, 1e-3f));
+}
+
 TEST_F(AnimatorTest, UnknownStatesAndParametersAreErrors) {
     EXPECT_FALSE(walker->play("fly"));
     EXPECT_FALSE(walker->set_bool("jump", true));

@@ -210,6 +210,118 @@ TEST_F(NavigationTest, PutSomewhereElseItPlansAgainFromThere) {
     EXPECT_LT(distance(where(), {0, 0, 10}), 0.05f);
 }
 
+TEST_F(NavigationTest, AgentsWalkingAtEachOtherStepAsideAndBothGetThere) {
+    // Walkers on controllers, head-on along one line and across each
+    // other's way at a crossing: each keeps clear of the others and all
+    // arrive. Without avoidance the head-on pair would push chest to chest
+    // for good.
+    struct Walk {
+        Vec3 from, to;
+    };
+    const struct {
+        const char* what;
+        std::vector<Walk> walks;
+    } cases[] = {
+        // South of the ball, which is no part of the mesh.
+        {"head-on", {{{-12, 0, -16}, {12, 0, -16}}, {{12, 0, -16}, {-12, 0, -16}}}},
+        {"three at a crossing",
+         {{{-4, 0, -12}, {16, 0, -12}}, {{6, 0, -19}, {6, 0, -4}}, {{16, 0, -11}, {-4, 0, -13}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<NavAgent*> walkers;
+        run([&](Scene& s) {
+            yard(s);
+            for (size_t i = 0; i < c.walks.size(); ++i) {
+                NavAgent& a = walker(s, c.walks[i].from, ("Walker" + std::to_string(i)).c_str());
+                a.game_object().add_component<CharacterController>().radius = 0.3f;
+                a.speed = 1.5f;
+                a.radius = 0.4f;
+                walkers.push_back(&a);
+            }
+        });
+        for (size_t i = 0; i < walkers.size(); ++i) ASSERT_TRUE(walkers[i]->set_destination(c.walks[i].to));
+        float closest = 100;
+        for (int frame = 0; frame < 60 * 30; ++frame) {
+            engine.step();
+            for (size_t i = 0; i < walkers.size(); ++i)
+                for (size_t j = i + 1; j < walkers.size(); ++j) {
+                    Vec3 d = walkers[i]->transform().position() - walkers[j]->transform().position();
+                    d.y = 0;
+                    closest = std::min(closest, d.length());
+                }
+        }
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            EXPECT_FALSE(walkers[i]->has_path()) << i;
+            EXPECT_LT(distance(walkers[i]->transform().position(), c.walks[i].to), 0.1f)
+                << i << " at " << to_text(walkers[i]->transform().position());
+        }
+        EXPECT_GE(closest, 0.6f) << "they kept out of each other's way";
+    }
+}
+
+// Game code on the walker's own object that tells its agent what to do in
+// its frame step, after the crowd has stepped for the frame: sends it on
+// to the next point as soon as it arrives, or stops it a second and walks
+// it on.
+class Errands : public Component {
+    UW_COMPONENT(Errands)
+public:
+    NavAgent* agent = nullptr;
+    std::vector<Vec3> points;
+    bool halt = false;  // stops it a second on the way instead
+    size_t sent = 0;
+    std::vector<Vec3> sent_from;
+    int frames = 0;
+
+    void on_frame() override {
+        ++frames;
+        if (halt) {
+            if (frames == 40) agent->stop();
+            if (frames == 70) agent->resume();
+            if (sent == 0) send();
+            return;
+        }
+        if (!agent->has_path() && sent < points.size()) send();
+    }
+    void send() {
+        sent_from.push_back(transform().position());
+        agent->set_destination(points[sent++]);
+    }
+};
+UW_DESCRIBE(Errands, Component) {}
+
+TEST_F(NavigationTest, WhatItIsToldAfterTheCrowdHasSteppedItDoesThatVeryFrame) {
+    const std::vector<Vec3> points = {{-8, 0, -16}, {-8, 0, -8}, {4, 0, -8}, {4, 0, -16}};
+    for (const bool halt : {false, true}) {
+        SCOPED_TRACE(halt ? "stopped and walked on" : "sent on at each arrival");
+        Errands* errands = nullptr;
+        run([&](Scene& s) {
+            yard(s);
+            // Somebody else's agent comes first, so the crowd steps before
+            // the errands are run.
+            walker(s, {12, 0, -18}, "Other").speed = 1.0f;
+            GameObject& o = s.create_object("Runner");
+            o.transform().set_position({4, 0, -16});
+            errands = &o.add_component<Errands>();
+            errands->agent = &o.add_component<NavAgent>();
+            errands->points = points;
+            errands->halt = halt;
+        });
+        engine.run_frames(60 * 30);
+        const Vec3 at = errands->transform().position();
+        if (halt) {
+            EXPECT_LT(distance(at, points[0]), 0.05f) << "got there, " << to_text(at);
+            continue;
+        }
+        ASSERT_EQ(errands->sent, points.size());
+        for (size_t i = 1; i < points.size(); ++i)
+            EXPECT_LT(distance(errands->sent_from[i], points[i - 1]), 0.05f)
+                << "sent on from " << to_text(errands->sent_from[i]) << ", not from point " << i - 1;
+        EXPECT_LT(distance(at, points.back()), 0.05f) << to_text(at);
+    }
+}
+
 TEST_F(NavigationTest, TheMeshIsBakedOncePerSceneBuildAndAgainWhenTheSceneDiffers) {
     // Baked as the scene loaded, before anyone asked for a path.
     ASSERT_NE(engine.find_service<Navigation>(), nullptr);

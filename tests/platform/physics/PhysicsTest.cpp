@@ -115,6 +115,36 @@ TEST_F(PhysicsTest, LayersThatIgnoreEachOtherNeverMeet) {
     EXPECT_EQ(events.size(), 2u);
 }
 
+TEST_F(PhysicsTest, OverlapsAreKeptUntestedWhileNothingChangesAndALayerChangeCountsAtOnce) {
+    GameObject* w = nullptr;
+    run([&](Scene& s) {
+        zone(s, {0, 0, 0}, {4, 2, 4});
+        w = &walker(s, {0, -1, 0});
+        block(s, "Post", {1.5f, 1, 1.5f}, {0.2f, 2, 0.2f});
+    });
+    world().ignore_layer_collision(0, 5);
+    physics_step();
+    ASSERT_EQ(events, (std::vector<std::string>{"Zone: enter Walker", "Walker: enter Zone"}));
+    events.clear();
+    for (int i = 0; i < 5; ++i) {
+        // Put where it stands, to the bit: that is no move.
+        w->transform().set_position(w->transform().position());
+        physics_step();
+        EXPECT_EQ(world().last_narrow_tests(), 0u) << "step " << i;
+    }
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(world().trigger_pairs().size(), 1u);
+    // Onto a layer the zone's never meets, and back: the next step each time.
+    w->set_layer(5);
+    physics_step();
+    EXPECT_EQ(events, (std::vector<std::string>{"Zone: exit Walker", "Walker: exit Zone"}));
+    EXPECT_TRUE(world().trigger_pairs().empty());
+    events.clear();
+    w->set_layer(0);
+    physics_step();
+    EXPECT_EQ(events, (std::vector<std::string>{"Zone: enter Walker", "Walker: enter Zone"}));
+}
+
 TEST_F(PhysicsTest, AFallingBodyHitsTheGroundOnceAndRestsOnIt) {
     GameObject* ball = nullptr;
     run([&](Scene& s) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/packages/onfoot/Inventory.h"
@@ -22,6 +23,7 @@ UW_DESCRIBE(Character, Component) {
         .field("camera", &Character::camera)
         .field("crosshair", &Character::crosshair)
         .field("canvas", &Character::canvas)
+        .field("figure", &Character::figure)
         .field("move_input", &Character::move_input);
 }
 
@@ -85,6 +87,7 @@ void Character::on_frame() {
     } else {
         transform().set_position(transform().position() + dir * (move_speed * dt));
     }
+    if (Animator* a = figure.get()) a->set_bool(kMovingParameter, dir.sqr_length() > 0.01f);
     if (dir.sqr_length() > 1e-6f && dt > 0) {
         const Quat now = transform().rotation();
         const Quat want = Quat::look_rotation(dir);

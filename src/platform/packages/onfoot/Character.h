@@ -8,12 +8,14 @@
 // camera through the crosshair's place on the screen.
 //
 // A character not driven by the controls (a scripted one) is moved by
-// whoever sets its `move_input`.
+// whoever sets its `move_input`. Its figure's animator, when it has one,
+// is told whether it walks: its boolean "moving", every frame.
 
 #include "platform/core/Describe.h"
 
 namespace uw {
 
+class Animator;
 class Camera;
 class Canvas;
 class CharacterController;
@@ -22,6 +24,8 @@ class UiRect;
 class Character : public Component {
     UW_COMPONENT(Character)
 public:
+    static constexpr const char* kMovingParameter = "moving";
+
     float move_speed = 4;    // metres per second at full stick
     float turn_speed = 720;  // degrees per second
     float gravity = 20;      // metres per second squared
@@ -29,6 +33,7 @@ public:
     Ref<Camera> camera;     // none: the main camera
     Ref<UiRect> crosshair;  // none: shots go from the weapon's fire point
     Ref<Canvas> canvas;     // the HUD the crosshair sits on
+    Ref<Animator> figure;   // none: nobody is told how it moves
     Vec2 move_input{};      // (right, forward), each -1..1, this frame
 
     // The ray of the player's aim; false without a camera and a crosshair.

@@ -9,7 +9,9 @@ namespace uw {
 
 UW_DESCRIBE(LayerManager, Component) {
     d.field("character_layer", &LayerManager::character_layer)
-        .field("ragdoll_layer", &LayerManager::ragdoll_layer);
+        .field("ragdoll_layer", &LayerManager::ragdoll_layer)
+        .field("player_layer", &LayerManager::player_layer)
+        .field("sight_layer", &LayerManager::sight_layer);
 }
 
 LayerManager* LayerManager::find() {
@@ -25,6 +27,10 @@ void LayerManager::on_create() {
     world.set_layer_name(character_layer, "Character");
     world.set_layer_name(ragdoll_layer, "Ragdoll");
     world.ignore_layer_collision(character_layer, ragdoll_layer);
+    world.set_layer_name(player_layer, "Player");
+    world.set_layer_name(sight_layer, "Sight");
+    for (int layer = 0; layer < kLayerCount; ++layer)
+        if (layer != player_layer && layer != ragdoll_layer) world.ignore_layer_collision(sight_layer, layer);
 }
 
 void LayerManager::on_destroy() {

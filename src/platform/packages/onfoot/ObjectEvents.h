@@ -3,11 +3,16 @@
 // listens to an event of an object and stops listening again; whoever owns
 // the event raises it on its object. A listener that is destroyed, or an
 // object that is, drops its subscriptions.
+//
+// The subscriptions are kept by the object they listen to, so raising an
+// event, listening and stopping cost what that object's listeners are,
+// however many objects a scene has.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -54,9 +59,22 @@ private:
         Ref<Component> listener;
         Handler fn;
         uint32_t token;
+        const Component* listener_at;  // where the listener was, for its list of tokens
     };
-    void prune();
-    std::vector<Entry> entries_;
+    using Entries = std::vector<Entry>;
+    // The live subscriptions of `source`, in the order they came; none when
+    // it has none.
+    Entries* of(const GameObject& source);
+    const Entries* of(const GameObject& source) const;
+    void forget(uint32_t token);
+    void drop_token(const Component* listener, uint32_t token);
+    void prune_all();
+
+    std::unordered_map<const GameObject*, Entries> by_source_;
+    std::unordered_map<uint32_t, const GameObject*> source_of_;              // by token
+    std::unordered_map<const Component*, std::vector<uint32_t>> tokens_of_;  // by listener
+    size_t entries_ = 0;
+    size_t prune_at_ = 64;  // entries at which everything gone is swept out
     uint32_t next_token_ = 1;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/packages/traffic/TrafficLane.h"
 #include "platform/packages/traffic/TrafficNetwork.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -33,9 +34,18 @@ namespace {
 constexpr float kSteerAhead = 2.0f;
 // A lane handing on to lanes of no length could pass a car along forever.
 constexpr int kMaxLaneChanges = 8;
+// How many cars round a ring of cars waiting for each other are followed.
+constexpr int kMaxWaitingRing = 8;
 // A made trigger stands this far clear of the road, so it does not sit in
 // the ground's trigger contacts all day.
 constexpr float kTriggerLift = 0.2f;
+
+// Someone walking: a character controller, or a collider carried by one
+// (a civilian's body).
+bool on_foot(const RaycastHit& hit) {
+    const GameObject* o = hit.game_object();
+    return o && o->get_component_in_parent<CharacterController>() != nullptr;
+}
 
 bool has_trigger(const GameObject& o) {
     for (const Collider* c : o.get_components<Collider>())
@@ -81,6 +91,7 @@ void TrafficCar::on_disable() {
     withdrawn_ = !parking_;
     speed_ = 0;
     obstacle_ = kClear;
+    waiting_for_.reset();
 }
 
 void TrafficCar::place(TrafficLane& on, float along) {
@@ -171,10 +182,50 @@ void TrafficCar::advance(float metres) {
 }
 
 float TrafficCar::look(float reach) {
-    // From the car's middle, so that something already alongside its nose
-    // is seen too; the car's own colliders are left out.
+    // Down the lane's middle from the car's own middle, so that something
+    // already alongside its nose is seen too (a car cutting in); along both
+    // its sides from its front, for people only: someone standing in the
+    // lane off its middle is seen, someone it is already passing is not (it
+    // would wait for them for good, and they for it), and nor is a car
+    // turning across the lane's edge, which waits for it in turn.
+    const float front = size.z * 0.5f, half_width = std::max(0.0f, size.x * 0.5f);
+    seen_car_ = nullptr;
+    float nearest = cast_along(along_, along_ + front + reach, 0);
+    TrafficCar* waiting_for = seen_car_;
+    for (const float side : {half_width, -half_width}) {
+        const float person = front + cast_along(along_ + front, along_ + front + reach, side, true);
+        if (person < nearest) {
+            nearest = person;
+            waiting_for = nullptr;
+        }
+    }
+    waiting_for_ = waiting_for;
+    return nearest == kClear ? kClear : nearest - front;
+}
+
+// Whether it waits for `car`, itself or by the cars it waits for.
+bool TrafficCar::waits_for(const TrafficCar& car) const {
+    const TrafficCar* c = this;
+    for (int i = 0; i < kMaxWaitingRing; ++i) {
+        c = c->waiting_for_.get();
+        if (!c) return false;
+        if (c == &car) return true;
+    }
+    return false;
+}
+
+// Whether what a cast met is in the way: not a car that waits for this one.
+bool TrafficCar::counts(const RaycastHit& hit) const {
+    const GameObject* o = hit.game_object();
+    const TrafficCar* car = o ? o->get_component_in_parent<TrafficCar>() : nullptr;
+    return !car || !car->waits_for(*this);
+}
+
+// Metres along the way ahead from `from` to the first solid a line cast
+// `side` metres to the right of the lane's middle meets (only when it is
+// someone on foot, for `people`); the car's own colliders are left out.
+float TrafficCar::cast_along(float from, float to, float side, bool people) {
     const TrafficLane& l = *lane;
-    const float from = along_, to = along_ + size.z * 0.5f + reach;
     breaks_.clear();
     breaks_.push_back(from);
     const float len = l.length();
@@ -197,8 +248,35 @@ float TrafficCar::look(float reach) {
     Vec3 a = path_point(breaks_.front()) + lift;
     for (size_t i = 1; i < breaks_.size(); ++i) {
         const Vec3 b = path_point(breaks_[i]) + lift;
+        Vec3 off{};
+        if (side != 0) {
+            const Vec3 along = b - a;
+            const Vec3 right{along.z, 0, -along.x};
+            const float across = right.length();
+            if (across > 1e-6f) off = right * (side / across);
+        }
         RaycastHit hit;
-        if (world.linecast(a, b, hit, filter)) return passed + hit.distance - size.z * 0.5f;
+        if (world.linecast(a + off, b + off, hit, filter)) {
+            if (people) return on_foot(hit) ? passed + hit.distance : kClear;
+            if (!counts(hit)) {
+                // Past the car that waits for it, to what else is there.
+                const Vec3 d = b - a;
+                bool found = false;
+                for (const RaycastHit& h : world.raycast_all(a, d, d.length(), filter))
+                    if (counts(h)) {
+                        hit = h;
+                        found = true;
+                        break;
+                    }
+                if (!found) {
+                    passed += distance(a, b);
+                    a = b;
+                    continue;
+                }
+            }
+            if (const GameObject* o = hit.game_object()) seen_car_ = o->get_component_in_parent<TrafficCar>();
+            return passed + hit.distance;
+        }
         passed += distance(a, b);
         a = b;
     }

@@ -1,8 +1,14 @@
 #pragma once
 // A car of the road traffic: it drives its lane by itself at a cruising
-// speed, looks ahead along the lane with a line cast at half its height,
-// slows for whatever stands or drives there so as to stop a few metres
-// behind it, and goes on when the way is clear. A line cast asks the
+// speed, looks ahead along the lane with line casts at half its height
+// down the lane's middle (for whatever stands or drives there) and along
+// both its sides (for someone on foot off the middle), slows for what it
+// sees so as to stop a few metres behind it, and goes on when the way is
+// clear. Two cars that meet with each one's nose in the other's way (at a
+// crossing, where one turns across the other) would wait for each other
+// for good: a car does not count one that is already waiting for it, or
+// for a car waiting for it, and so on round, so the one that looks second
+// goes first, through the other's corner. A line cast asks the
 // physics world about every collider, so a car looks only every few
 // physics steps (the cars of a town take turns) and in between counts
 // what it saw as standing still: nearer by the way it has come, never
@@ -29,6 +35,7 @@ namespace uw {
 
 class TrafficLane;
 class TrafficSpawner;
+struct RaycastHit;
 
 class TrafficCar : public Component {
     UW_COMPONENT(TrafficCar)
@@ -69,15 +76,21 @@ public:
 
 private:
     friend class TrafficSpawner;
+    friend class TrafficNetwork;
     void join();
     void choose_next();
     void advance(float metres);
     float look(float reach);
+    float cast_along(float from, float to, float side, bool people = false);
     Vec3 path_point(float along) const;
     void set_pose();
+    bool waits_for(const TrafficCar& car) const;
+    bool counts(const RaycastHit& hit) const;
 
     Ref<TrafficLane> next_;  // where it goes after this lane, chosen on entering it
     Ref<GameObject> trigger_;
+    Ref<TrafficCar> waiting_for_;     // the car its last look stopped it for
+    TrafficCar* seen_car_ = nullptr;  // scratch: the car the middle cast met
     float along_ = 0;
     float speed_ = 0;
     float obstacle_ = kClear;
@@ -87,6 +100,7 @@ private:
     bool parking_ = false;  // a spawner is sending it back to the pool
     bool joined_ = false;   // its authored lane has had its turn
     int32_t look_countdown_ = 0;
+    int32_t network_slot_ = -1;  // its place among the network's cars
     std::vector<float> breaks_;  // scratch of the look ahead
 };
 

@@ -37,8 +37,32 @@ TrafficNetwork* TrafficNetwork::find() {
 
 void TrafficNetwork::add_lane(TrafficLane& lane) { add_once(lanes_, lane); }
 void TrafficNetwork::remove_lane(TrafficLane& lane) { drop(lanes_, lane); }
-void TrafficNetwork::add_car(TrafficCar& car) { add_once(cars_, car); }
-void TrafficNetwork::remove_car(TrafficCar& car) { drop(cars_, car); }
+void TrafficNetwork::add_car(TrafficCar& car) {
+    remove_car(car);  // one that joins again goes to the end
+    car.network_slot_ = static_cast<int32_t>(cars_.size());
+    cars_.emplace_back(&car);
+}
+
+void TrafficNetwork::remove_car(TrafficCar& car) {
+    const int32_t slot = car.network_slot_;
+    if (slot < 0 || static_cast<size_t>(slot) >= cars_.size() ||
+        cars_[static_cast<size_t>(slot)].get() != &car)
+        return;
+    cars_[static_cast<size_t>(slot)].reset();
+    car.network_slot_ = -1;
+    if (++holes_ * 2 > cars_.size()) compact_cars();
+}
+
+void TrafficNetwork::compact_cars() {
+    size_t kept = 0;
+    for (Ref<TrafficCar>& r : cars_)
+        if (TrafficCar* c = r.get()) {
+            c->network_slot_ = static_cast<int32_t>(kept);
+            cars_[kept++] = r;
+        }
+    cars_.resize(kept);
+    holes_ = 0;
+}
 
 std::vector<TrafficLane*> TrafficNetwork::lanes() const { return live(lanes_); }
 std::vector<TrafficCar*> TrafficNetwork::cars() const { return live(cars_); }

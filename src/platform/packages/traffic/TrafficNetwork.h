@@ -38,8 +38,14 @@ public:
     uint32_t take_turn() { return turns_++; }
 
 private:
+    void compact_cars();
+
     std::vector<Ref<TrafficLane>> lanes_;
+    // The cars in the order they joined; one that left leaves a hole (none),
+    // closed up once there are as many holes as cars, so that a town's cars
+    // come and go each in a step of its own.
     std::vector<Ref<TrafficCar>> cars_;
+    size_t holes_ = 0;
     uint32_t turns_ = 0;
 };
 

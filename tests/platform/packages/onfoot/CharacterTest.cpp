@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Sound.h"
 #include "platform/input/Input.h"
@@ -706,6 +707,30 @@ TEST_F(CharacterTest, APickupToCollectOnTouchGoesToWhoeverWalksIntoIt) {
     EXPECT_FALSE(box->active_self()) << "gone once collected";
 }
 
+TEST_F(CharacterTest, ItsFiguresAnimatorIsToldWhetherItWalks) {
+    Character* c = nullptr;
+    Animator* figure = nullptr;
+    run([&](Scene& s) {
+        GameObject& o = hero(s, "Hero", {0, 0, 0});
+        figure = &o.add_component<Animator>();
+        figure->add_state("Idle").add_state("Run").add_parameter(Character::kMovingParameter);
+        figure->add_transition("Idle", "Run", {{Character::kMovingParameter, true}});
+        figure->add_transition("Run", "Idle", {{Character::kMovingParameter, false}});
+        c = &o.add_component<Character>();
+        c->player_controlled = false;
+        c->figure = *figure;
+    });
+    frames(2);
+    EXPECT_EQ(figure->current_state(), "Idle");
+    c->move_input = {0, 1};
+    frames(1);
+    EXPECT_EQ(figure->current_state(), "Run");
+    c->move_input = {};
+    frames(1);
+    EXPECT_EQ(figure->current_state(), "Idle");
+    EXPECT_EQ(engine.log().error_count(), 0u);
+}
+
 // ---- the weapon change
 
 // The hero with a rifle and a shotgun beside its pistol; the pistol and
@@ -990,6 +1015,14 @@ TEST_F(CharacterTest, TheLayerManagerPutsTheMatrixBackWhenItsSceneGoes) {
     EXPECT_FALSE(world.layers_collide(8, 9)) << "the living walk through the dead";
     EXPECT_TRUE(world.layers_collide(8, 8));
     EXPECT_EQ(world.layer_named("Ragdoll"), 9);
+    // A turret's sight meets what the player may be (its character, its
+    // vehicles, its body once dead), and nothing else.
+    for (int layer = 0; layer < kLayerCount; ++layer)
+        EXPECT_EQ(world.layers_collide(LayerManager::kSightLayer, layer),
+                  layer == LayerManager::kPlayerLayer || layer == 9)
+            << layer;
+    EXPECT_EQ(world.layer_named("Sight"), LayerManager::kSightLayer);
+    EXPECT_EQ(world.layer_named("Player"), LayerManager::kPlayerLayer);
     run([&](Scene&) {}, 1);
     EXPECT_EQ(world.layer_matrix(), before);
 }

@@ -226,6 +226,29 @@ TEST_F(TrafficTest, AnOpenLaneHandsItsCarsOnOrStopsThemAtItsEnd) {
     EXPECT_NEAR(40 - 4.5f - at(*joined).x, 2.5f, 0.15f) << "queued behind it";
 }
 
+TEST_F(TrafficTest, TwoCarsMeetingAtACrossingDoNotWaitForEachOtherForGood) {
+    // They reach the crossing together, each with its nose in the other's
+    // way, whichever comes first to each car's look.
+    struct Case {
+        const char* what;
+        float east_start;  // metres west of the crossing the eastbound car starts
+    } cases[] = {{"level", 30}, {"a little behind", 30.4f}, {"a little ahead", 29.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* north = nullptr;
+        GameObject* east = nullptr;
+        run([&](Scene& s) {
+            make_lane(s, "NorthLane", {{0, 0, -100}, {0, 0, 200}});
+            make_lane(s, "EastLane", {{-100, 0, 0}, {200, 0, 0}});
+            north = &make_car(s, "North", {0, 0, -30});
+            east = &make_car(s, "East", {-c.east_start, 0, 0});
+        });
+        seconds(20);
+        EXPECT_GT(at(*north).z, 20) << "the northbound car got across";
+        EXPECT_GT(at(*east).x, 20) << "the eastbound car got across";
+    }
+}
+
 // ---- the spawner
 
 // A straight two-lane road along z and a camera driving up it, looking
