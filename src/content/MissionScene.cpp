@@ -257,16 +257,23 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
 
 // The camera behind whichever set-up is in play, one for the scene: the
 // cars and motorbikes switch it off at the wheel and on again on foot, so
-// there must be one, not one per set-up. Level with the character's chest
-// and looking level, so that the crosshair's shot carries as far as the
-// weapon does instead of meeting the ground a few metres ahead.
+// there must be one, not one per set-up. Over the right shoulder, so that
+// the crosshair at the middle of the view rests beside the character rather
+// than on its back, and looking level along its heading at shoulder height,
+// so that the crosshair's shot carries as far as the weapon does instead of
+// meeting the ground a few metres ahead (and stays below the head: a head
+// shot is the aid's to give).
 GameObject& on_foot_camera(Scene& s, GameObject& players, const City& city) {
-    GameObject& camera = kit::object(s, &players, "Camera", {0, 1.5f, -4.5f}, uw::Camera::kMainCameraTag);
+    constexpr uw::Vec3 kShoulder{0.75f, 1.5f, -3.2f};  // metres, in the character's heading
+    GameObject& camera = kit::object(s, &players, "Camera", kShoulder, uw::Camera::kMainCameraTag);
     camera.add_component<uw::Camera>();
     camera.add_component<uw::AudioListener>();
     auto& follow = camera.add_component<uw::FollowCamera>();
-    follow.offset = {0, 1.5f, -4.5f};
-    follow.look_offset = {0, 1.5f, 0};
+    follow.offset = kShoulder;
+    follow.look_offset = {kShoulder.x, kShoulder.y, 0};
+    // Beside a wall on the right, or backed against one, it comes in
+    // rather than showing the inside of the wall (and shooting from it).
+    follow.clearance = 0.2f;
     ride_traffic(s, camera, city);
     return camera;
 }

@@ -16,6 +16,7 @@
 #include "platform/audio/Sound.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/packages/onfoot/Character.h"
 #include "platform/packages/onfoot/CharacterHealth.h"
 #include "platform/packages/onfoot/Inventory.h"
 #include "platform/packages/onfoot/ShootableWeapon.h"
@@ -172,11 +173,13 @@ TEST_F(MissionScene, AGunBoughtInTheShopIsTakenUpWithTheWeaponButtonAndFiresAsIt
     engine.run_frames(3);
     ASSERT_EQ(inv.equipped->game_object().name(), "AutoMag III");
 
-    // A target at the player's chest, a few metres ahead, where the
-    // crosshair's ray goes.
-    const uw::Transform& me = inv.transform();
+    // A target a few metres ahead, where the crosshair's ray goes.
+    const uw::Character* me = inv.game_object().get_component_in_children<uw::Character>();
+    ASSERT_NE(me, nullptr);
+    uw::Vec3 eye, ray;
+    ASSERT_TRUE(me->aim_ray(eye, ray));
     uw::GameObject& target = engine.active_scene()->create_object("Target");
-    target.transform().set_position(me.position() + me.forward() * 5 + uw::Vec3{0, 1.2f, 0});
+    target.transform().set_position(eye + ray * 8);
     target.add_component<uw::BoxCollider>().size = {2, 3, 0.5f};
     auto& health = target.add_component<uw::CharacterHealth>();
     health.max_health = 1000;

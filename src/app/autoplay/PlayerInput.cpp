@@ -50,15 +50,6 @@ uw::Vec2 stick_toward(const uw::Character& player, uw::Vec3 direction, float str
     return {uw::dot(direction, right), uw::dot(direction, forward)};
 }
 
-float heading_error(const uw::Character& player, uw::Vec3 point) {
-    uw::Vec3 to = point - player.transform().position();
-    uw::Vec3 ahead = player.transform().forward();
-    to.y = ahead.y = 0;
-    if (to.sqr_length() < 1e-8f || ahead.sqr_length() < 1e-8f) return 0;
-    const float c = uw::dot(to.normalized(), ahead.normalized());
-    return std::acos(std::fmax(-1.0f, std::fmin(1.0f, c))) * uw::kRadToDeg;
-}
-
 namespace {
 
 // What the player's shots leave out: its controller's object and below.
@@ -70,7 +61,37 @@ const uw::GameObject* shooter_of(const uw::Character& player) {
 
 uw::Vec3 level(uw::Vec3 v) { return {v.x, 0, v.z}; }
 
+// How far to the right of the character's heading line its camera sits,
+// metres: over the right shoulder, the crosshair's ray runs that far aside.
+float camera_aside(const uw::Character& player) {
+    const uw::Camera* cam = player.view();
+    const uw::Vec3 ahead = level(player.transform().forward());
+    if (!cam || ahead.sqr_length() < 1e-8f) return 0;
+    const uw::Vec3 right = uw::cross(uw::Vec3::up(), ahead.normalized());
+    return uw::dot(cam->transform().position() - player.transform().position(), right);
+}
+
 }  // namespace
+
+uw::Vec3 aim_facing(const uw::Character& player, uw::Vec3 spot, uw::Vec3 point) {
+    const uw::Vec3 to = level(point - spot);
+    const float d = to.length();
+    if (d < 1e-4f) return {};
+    // Turned left of the point by the angle the camera's offset makes at
+    // that distance, the ray from beside the character meets the point.
+    const uw::Vec3 u = to / d;
+    const float sin_a = std::fmax(-1.0f, std::fmin(1.0f, camera_aside(player) / d));
+    const float cos_a = std::sqrt(1 - sin_a * sin_a);
+    return u * cos_a - uw::cross(uw::Vec3::up(), u) * sin_a;
+}
+
+float heading_error(const uw::Character& player, uw::Vec3 point) {
+    const uw::Vec3 want = aim_facing(player, player.transform().position(), point);
+    const uw::Vec3 ahead = level(player.transform().forward());
+    if (want.sqr_length() < 1e-8f || ahead.sqr_length() < 1e-8f) return 0;
+    const float c = uw::dot(want, ahead.normalized());
+    return std::acos(std::fmax(-1.0f, std::fmin(1.0f, c))) * uw::kRadToDeg;
+}
 
 uw::GameObject* in_sights(const uw::Character& player, float reach) {
     uw::Vec3 origin, direction;
@@ -84,7 +105,7 @@ uw::GameObject* in_sights(const uw::Character& player, float reach) {
 
 uw::GameObject* in_sights_from(const uw::Character& player, uw::Vec3 spot, uw::Vec3 toward, float reach) {
     const uw::Camera* cam = player.view();
-    const uw::Vec3 ahead = level(player.transform().forward()), wanted = level(toward - spot);
+    const uw::Vec3 ahead = level(player.transform().forward()), wanted = aim_facing(player, spot, toward);
     if (!cam || ahead.sqr_length() < 1e-8f || wanted.sqr_length() < 1e-8f) return nullptr;
     // The camera keeps its place in the character's heading: turned with
     // it from where it stands now to where it would stand there.

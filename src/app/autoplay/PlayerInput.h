@@ -28,9 +28,14 @@ uw::Vec3 aim_point(const uw::GameObject& target);
 // `direction` in the world, pushed as far as `strength` (0..1).
 uw::Vec2 stick_toward(const uw::Character& player, uw::Vec3 direction, float strength = 1);
 
-// How far the character's heading is from `point`, degrees on the ground
-// (0 to 180): with the camera behind it, the crosshair's ray passes over
-// the point when this is 0.
+// Which way on the ground (a unit vector; zero on the point itself) the
+// character standing at `spot` must face for the crosshair's ray at rest
+// to pass over `point`: straight at it with the camera behind, a little to
+// the left of it with the camera over the right shoulder, the nearer the
+// more.
+uw::Vec3 aim_facing(const uw::Character& player, uw::Vec3 spot, uw::Vec3 point);
+// How far the character's heading is from that facing, degrees on the
+// ground (0 to 180): the crosshair's ray passes over the point at 0.
 float heading_error(const uw::Character& player, uw::Vec3 point);
 // The light push that turns the character toward `point` while it barely
 // moves: it turns as fast as a full push would.
@@ -42,7 +47,7 @@ inline constexpr float kTurningPush = 0.05f;
 uw::GameObject* in_sights(const uw::Character& player, float reach = 100);
 
 // What the middle of the view would meet first were the player standing
-// at `spot` facing `toward`, the camera following it as it follows the
+// at `spot` lined up on `toward` (facing it as `aim_facing` says), the camera following it as it follows the
 // player now; none when it would meet nothing, or the camera would sit
 // inside something solid (the player would see no more than a wall).
 uw::GameObject* in_sights_from(const uw::Character& player, uw::Vec3 spot, uw::Vec3 toward,

@@ -468,7 +468,8 @@ Progress Face::step(Bot& bot) {
         bot.stick({});
         return Progress::Done;
     }
-    bot.stick(player_input::stick_toward(*p, to, player_input::kTurningPush));
+    bot.stick(player_input::stick_toward(*p, player_input::aim_facing(*p, p->transform().position(), point),
+                                         player_input::kTurningPush));
     return Progress::Going;
 }
 
@@ -539,7 +540,8 @@ Progress Shoot::step(Bot& bot) {
     }
     if (player_input::heading_error(*p, aim) > 1.5f) {
         hold_fire(false);
-        bot.stick(player_input::stick_toward(*p, aim - from, player_input::kTurningPush));
+        bot.stick(player_input::stick_toward(*p, player_input::aim_facing(*p, from, aim),
+                                             player_input::kTurningPush));
         return Progress::Going;
     }
     const uw::GameObject* seen = player_input::in_sights(*p, reach);

@@ -66,9 +66,12 @@ struct Bad {
 // naming anything else is told at once instead of pressing a button
 // nobody looks at. Buttons: the fire button, the driving controls (the
 // car's and the motorbike's defaults), and the hand-over's enter and exit
-// buttons of cars ("Enter", "Exit") and motorbikes ("BEnter", "BExit").
-constexpr std::string_view kButtons[] = {uw::Input::kFire, "Throttle", "Brake", "SteerLeft", "SteerRight",
-                                         "Handbrake",      "Enter",    "Exit",  "BEnter",    "BExit"};
+// buttons of cars ("Enter", "Exit") and motorbikes ("BEnter", "BExit"),
+// and the character's weapon change and reload.
+constexpr std::string_view kButtons[] = {
+    uw::Input::kFire,  "Throttle", "Brake",  "SteerLeft", "SteerRight",           "Handbrake",
+    "Enter",           "Exit",     "BEnter", "BExit",     uw::Input::kNextWeapon, uw::Input::kPreviousWeapon,
+    uw::Input::kReload};
 constexpr std::string_view kKeys[] = {uw::Input::kBackKey};
 constexpr std::string_view kAxes[] = {uw::Input::kHorizontal, uw::Input::kVertical};
 

@@ -132,7 +132,8 @@ std::string ScriptRunner::aim(const Step& s) {
             break;
         }
         const uw::Vec2 push =
-            player_input::stick_toward(*who, at - who->transform().position(), player_input::kTurningPush);
+            player_input::stick_toward(*who, player_input::aim_facing(*who, who->transform().position(), at),
+                                       player_input::kTurningPush);
         input.set_axis(uw::Input::kHorizontal, push.x);
         input.set_axis(uw::Input::kVertical, push.y);
         e.step();

@@ -11,6 +11,7 @@
 // "ESC ] 7777 ; N BEL", N counting the stretches from 1, which terminals
 // pass over. The end of that input ends play.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,36 @@
 #include "app/terminal/Terminal.h"
 
 namespace terminal {
+
+// The driver's side of a driven clock: the lines "SECONDS KEYS" it writes
+// on its descriptor, read and checked (a line too long, a time out of 0 to
+// 3600 s or a count that is not a whole number ends the input with a clear
+// failure). Shared by every screen that plays in real time.
+class ClockLines {
+public:
+    explicit ClockLines(int fd) : fd_(fd) {}
+    // The descriptor UNDERWORLD_CLOCK_FD names: -1 when it names none, and
+    // -2 with `error` set when it is not an open descriptor.
+    static int from_environment(std::string& error);
+
+    enum class Got { Line, Nothing, Over };
+    // The next line, waiting for it up to `wait_ms`: Line with its seconds
+    // and keys; Nothing yet; Over when the driver is done or wrong.
+    Got next(int wait_ms, double& seconds, uint64_t& keys);
+    // How long a stretch waits for the keys it counts on, seconds.
+    static constexpr double kKeysWait = 5;
+    bool over() const { return over_; }
+    const std::string& failure() const { return failure_; }
+
+private:
+    bool parse(const std::string& line, double& seconds, uint64_t& keys);
+    Got fail(const std::string& why);
+
+    int fd_;
+    std::string pending_;
+    bool over_ = false;
+    std::string failure_;
+};
 
 class PlayClock {
 public:

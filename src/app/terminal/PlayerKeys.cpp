@@ -1,10 +1,11 @@
 #include "app/terminal/PlayerKeys.h"
 
 #include "platform/core/Engine.h"
-#include "platform/core/TypeInfo.h"
 #include "platform/input/Input.h"
 #include "platform/input/VirtualButton.h"
 #include "platform/packages/onfoot/Character.h"
+#include "platform/packages/onfoot/Inventory.h"
+#include "platform/packages/onfoot/ShootableWeapon.h"
 #include "platform/ui/Button.h"
 
 namespace terminal {
@@ -69,14 +70,15 @@ std::string touch_virtual(uw::Engine& engine, uw::Button& b) {
 
 std::string reload(uw::Engine& engine, const OnShow& buttons, uw::Character* player) {
     if (uw::Button* b = bound_to(buttons, "Reload")) return b->click();
-    // No reload button on show: the player's own reload control.
-    if (player)
-        for (const auto& comp : player->game_object().components())
-            if (comp->type().find_operation("Reload")) {
-                const std::string why = engine.call_operation(*comp, "Reload", {}, nullptr, false);
-                return why.empty() ? why : "cannot reload: " + why;
-            }
-    return "nothing to reload";
+    // No reload button on show: the character's own reload control, pressed
+    // through the input like any control, so that a replay presses it too.
+    if (!player || !player->is_active_and_enabled()) return "nothing to reload";
+    const auto* inv = player->game_object().get_component<uw::Inventory>();
+    if (!inv || !inv->equipped) return "nothing to reload";
+    uw::Input& input = engine.service<uw::Input>();
+    input.press(uw::Input::kReload);
+    input.release(uw::Input::kReload);
+    return {};
 }
 
 }  // namespace terminal

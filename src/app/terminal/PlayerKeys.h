@@ -2,8 +2,8 @@
 // What the player's keys reach on any screen: the on-screen control a key
 // stands for, found among the buttons on show by what they do, and the
 // presses that go past the screen (a virtual button fed straight, the
-// character's own reload). Terminal play and window play press the same
-// controls for the same keys.
+// character's own reload control), always through the engine's input. Terminal play and window play press the
+// same controls for the same keys.
 
 #include <string>
 #include <string_view>
@@ -47,7 +47,8 @@ bool touch_feeds(const uw::Button& b);
 // straight. Returns why the touch was refused, empty when it was not.
 std::string touch_virtual(uw::Engine& engine, uw::Button& b);
 // The player's reload: a reload button on show, else the character's own
-// reload control. Returns why nothing reloaded, empty when it did.
+// reload control (the input's "Reload", which reloads the weapon in hand).
+// Returns why nothing could be pressed, empty when it was.
 std::string reload(uw::Engine& engine, const OnShow& buttons, uw::Character* player);
 
 }  // namespace terminal

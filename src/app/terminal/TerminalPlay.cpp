@@ -45,14 +45,14 @@ constexpr int kMaxRows = 400;
 
 int clamp_size(int n, int most) { return n < 1 ? 1 : n > most ? most : n; }
 
-constexpr const char* kVirtualButtons[] = {"Enter", "BEnter",     "Exit",
-                                           "BExit", "NextWeapon", "PreviousWeapon"};
+constexpr const char* kVirtualButtons[] = {"Enter",      "BEnter",         "Exit",  "BExit",
+                                           "NextWeapon", "PreviousWeapon", "Reload"};
 
 constexpr const char* kHelp =
     "  N            click button N\n"
     "  w [S]        let S seconds pass (default 1, at most 3600)\n"
     "  tap NAME     tap a virtual button (Enter, BEnter, Exit, BExit, NextWeapon,\n"
-    "               PreviousWeapon)\n"
+    "               PreviousWeapon, Reload)\n"
     "  back         press the back key\n"
     "  log          show the last diagnostic lines\n"
     "  look         show the screen again\n"
@@ -251,8 +251,8 @@ int play_lines(uw::Engine& engine, const std::string& dir, const PlayOptions& op
             for (const char* v : kVirtualButtons) known = known || name == v;
             if (!known) {
                 std::printf(
-                    "   tap needs a virtual button: Enter, BEnter, Exit, BExit, NextWeapon or "
-                    "PreviousWeapon%s\n",
+                    "   tap needs a virtual button: Enter, BEnter, Exit, BExit, NextWeapon, "
+                    "PreviousWeapon or Reload%s\n",
                     name.empty() ? "" : (", not '" + name + "'").c_str());
                 continue;
             }

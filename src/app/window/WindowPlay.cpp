@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
+#include "app/terminal/PlayClock.h"
 #include "app/window/Audio.h"
 #include "app/window/Fonts.h"
 #include "app/window/Gl.h"
@@ -252,8 +254,17 @@ public:
     }
     WindowSession& session() { return session_; }
     int run();
+    // Play on a test's clock (see terminal/PlayClock.h): each stretch waits
+    // for the keys and clicks it counts on, runs its game time frame by
+    // frame as fast as they go, draws, and says so ("window: clock N").
+    int run_driven(terminal::ClockLines& clock);
 
 private:
+    // One frame's worth of the loop but the picture: the game's time, what
+    // it wrote, what the window did, the sound.
+    void tick(double real_seconds);
+    // The window's events until `ms` pass or `until` holds.
+    void pump(int ms, const std::function<bool()>& until);
     void handle(const SDL_Event& e);
     void window_event(const SDL_WindowEvent& e);
     void report_log();
@@ -272,6 +283,7 @@ private:
     Target view_;
     bool quit_ = false;
     bool turning_ = false;
+    uint64_t presses_ = 0;  // keys and mouse buttons gone down or up, repeats aside
     uint64_t log_seen_ = 0;
     int scene_ = -1;
 };
@@ -312,6 +324,9 @@ void WindowLoop::window_event(const SDL_WindowEvent& e) {
 
 void WindowLoop::handle(const SDL_Event& e) {
     float x = 0, y = 0;
+    if (((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat) || e.type == SDL_MOUSEBUTTONDOWN ||
+        e.type == SDL_MOUSEBUTTONUP)
+        ++presses_;
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -420,6 +435,27 @@ void WindowLoop::draw() {
     SDL_GL_SwapWindow(sdl_.window);
 }
 
+void WindowLoop::tick(double real_seconds) {
+    session_.advance(real_seconds);
+    report_log();
+    const WindowSession::Cues cues = session_.take_cues();
+    report(cues);
+    sound_.follow(engine_, session_, static_cast<int>(cues.clicked.size()), cues.typed);
+}
+
+void WindowLoop::pump(int ms, const std::function<bool()>& until) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    SDL_Event e;
+    while (!quit_ && !until()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0) break;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(left, 10)))) handle(e);
+    }
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
 int WindowLoop::run() {
     using Clock = std::chrono::steady_clock;
     view_ = game_view(sdl_.window);
@@ -429,12 +465,8 @@ int WindowLoop::run() {
         while (SDL_PollEvent(&e)) handle(e);
         if (quit_) break;
         const auto now = Clock::now();
-        session_.advance(std::chrono::duration<double>(now - last).count());
+        tick(std::chrono::duration<double>(now - last).count());
         last = now;
-        report_log();
-        const WindowSession::Cues cues = session_.take_cues();
-        report(cues);
-        sound_.follow(engine_, session_, static_cast<int>(cues.clicked.size()), cues.typed);
         if (session_.hidden()) {
             // Nothing to draw; wait for the window to come back.
             SDL_WaitEventTimeout(nullptr, 100);
@@ -446,6 +478,38 @@ int WindowLoop::run() {
         const double spent = std::chrono::duration<double>(Clock::now() - now).count();
         if (spent < kMinFrameSeconds)
             std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameSeconds - spent));
+    }
+    return 0;
+}
+
+int WindowLoop::run_driven(terminal::ClockLines& clock) {
+    view_ = game_view(sdl_.window);
+    draw();
+    uint64_t stretches = 0;
+    while (!quit_ && !session_.wants_quit()) {
+        double seconds = 0;
+        uint64_t presses = 0;
+        terminal::ClockLines::Got got = terminal::ClockLines::Got::Nothing;
+        while (!quit_ && got == terminal::ClockLines::Got::Nothing) {
+            pump(0, [] { return true; });
+            got = clock.next(20, seconds, presses);
+        }
+        if (quit_ || got == terminal::ClockLines::Got::Over) break;
+        pump(static_cast<int>(terminal::ClockLines::kKeysWait * 1000), [&] { return presses_ >= presses; });
+        // Frame by frame: the events that come meanwhile land between frames.
+        const double frame = engine_.frame_time();
+        for (double left = seconds; left > 1e-9 && !quit_ && !session_.wants_quit(); left -= frame) {
+            pump(0, [] { return true; });
+            tick(std::min(left, frame));
+        }
+        draw();
+        glFinish();
+        std::fprintf(stderr, "window: clock %llu\n", static_cast<unsigned long long>(++stretches));
+        std::fflush(stderr);
+    }
+    if (!clock.failure().empty()) {
+        std::fprintf(stderr, "underworld play: %s\n", clock.failure().c_str());
+        return 2;
     }
     return 0;
 }
@@ -462,5 +526,14 @@ int window_play(uw::Engine& engine, const PlayOptions& options, const std::vecto
     if (!loop->init(why)) return -1;
     for (const std::string& n : notices) loop->session().notify(n, 10);
     loop->session().notify("H shows the keys", 6);
+    const int fd = terminal::ClockLines::from_environment(why);
+    if (fd == -2) {
+        std::fprintf(stderr, "underworld play: %s\n", why.c_str());
+        return 2;
+    }
+    if (fd >= 0) {
+        terminal::ClockLines clock(fd);
+        return loop->run_driven(clock);
+    }
     return loop->run();
 }

@@ -38,6 +38,9 @@ public:
     // it carries, on the frame the press begins.
     static constexpr std::string_view kNextWeapon = "NextWeapon";
     static constexpr std::string_view kPreviousWeapon = "PreviousWeapon";
+    // A character's reload of the weapon in hand, on the frame the press
+    // begins: the reload key where the screen has no reload button.
+    static constexpr std::string_view kReload = "Reload";
 
     Input() = default;
     explicit Input(Engine&) {}

@@ -196,19 +196,19 @@ TEST_F(RunCommand, MalformedLinesAreRefusedBeforeAnythingRuns) {
         {"platform Bogus", "unknown platform 'Bogus': the known ones are Android, IPhonePlayer", true},
         {"press Jump",
          "unknown button 'Jump': the known ones are Fire, Throttle, Brake, SteerLeft, SteerRight, Handbrake, "
-         "Enter, Exit, BEnter, BExit"},
+         "Enter, Exit, BEnter, BExit, NextWeapon, PreviousWeapon, Reload"},
         {"release enter",
          "unknown button 'enter': the known ones are Fire, Throttle, Brake, SteerLeft, SteerRight, "
          "Handbrake, "
-         "Enter, Exit, BEnter, BExit"},
+         "Enter, Exit, BEnter, BExit, NextWeapon, PreviousWeapon, Reload"},
         {"hold Shoot for 1",
          "unknown button 'Shoot': the known ones are Fire, Throttle, Brake, SteerLeft, SteerRight, "
          "Handbrake, "
-         "Enter, Exit, BEnter, BExit"},
-        {"tap Reload",
-         "unknown button 'Reload': the known ones are Fire, Throttle, Brake, SteerLeft, SteerRight, "
+         "Enter, Exit, BEnter, BExit, NextWeapon, PreviousWeapon, Reload"},
+        {"tap Horn",
+         "unknown button 'Horn': the known ones are Fire, Throttle, Brake, SteerLeft, SteerRight, "
          "Handbrake, "
-         "Enter, Exit, BEnter, BExit"},
+         "Enter, Exit, BEnter, BExit, NextWeapon, PreviousWeapon, Reload"},
         {"key down Esc", "unknown key 'Esc': the known one is Escape"},
         {"key up Space", "unknown key 'Space': the known one is Escape"},
         {"axis Sideways 1", "unknown axis 'Sideways': the known ones are Horizontal, Vertical"},
@@ -484,7 +484,7 @@ TEST_F(RunCommand, TheThumbsTapAndHoldButtonsAndSayWhyTheyCannotAim) {
     const char* mission_lines[] = {
         ":3: Levels/Level9/Compound is inactive",
         ":4: no object 'Nowhere' in the active scene",
-        ":5: still not aimed at City/Buildings/Block11 after 0.05 s: 78.44394 degrees off",
+        ":5: still not aimed at City/Buildings/Block11 after 0.05 s: 77.73264 degrees off",
         "0 passed, 3 failed",
     };
     for (const char* l : mission_lines) EXPECT_TRUE(has(m.out, l)) << l << "\n" << m.out;

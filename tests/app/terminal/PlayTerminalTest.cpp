@@ -240,6 +240,10 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     // Fire once: a bullet leaves the clip.
     pty.type(" ");
     EXPECT_TRUE(pty.wait_for("Pistol 11/12", 3)) << vt.text();
+    // R reloads it (the HUD has no reload button: the character's own
+    // reload, which the replay below must press too).
+    pty.type("r");
+    EXPECT_TRUE(pty.wait_for("Pistol 12/12", 5)) << vt.text();
 
     // Esc pauses; the pause panel covers the HUD's button.
     pty.type("\x1b");
@@ -261,6 +265,8 @@ TEST(PlayTerminal, FromTheConsentQuestionIntoAMissionMovingFiringPausingAndQuitt
     std::vector<std::filesystem::path> replays;
     for (const auto& e : std::filesystem::directory_iterator(dir + "/replays")) replays.push_back(e.path());
     ASSERT_EQ(replays.size(), 1u);
+    EXPECT_NE(uw::testing::read_file(replays[0].string()).find("press Reload"), std::string::npos)
+        << "the reload key went past the input, so the replay cannot press it";
     const uw::testing::ProgramRun played =
         uw::testing::run_underworld("replay '" + replays[0].string() + "'");
     EXPECT_EQ(played.code, 0) << played.out;

@@ -89,7 +89,8 @@ TEST(Play, AWaitTooLongOrNotANumberAndUnknownTapsAreRefusedAndTheGameGoesOn) {
           "w 1e300 is too long: at most 3600 s (an hour) at once", "w needs a number of seconds, got 'nan'",
           "w needs a number of seconds, got 'inf'", "w needs a number of seconds above 0, got '-1'",
           "w needs a number of seconds, got 'soon'",
-          "tap needs a virtual button: Enter, BEnter, Exit, BExit, NextWeapon or PreviousWeapon, not 'Horn'",
+          "tap needs a virtual button: Enter, BEnter, Exit, BExit, NextWeapon, PreviousWeapon or Reload, not "
+          "'Horn'",
           "that line is too long (at most 4096 characters)"})
         EXPECT_NE(p.out.find(said), std::string::npos) << said << "\n" << p.out;
     // The game went on: the half second passed.

@@ -1,7 +1,10 @@
 // `underworld play --window` as a player plays it: on an X server of the
 // test's own (Xvfb), its mouse and keys pressed there (xdotool), its
 // window photographed (ImageMagick's import), the game's own state read
-// from its diagnostic lines. From a fresh data folder: the consent
+// from its diagnostic lines. It plays on a clock the test drives
+// (UNDERWORLD_CLOCK_FD): each stretch of game time runs once the keys and
+// clicks sent before it are in, as fast as its frames go, so the test
+// takes what the frames take rather than the seconds they stand for. From a fresh data folder: the consent
 // question, the main menu, mission and vehicle selection, mission 1's
 // story and briefing, a walk up the street to the friend, shots, the pause
 // panel; then the window closed.
@@ -15,10 +18,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "content/Content.h"
@@ -44,8 +47,9 @@ bool have(const char* tool) {
 class Child {
 public:
     Child(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-        int err[2];
+        int err[2], clock[2];
         if (pipe(err) != 0) return;
+        if (pipe(clock) != 0) return;
         std::vector<char*> argv, envp;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -56,13 +60,18 @@ public:
         if (pid_ == 0) {
             dup2(err[1], 2);
             dup2(err[1], 1);
+            dup2(clock[0], 3);
             close(err[0]);
             close(err[1]);
+            close(clock[0]);
+            close(clock[1]);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(err[1]);
+        close(clock[0]);
         fd_ = err[0];
+        clock_ = clock[1];
         fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
     }
     ~Child() {
@@ -71,8 +80,33 @@ public:
             waitpid(pid_, nullptr, 0);
         }
         if (fd_ >= 0) close(fd_);
+        if (clock_ >= 0) close(clock_);
     }
     bool started() const { return pid_ > 0; }
+
+    // Runs `seconds` of game time once `presses` keys and mouse buttons in
+    // all (downs and ups) have come in, and waits for its picture.
+    bool run(double seconds, int presses) {
+        const std::string line = std::to_string(seconds) + " " + std::to_string(presses) + "\n";
+        if (write(clock_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
+        // Looked for apart from the lines a test waits for, which it leaves.
+        const std::string mark = "window: clock " + std::to_string(++stretches_);
+        const auto until = Clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            for (; clock_seen_ < lines_.size(); ++clock_seen_)
+                if (lines_[clock_seen_] == mark) return true;
+            if (Clock::now() >= until || !pump(0.05)) return false;
+        }
+    }
+    // Runs half a second at a time, up to `seconds`, until a line not seen
+    // before holds `text`.
+    bool run_until(const std::string& text, double seconds, int presses) {
+        for (double t = 0; t < seconds; t += 0.5) {
+            if (!run(0.5, presses)) return false;
+            if (wait_for(text, 0)) return true;
+        }
+        return false;
+    }
     pid_t pid() const { return pid_; }
 
     // Reads what it wrote for up to `seconds`, until a line not seen
@@ -137,6 +171,9 @@ private:
 
     pid_t pid_ = -1;
     int fd_ = -1;
+    int clock_ = -1;
+    int stretches_ = 0;
+    size_t clock_seen_ = 0;
     bool exited_ = false;
     std::string partial_;
     std::vector<std::string> lines_;
@@ -182,15 +219,24 @@ public:
         const std::string cmd = "DISPLAY=" + display_ + " " + command + " >/dev/null 2>&1";
         return std::system(cmd.c_str());
     }
-    void click(int x, int y) const {
+    // Each counts the presses it makes: a button or key going down, and up.
+    void click(int x, int y) {
         run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        presses += 2;
     }
-    void key(const std::string& k) const { run("xdotool key " + k); }
-    void hold(const std::string& k, double seconds) const {
+    void key(const std::string& k) {
+        run("xdotool key " + k);
+        presses += 2;
+    }
+    void key_down(const std::string& k) {
         run("xdotool keydown " + k);
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        run("xdotool keyup " + k);
+        ++presses;
     }
+    void key_up(const std::string& k) {
+        run("xdotool keyup " + k);
+        ++presses;
+    }
+    int presses = 0;
 
 private:
     pid_t pid_ = -1;
@@ -285,67 +331,75 @@ TEST(WindowPlay, FromConsentIntoMissionOneWalkingFiringPausingAndClosing) {
     // as the program's; the window's own code is leak-checked in process.
     Child game({bin, "play", "--window", "--verbose", "--data-dir", data.path()},
                {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "HOME=" + data.path(),
-                "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"});
+                "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0", "UNDERWORLD_CLOCK_FD=3"});
     ASSERT_TRUE(game.started());
+    const auto run = [&](double seconds) { return game.run(seconds, x.presses); };
+    const auto run_until = [&](const std::string& text, double seconds) {
+        return game.run_until(text, seconds, x.presses);
+    };
 
     // The consent question, its buttons where their rectangles put them.
-    ASSERT_TRUE(game.wait_for("window: scene 0", 20)) << game.tail();
-    game.settle(1.5);
+    ASSERT_TRUE(run_until("window: scene 0", 5)) << game.tail();
+    ASSERT_TRUE(run(1.5)) << game.tail();
     const Box yes = drawn_at(scene_index::kLoading, "Canvas/Consent/Panel/Yes");
     expect_button_drawn(photograph(x, "consent"), yes, "Yes");
     x.click(yes.cx(), yes.cy());
-    ASSERT_TRUE(game.wait_for("window: pressed Canvas/Consent/Panel/Yes", 5)) << game.tail();
+    ASSERT_TRUE(run_until("window: pressed Canvas/Consent/Panel/Yes", 2)) << game.tail();
 
     // The main menu, after the loading texts.
-    ASSERT_TRUE(game.wait_for("window: scene 1 (MainMenu)", 20)) << game.tail();
-    game.settle(1);
+    ASSERT_TRUE(run_until("window: scene 1 (MainMenu)", 20)) << game.tail();
+    ASSERT_TRUE(run(1)) << game.tail();
     const Shot menu = photograph(x, "menu");
     for (const char* name : {"Play", "FreeCoins", "Shop", "RateUs", "MoreGames", "PrivacyPolicy"})
         expect_button_drawn(menu, drawn_at(scene_index::kMainMenu, std::string("Canvas/Menu/") + name), name);
     EXPECT_GT(menu.count(0, 0, kWidth, 20, dark), kWidth * 15) << "the backdrop above the title";
     const Box play = drawn_at(scene_index::kMainMenu, "Canvas/Menu/Play");
     x.click(play.cx(), play.cy());
-    ASSERT_TRUE(game.wait_for("window: scene 2", 10)) << game.tail();
+    ASSERT_TRUE(run_until("window: scene 2", 10)) << game.tail();
 
     // Mission 1 in the carousel's focus, then the first vehicle.
-    game.settle(1);
+    ASSERT_TRUE(run(1)) << game.tail();
     const Box first = drawn_at(scene_index::kLevelSelection, "Canvas/Carousel/Strip/Level1");
     x.click(first.cx(), first.cy());
-    ASSERT_TRUE(game.wait_for("window: pressed Canvas/Carousel/Strip/Level1", 5)) << game.tail();
-    ASSERT_TRUE(game.wait_for("window: scene 3", 10)) << game.tail();
-    game.settle(1);
+    ASSERT_TRUE(run_until("window: pressed Canvas/Carousel/Strip/Level1", 2)) << game.tail();
+    ASSERT_TRUE(run_until("window: scene 3", 10)) << game.tail();
+    ASSERT_TRUE(run(1)) << game.tail();
     const Box ride = drawn_at(scene_index::kVehicleSelection, "Canvas/Play");
     x.click(ride.cx(), ride.cy());
-    ASSERT_TRUE(game.wait_for("window: scene 4 (Mission)", 15)) << game.tail();
+    ASSERT_TRUE(run_until("window: scene 4 (Mission)", 15)) << game.tail();
 
     // The story so far plays first; its closing lines read with Enter
     // bring the briefing, whose Play starts the mission.
     bool read = false;
     for (int k = 0; k < 60 && !read; ++k) {
         x.key("Return");
-        read = game.wait_for("storylineDialogEnd: 1", 1);
+        read = run_until("storylineDialogEnd: 1", 1);
     }
     ASSERT_TRUE(read) << game.tail();
-    game.settle(1);
+    ASSERT_TRUE(run(1)) << game.tail();
     const Box brief = drawn_at(scene_index::kMission, "Canvas/WholeInstruction/Mission1/Close", 60);
     x.click(brief.cx(), brief.cy());
-    ASSERT_TRUE(game.wait_for("window: pressed Canvas/WholeInstruction/Mission1/Close", 5)) << game.tail();
+    ASSERT_TRUE(run_until("window: pressed Canvas/WholeInstruction/Mission1/Close", 2)) << game.tail();
 
     // Up the street to the old friend, 25 m, with the walk key held: he pays.
-    x.hold("w", 6.5);
-    EXPECT_TRUE(game.wait_for("mystring: Your cut is in: 1000 coins.", 8)) << game.tail();
+    x.key_down("w");
+    ASSERT_TRUE(run(6.5)) << game.tail();
+    x.key_up("w");
+    EXPECT_TRUE(run_until("mystring: Your cut is in: 1000 coins.", 8)) << game.tail();
     // Shots with the fire key held: each spends a bullet, which the game
     // counts in its log.
-    x.hold("space", 1.2);
+    x.key_down("space");
+    ASSERT_TRUE(run(1.2)) << game.tail();
+    x.key_up("space");
+    ASSERT_TRUE(run(0.5)) << game.tail();
     EXPECT_TRUE(game.wait_for_line(
         [](const std::string& l) {
             const size_t at = l.find("] ");
             return at != std::string::npos && at + 2 < l.size() &&
                    l.find_first_not_of("0123456789", at + 2) == std::string::npos;
         },
-        3))
+        0))
         << "no bullet spent: " << game.tail();
-    game.settle(0.5);
     const Shot hud = photograph(x, "mission");
     // The HUD's texts along the top (the clock, the coins, the aids), and
     // the health bar, green.
@@ -356,11 +410,15 @@ TEST(WindowPlay, FromConsentIntoMissionOneWalkingFiringPausingAndClosing) {
                         [](Shot::Pixel p) { return p.g > 150 && p.g > p.r + 60; }),
               (health.x1 - health.x0) * 4)
         << "the health bar";
+    // R reloads what the shots spent (the HUD has no reload button: the
+    // character's own reload, which the replay below must press too).
+    x.key("r");
+    ASSERT_TRUE(run(2)) << game.tail();
 
     // The pause panel over the scene: its buttons on top, the rest dimmed.
     x.key("Escape");
-    ASSERT_TRUE(game.wait_for("window: pressed Canvas/HUD/Pause", 5)) << game.tail();
-    game.settle(0.5);
+    ASSERT_TRUE(run_until("window: pressed Canvas/HUD/Pause", 2)) << game.tail();
+    ASSERT_TRUE(run(0.5)) << game.tail();
     const Shot paused = photograph(x, "paused");
     expect_button_drawn(paused, drawn_at(scene_index::kMission, "Canvas/Pause/Resume", 60), "Resume");
     // Clear of the panel's buttons and of the HUD's.
@@ -371,6 +429,20 @@ TEST(WindowPlay, FromConsentIntoMissionOneWalkingFiringPausingAndClosing) {
     kill(game.pid(), SIGTERM);
     EXPECT_EQ(game.exit_status(10), 0) << game.tail();
     EXPECT_FALSE(uw::testing::read_file(data.file("settings.save")).empty());
+
+    // The session left its replay beside the saves: every key and click
+    // went through the game's input, so played back it writes the same log
+    // and ends the same way.
+    std::vector<std::filesystem::path> replays;
+    for (const auto& e : std::filesystem::directory_iterator(data.file("replays")))
+        replays.push_back(e.path());
+    ASSERT_EQ(replays.size(), 1u);
+    EXPECT_NE(uw::testing::read_file(replays[0].string()).find("press Reload"), std::string::npos)
+        << "the reload key went past the input";
+    const uw::testing::ProgramRun played =
+        uw::testing::run_underworld("replay '" + replays[0].string() + "'");
+    EXPECT_EQ(played.code, 0) << played.out;
+    EXPECT_NE(played.out.find("replay: as the session went: the same "), std::string::npos) << played.out;
 }
 
 // Where `play` plays, by what the command line and the surroundings say.

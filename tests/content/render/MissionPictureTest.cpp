@@ -85,17 +85,20 @@ int count_in(const uw::render::Image& image, float x0, float x1, float y0, float
     return n;
 }
 
-TEST_F(MissionPictures, EachMissionShowsThePlayerFromBehindInTheMiddleOfItsStreet) {
+TEST_F(MissionPictures, EachMissionShowsThePlayerOverTheShoulderInItsStreet) {
     UW_OPEN_OR_SKIP(pictures, kWidth, kHeight);
     for (int n = 1; n <= 10; ++n) {
         play(n, 2);
         const uw::render::Image image = picture("mission_" + std::to_string(n));
-        // The follow camera looks at the player's chest from behind: the
-        // figure stands in the middle, below the middle of the picture.
-        const int middle = count_in(image, 0.45f, 0.55f, 0.5f, 0.8f, player_yellow);
-        EXPECT_GT(middle, 40) << "mission " << n;
-        EXPECT_GT(middle, count_in(image, 0, 1, 0, 1, player_yellow) * 3 / 4)
+        // The follow camera looks past the player's right shoulder: the
+        // figure stands left of the middle, and the crosshair in the middle
+        // rests on what lies ahead, not on the player's back.
+        const int left = count_in(image, 0.25f, 0.47f, 0.35f, 0.95f, player_yellow);
+        EXPECT_GT(left, 40) << "mission " << n;
+        EXPECT_GT(left, count_in(image, 0, 1, 0, 1, player_yellow) * 3 / 4)
             << "mission " << n << ": the player's colour is mostly there";
+        EXPECT_EQ(count_in(image, 0.48f, 0.52f, 0.45f, 0.55f, player_yellow), 0)
+            << "mission " << n << ": the player stands under the crosshair";
         EXPECT_GT(pictures.stats().culled, 0)
             << "mission " << n << ": the city behind the camera is not drawn";
     }

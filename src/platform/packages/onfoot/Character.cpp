@@ -74,6 +74,8 @@ void Character::on_frame() {
             // The change first: a press of both fires the weapon taken up.
             if (input.button_pressed(Input::kNextWeapon)) inv->equip_next();
             if (input.button_pressed(Input::kPreviousWeapon)) inv->equip_previous();
+            if (input.button_pressed(Input::kReload))
+                if (ShootableWeapon* gun = inv->equipped.get()) gun->start_reload();
             if (input.fire_held())
                 if (ShootableWeapon* gun = inv->equipped.get()) gun->fire();
         }

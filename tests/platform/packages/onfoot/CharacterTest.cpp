@@ -895,18 +895,73 @@ TEST_F(Walking, ACharacterWithNothingUnderItFalls) {
     EXPECT_LT(me->transform().position().y, -5);
 }
 
-TEST_F(Walking, TheFollowCameraKeepsBehindAndAboveTheCharacter) {
-    run([&](Scene& s) {
-        build(s);
-        make_ground(s);
-        cam->add_component<FollowCamera>().target = me;
-    });
-    me->transform().set_position({5, 0, 5});
-    me->transform().set_euler_angles({0, 90, 0});
-    frames(1);
-    EXPECT_TRUE(near(cam->transform().position(), {0.5f, 2.5f, 5}, 1e-3f));
-    const Vec3 look = (Vec3{5, 1.5f, 5} - cam->transform().position()).normalized();
-    EXPECT_TRUE(near(cam->transform().forward(), look, 1e-3f));
+// Behind and above, looking down at the chest; or over the right shoulder,
+// its look kept in the heading too, so it looks level along the heading
+// rather than across at the character.
+TEST_F(Walking, TheFollowCameraKeepsItsPlaceAndLookInTheCharactersHeading) {
+    struct Case {
+        const char* name;
+        Vec3 offset, look_offset, position, look_at;
+    } cases[] = {
+        {"behind", {0, 2.5f, -4.5f}, {0, 1.5f, 0}, {0.5f, 2.5f, 5}, {5, 1.5f, 5}},
+        {"over the shoulder", {0.75f, 1.5f, -3.2f}, {0.75f, 1.5f, 0}, {1.8f, 1.5f, 4.25f}, {5, 1.5f, 4.25f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run([&](Scene& s) {
+            build(s);
+            make_ground(s);
+            auto& follow = cam->add_component<FollowCamera>();
+            follow.target = me;
+            follow.offset = c.offset;
+            follow.look_offset = c.look_offset;
+        });
+        me->transform().set_position({5, 0, 5});
+        me->transform().set_euler_angles({0, 90, 0});
+        frames(1);
+        EXPECT_TRUE(near(cam->transform().position(), c.position, 1e-3f));
+        const Vec3 look = (c.look_at - cam->transform().position()).normalized();
+        EXPECT_TRUE(near(cam->transform().forward(), look, 1e-3f));
+    }
+}
+
+// A wall between the character and the camera's place brings the camera in
+// to keep its clearance from the wall, still looking along the heading; with
+// no clearance asked for, or no wall, it stays where its offset says.
+TEST_F(Walking, TheFollowCameraComesInFromAWallBetweenItAndTheCharacter) {
+    struct Case {
+        const char* name;
+        bool wall;
+        float clearance;
+        float x;  // where the camera ends up along the heading's line
+    } cases[] = {
+        {"no wall", false, 0.2f, 1.8f},
+        {"a wall, no clearance asked for", true, 0, 1.8f},
+        {"a wall behind", true, 0.2f, 3.6f + 0.2f * 3.2f / 3.2867f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run([&](Scene& s) {
+            build(s);
+            make_ground(s);
+            if (c.wall) {
+                auto& wall = s.create_object("Wall");
+                wall.transform().set_position({3.5f, 2, 5});
+                wall.add_component<BoxCollider>().size = {0.2f, 4, 10};
+            }
+            auto& follow = cam->add_component<FollowCamera>();
+            follow.target = me;
+            follow.offset = {0.75f, 1.5f, -3.2f};
+            follow.look_offset = {0.75f, 1.5f, 0};
+            follow.clearance = c.clearance;
+        });
+        me->transform().set_position({5, 0, 5});
+        me->transform().set_euler_angles({0, 90, 0});
+        frames(1);
+        EXPECT_NEAR(cam->transform().position().x, c.x, 0.02f);
+        EXPECT_NEAR(cam->transform().position().y, 1.5f, 1e-3f);
+        EXPECT_TRUE(near(cam->transform().forward(), {1, 0, 0}, 1e-3f)) << "looking along the heading";
+    }
 }
 
 // A thumb that steers toward a point as it sees it through the camera,
