@@ -233,17 +233,29 @@ float gun_length(const Look& look) {
     return hi - lo;
 }
 
-// Both hands on the gun, the gun level and pointing ahead: a pistol held
-// out in both hands; a long gun's stock at the right shoulder, the body
-// turned a little to bring the left hand under its barrel.
-void aiming(uw::Pose& p, const Look& look) {
+// The figure's height over 1.8 m, from where its right shoulder is.
+float scale_of(const Look& look) {
     const LookPart* arm = named_part(look, "arm_right");
-    if (!arm) return;
-    const float k = (arm->offset + arm->pivot).y / 1.45f;  // the figure's height over 1.8 m
+    return arm ? (arm->offset + arm->pivot).y / 1.45f : 1;
+}
+
+bool holds_long_gun(const Look& look) { return gun_length(look) > 0.5f * scale_of(look); }
+
+// Both hands on the gun: a pistol held out in both hands, level; a long
+// gun's stock at the right shoulder, the body turned a little to bring the
+// left hand under its barrel, the muzzle `lowered` degrees below level
+// (0: aimed).
+void holding(uw::Pose& p, const Look& look, float lowered) {
+    if (!named_part(look, "arm_right")) return;
+    const float k = scale_of(look);
     const float length = gun_length(look);
-    const bool long_gun = length > 0.5f * k;
-    const Vec3 right = (long_gun ? Vec3{0.17f, 1.4f, 0.34f} : Vec3{0.05f, 1.27f, 0.5f}) * k;
-    const Vec3 left = (long_gun ? Vec3{0.17f, 1.36f, 0.54f} : Vec3{-0.01f, 1.24f, 0.46f}) * k;
+    const bool long_gun = holds_long_gun(look);
+    const uw::Quat pitch = uw::Quat::from_euler({long_gun ? lowered : 0.0f, 0, 0});
+    const Vec3 ahead = pitch * Vec3{0, 0, 1};
+    // The stock stays at the shoulder as the muzzle goes down.
+    const Vec3 right = long_gun ? Vec3{0.17f, 1.4f, 0.34f} * k + (ahead - Vec3{0, 0, 1}) * (0.33f * k)
+                                : Vec3{0.05f, 1.27f, 0.5f} * k;
+    const Vec3 left = long_gun ? right + pitch * Vec3{0, -0.04f, 0.2f} * k : Vec3{-0.01f, 1.24f, 0.46f} * k;
     const float twist = long_gun ? 35.0f : 0.0f;
     const uw::Quat turn = uw::Quat::from_euler({0, twist, 0});
     if (long_gun) p.parts.push_back(moved("body", {0, twist, 0}));
@@ -254,8 +266,21 @@ void aiming(uw::Pose& p, const Look& look) {
     if (length <= 0) return;
     // The grip, where the hanging hand holds it, into the right hand.
     const Vec3 joint = Vec3{kShoulder, 1.45f, 0} * k, grip = Vec3{kShoulder, 0.85f, 0} * k;
-    const Vec3 ahead = pointing({0, 0, 1});
-    p.parts.push_back({"gun", right - (joint + uw::Quat::from_euler(ahead) * (grip - joint)), ahead, {}});
+    const Vec3 laid_along = pointing(ahead);
+    p.parts.push_back(
+        {"gun", right - (joint + uw::Quat::from_euler(laid_along) * (grip - joint)), laid_along, {}});
+}
+
+void aiming(uw::Pose& p, const Look& look) { holding(p, look, 0); }
+
+// On the move a long gun is carried at the ready in both hands, its muzzle
+// down, instead of swinging in one hand; the legs stride as they do.
+void carried_at_the_ready(uw::Pose& p, const Look& look) {
+    if (!holds_long_gun(look)) return;
+    std::erase_if(p.parts, [](const uw::PosePart& q) {
+        return q.part.starts_with("arm") || q.part.starts_with("forearm") || q.part == "gun";
+    });
+    holding(p, look, 35);
 }
 
 // A pose that names an arm and not its forearm moves the whole arm.
@@ -284,11 +309,13 @@ void figure_poses(Look& look) {
     walk.parts = {moved("leg_left", {}, {28, 0, 0}), moved("leg_right", {}, {-28, 0, 0}),
                   moved("arm_left", {}, {-22, 0, 0}), moved("arm_right", {}, {22, 0, 0}),
                   moved("gun", {}, {22, 0, 0})};
+    carried_at_the_ready(walk, look);  // before the next pose moves the poses
     uw::Pose& run = pose(look, "run", {"Run", "Run2", "InjuryRun", "run"}, 0.7f);
     run.rotation = {10, 0, 0};
     run.parts = {moved("leg_left", {-10, 0, 0}, {42, 0, 0}), moved("leg_right", {-10, 0, 0}, {-42, 0, 0}),
                  moved("arm_left", {-20, 0, 0}, {-40, 0, 0}), moved("arm_right", {-20, 0, 0}, {40, 0, 0}),
                  moved("gun", {-20, 0, 0}, {40, 0, 0})};
+    carried_at_the_ready(run, look);
     uw::Pose& hit = pose(look, "hit", {"hit", "HittedStand", "HittedShootPos", "Hurt"});
     hit.rotation = {-14, 0, 0};
     hit.parts = {moved("arm_left", {-20, 0, -40}), moved("arm_right", {-20, 0, 40}),

@@ -4,8 +4,8 @@
 // drawn from the side and the front.
 //
 // With UW_PICTURES=DIR in the environment the figures are also drawn
-// there (holds_front.png, and holds_side_0.png to holds_side_4.png: the
-// gunman, then the player with each gun), to look at.
+// there (holds_front.png, and holds_side_0.png to holds_side_5.png: a
+// gunman walking, one aiming, then the player with each gun), to look at.
 
 #include <cmath>
 #include <cstdlib>
@@ -50,13 +50,13 @@ Placed placed(const uw::Look& look, const std::string& part, const uw::PoseBlend
 
 class FigureHolds : public uw::testing::EngineTest {
 protected:
-    uw::Look& figure(const std::string& name, looks::Figure who, Vec3 at) {
+    uw::Look& figure(const std::string& name, looks::Figure who, Vec3 at, const char* clip = "ShootStand") {
         uw::GameObject& o = object(name);
         o.transform().set_position(at);
         uw::Look& look = looks::figure(o, who);
         auto& clips = o.add_component<uw::AnimationPlayer>();
-        clips.add_clip("ShootStand", 1, uw::WrapMode::Loop);
-        clips.play("ShootStand");
+        clips.add_clip(clip, 1, uw::WrapMode::Loop);
+        clips.play(clip);
         return look;
     }
     // The player's figure with that gun on a weapon's object under it, as
@@ -101,6 +101,16 @@ TEST_F(FigureHolds, ALongGunRestsAtTheShoulderWithTheLeftHandUnderItsBarrel) {
     EXPECT_GT(left.last.z, right.last.z + 0.15f) << "the left hand ahead of the right";
     EXPECT_LT(left.last.y, gun.hi.y - 0.05f) << "under the gun";
     EXPECT_NEAR(left.last.x, (gun.lo.x + gun.hi.x) / 2, 0.08f) << "under its barrel, not beside it";
+
+    // Walking, it is carried in both hands, its muzzle down: not swung in one.
+    uw::PoseBlend walk;
+    walk.first = gunman.pose_for("Walking");
+    walk.first_phase = 0.25f;  // a swing at its widest
+    const Placed carried = placed(gunman, "gun", walk), hand = placed(gunman, "forearm_left", walk);
+    EXPECT_GT(carried.hi.z - carried.lo.z, 0.6f) << "pointing ahead and down, not hanging";
+    EXPECT_GT(hand.last.z, 0.3f) << "the left hand on it";
+    EXPECT_LT(carried.hi.y, 1.5f) << "its stock at the shoulder, not raised";
+    EXPECT_LT(carried.lo.y, 1.0f) << "its muzzle down";
 }
 
 TEST_F(FigureHolds, EachOfThePlayersGunsIsHeldAsItsKind) {
@@ -128,10 +138,11 @@ TEST_F(FigureHolds, EachOfThePlayersGunsIsHeldAsItsKind) {
     }
     // Seen from the side and from the front, with a gunman aiming beside them.
     figure("Gunman", looks::Figure::Gunman, {-3, 0, 0});
+    figure("Walker", looks::Figure::Gunman, {-6, 0, 0}, "Walking");
     UW_OPEN_OR_SKIP(pictures, 640, 360);
     draw_from("holds_front", {0, 1.3f, 6.5f}, {0, 180, 0});
-    for (int i = -1; i < 4; ++i)
-        draw_from("holds_side_" + std::to_string(i + 1), {static_cast<float>(i) * 3 + 1.8f, 1.3f, 0.4f},
+    for (int i = -2; i < 4; ++i)
+        draw_from("holds_side_" + std::to_string(i + 2), {static_cast<float>(i) * 3 + 1.8f, 1.3f, 0.4f},
                   {0, -90, 0});
 }
 
