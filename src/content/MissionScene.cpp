@@ -577,9 +577,11 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
         .bind(controller, "LevelManager", "MainMenu");
 
     // The coin shop opens here from the shop zone. Buying the AutoMag II
-    // shows an objective on the HUD.
+    // shows an objective on the HUD. It stays up in every later mission,
+    // whatever gun is in hand then, so it names none.
     GameObject& shop_objective =
-        kit::text(s, &hud, "ShopObjective", "New objective: put the AutoMag II to work on the gunmen.", false)
+        kit::text(s, &hud, "ShopObjective", "New objective: put the guns you bought to work on the gunmen.",
+                  false)
             .game_object();
     kit::place(shop_objective, {0, 200}, {900, 40});
     CoinShopOptions shop_options;
