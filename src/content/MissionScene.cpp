@@ -378,7 +378,8 @@ void build_missions(Scene& s, const kit::Stage& stage, GameObject& canvas, GameO
         GameObject& briefing = full_screen_panel(s, &briefings, "Mission" + number);
         uw::Text& title = placed_text(s, briefing, "Title", "Mission " + number, {0, 210}, {1000, 90});
         uw::Text& text = placed_text(s, briefing, "Text", {}, {0, 20}, {1000, 240});
-        uw::Button& play = labelled_button(s, &briefing, "Close", "Play", {0, -210});
+        // Below the hints, which show over the briefing.
+        uw::Button& play = labelled_button(s, &briefing, "Close", "Play", {0, -265});
         play.bind(m.game_object(), "LevelManager", "HideInstruction");
 
         missions::Context c{n,        s,    stage, root, canvas,
