@@ -50,7 +50,7 @@ void WindowSession::draw_hud(Painter& painter, UiPainter& ui, float width, float
 
     const std::string mission = "<b>Mission " + std::to_string(hud_.mission) +
                                 "</b>   <color=#ffdb73>Objectives</color> " + std::to_string(hud_.objectives);
-    ui.text_in(at(-470, 288, 340, 34), mission, true, 20 * k, kWhite, Align::Left, alpha);
+    ui.text_in(at(-455, 288, 350, 34), mission, true, 20 * k, kWhite, Align::Left, alpha);
 
     // The shield under the health bar.
     const UiNode* health = nullptr;

@@ -70,8 +70,9 @@ TEST_F(ScreenLayout, TheConsentPanelLeavesTheFictionLineClear) {
     expect_apart({{"Canvas/Disclaimer", "Canvas/Consent/Panel"}});
 }
 
-// Mission 1's briefing with the hints over it, and the friend's reward
-// panel over the HUD's buttons down either side and the minimap.
+// Mission 1's briefing with the hints over it, the friend's reward panel
+// over the HUD's buttons down either side and the minimap, and the failure
+// panel's buttons over the HUD's dimmed ones.
 TEST_F(ScreenLayout, TheMissionsPanelsLeaveTheControlsClear) {
     GameManager::Instance().CurrentLevel = 1;
     open(scene_index::kMission, 5);
@@ -80,7 +81,11 @@ TEST_F(ScreenLayout, TheMissionsPanelsLeaveTheControlsClear) {
     show("Canvas/Hints/Bubble");
     show("Canvas/RewardMessage");
     show("Canvas/HUD/HumanControls");
-    expect_apart({{"Canvas/Hints", "Canvas/WholeInstruction/Mission1/Close"},
+    show("Canvas/LevelFailed");
+    expect_apart({{"Canvas/LevelFailed/Info", "Canvas/HUD/HumanControls"},
+                  {"Canvas/LevelFailed/Retry", "Canvas/HUD/Weapon"},
+                  {"Canvas/LevelFailed/Info", "Canvas/LevelFailed/Title"},
+                  {"Canvas/Hints", "Canvas/WholeInstruction/Mission1/Close"},
                   {"Canvas/RewardMessage", "Canvas/HUD/Weapon"},
                   {"Canvas/RewardMessage", "Canvas/HUD/AutoAimAid"},
                   {"Canvas/RewardMessage", "Canvas/HUD/Minimap"},
