@@ -37,11 +37,11 @@ protected:
         session = std::make_unique<window::WindowSession>(engine);
         for (int f = 0; f < frames; ++f) session->advance(engine.frame_time());
     }
-    // Shows `path` as the game would at that moment.
+    // Shows `path` (and what holds it) as the game would at that moment.
     void show(const std::string& path) {
         uw::GameObject* o = engine.active_scene()->find_path(path);
         ASSERT_NE(o, nullptr) << path;
-        o->set_active(true);
+        for (; o; o = o->parent()) o->set_active(true);
     }
     window::PixelBox box(const std::string& path) {
         const uw::GameObject* o = engine.active_scene()->find_path(path);
@@ -97,6 +97,7 @@ TEST_F(ScreenLayout, TheMissionsPanelsLeaveTheControlsClear) {
 TEST_F(ScreenLayout, TheWeaponReadoutLiesBetweenTheMinimapAndTheBanner) {
     GameManager::Instance().CurrentLevel = 1;
     open(scene_index::kMission, 5);
+    show("Levels/Level1/Cutscene/Fight");
     for (const Size s : kSizes) {
         session->look(s.w, s.h);
         const float k = session->layout().canvas_scale();
@@ -104,6 +105,10 @@ TEST_F(ScreenLayout, TheWeaponReadoutLiesBetweenTheMinimapAndTheBanner) {
         EXPECT_FALSE(overlap(readout, window::banner_strip_box(s.w, s.h, k))) << s.w;
         EXPECT_FALSE(overlap(readout, box("Canvas/HUD/Minimap"))) << s.w;
         EXPECT_GE(readout.y1, s.h * 0.9f) << "along the bottom, at " << s.w;
+        // The story's captions read above the strip too.
+        EXPECT_FALSE(
+            overlap(box("Levels/Level1/Cutscene/Fight/Caption/Text"), window::banner_strip_box(s.w, s.h, k)))
+            << s.w;
     }
 }
 
