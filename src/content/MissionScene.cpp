@@ -539,9 +539,10 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     for (const missions::Entry& entry : catalogue) {
         if (!entry.failure_hint) continue;
         GameObject& p = kit::panel(s, &failed, "Info" + std::to_string(entry.number), false);
-        kit::place(p, {0, 40}, {820, 260});
-        placed_text(s, p, "Text", entry.failure_hint, {0, 40}, {760, 140});
-        kit::place(kit::toggle_button(s, &p, "Close", p, false).game_object(), {0, -80}, {200, 64});
+        // Between the panel's title and its buttons.
+        kit::place(p, {0, 46}, {820, 210});
+        placed_text(s, p, "Text", entry.failure_hint, {0, 30}, {760, 110});
+        kit::place(kit::toggle_button(s, &p, "Close", p, false).game_object(), {0, -60}, {200, 64});
         hint_panels.emplace_back(entry.number, &p);
         if (uw::Ref<GameObject>* named = hint_field(m, entry.number)) *named = p;
     }

@@ -82,7 +82,10 @@ TEST_F(ScreenLayout, TheMissionsPanelsLeaveTheControlsClear) {
     show("Canvas/RewardMessage");
     show("Canvas/HUD/HumanControls");
     show("Canvas/LevelFailed");
-    expect_apart({{"Canvas/LevelFailed/Info", "Canvas/HUD/HumanControls"},
+    show("Canvas/LevelFailed/Info3");
+    expect_apart({{"Canvas/LevelFailed/Info3", "Canvas/LevelFailed/Retry"},
+                  {"Canvas/LevelFailed/Info3", "Canvas/LevelFailed/Title"},
+                  {"Canvas/LevelFailed/Info", "Canvas/HUD/HumanControls"},
                   {"Canvas/LevelFailed/Retry", "Canvas/HUD/Weapon"},
                   {"Canvas/LevelFailed/Info", "Canvas/LevelFailed/Title"},
                   {"Canvas/Hints", "Canvas/WholeInstruction/Mission1/Close"},
@@ -113,11 +116,14 @@ TEST_F(ScreenLayout, TheWeaponReadoutLiesBetweenTheMinimapAndTheBanner) {
 }
 
 // The main menu's shop: the page of the item on show under the row of
-// tabs, and over the menu it opened on.
+// tabs, and over the menu it opened on; the rating panel under the title.
 TEST_F(ScreenLayout, TheShopsPageLiesUnderItsTabs) {
     open(scene_index::kMainMenu, 5);
     show("Canvas/ShopPanel");
-    expect_apart({{"Canvas/ShopPanel/Items", "Canvas/ShopPanel/Tabs"}});
+    show("Canvas/RateUs");
+    expect_apart({{"Canvas/ShopPanel/Items", "Canvas/ShopPanel/Tabs"},
+                  {"Canvas/RateUs/Close", "Canvas/RateUs/RateUsBox"},
+                  {"Canvas/RateUs", "Canvas/Title"}});
     session->look(1280, 720);
     const uw::GameObject* shop = engine.active_scene()->find_path("Canvas/ShopPanel");
     ASSERT_NE(shop, nullptr);
