@@ -149,7 +149,8 @@ void UiPainter::panel(const UiNode& n) {
         return;
     }
     painter_.round_box(n.box, 16 * k, kEdge.with_alpha(n.alpha));
-    painter_.round_box(n.box.inset(std::max(1.0f, 2 * k)), 14 * k, kBackdrop.with_alpha(n.alpha));
+    const Rgba fill = n.covers ? Rgba{kBackdrop.r, kBackdrop.g, kBackdrop.b, 1} : kBackdrop;
+    painter_.round_box(n.box.inset(std::max(1.0f, 2 * k)), 14 * k, fill.with_alpha(n.alpha));
 }
 
 void UiPainter::bar(const PixelBox& box, float fill, Rgba colour, float alpha) {
@@ -253,7 +254,7 @@ void UiPainter::image(const UiNode& n, const UiState& s) {
     if (sprite == "dialog") {
         painter_.round_box(n.box, 16 * n.scale, kEdge.with_alpha(a));
         painter_.round_box(n.box.inset(std::max(1.0f, 2 * n.scale)), 14 * n.scale,
-                           Rgba{kBackdrop.r, kBackdrop.g, kBackdrop.b, 0.96f * a});
+                           Rgba{kBackdrop.r, kBackdrop.g, kBackdrop.b, (n.covers ? 1 : 0.96f) * a});
         return;
     }
     if (terminal::Rgba8 c; terminal::rgba_by_name(sprite, c)) {
