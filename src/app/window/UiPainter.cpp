@@ -5,8 +5,10 @@
 
 #include "app/terminal/Grid.h"
 #include "app/terminal/RichText.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/math/Math.h"
+#include "platform/packages/minimap/MapItem.h"
 #include "platform/packages/minimap/Minimap.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -380,6 +382,31 @@ MapArrow map_arrow(float heading_degrees, float size) {
     return d;
 }
 
+// The package lists only what lies within the map's range, but a goal
+// farther off is where the player must go: it sits on the rim the way it
+// lies, so the map still points the way however far the drive strays.
+void UiPainter::far_goals(const uw::Minimap& m, float cx, float cy, float rim, float alpha) {
+    const uw::GameObject* t = m.target.get();
+    const uw::Engine* e = uw::Engine::current_or_null();
+    const uw::MapItems* items = e ? e->find_service<uw::MapItems>() : nullptr;
+    if (!t || !items) return;
+    const uw::Vec3 centre = t->transform().position();
+    const float turn = m.rotate_with_target ? t->transform().euler_angles().y * uw::kDegToRad : 0.0f;
+    const float c = std::cos(turn), s = std::sin(turn);
+    for (const uw::MapItem* item : items->all()) {
+        if (item->icon != "goal" || !item->on_map()) continue;
+        const uw::Vec3 p = item->transform().position();
+        const float dx = p.x - centre.x, dz = p.z - centre.z;
+        const float d = std::hypot(dx, dz);
+        if (!(d > m.range)) continue;
+        const float mx = (dx * c - dz * s) / d, my = (dx * s + dz * c) / d;
+        const float x = cx + mx * rim, y = cy - my * rim;
+        const Rgba colour = named_colour(item->colour).with_alpha(alpha);
+        painter_.ring(x, y, 8, colour);
+        painter_.disc(x, y, 3, colour);
+    }
+}
+
 void UiPainter::minimap(const UiNode& n) {
     const uw::Minimap& m = *n.minimap;
     const float a = n.alpha;
@@ -413,6 +440,7 @@ void UiPainter::minimap(const UiNode& n) {
             painter_.disc(x, y, e.icon == "enemy" ? 5 : 4, c);
         }
     }
+    far_goals(m, cx, cy, radius - 8, a);
     // You: an arrow the way the map's target faces (on foot or at the wheel).
     if (const uw::GameObject* t = m.target.get()) {
         const MapArrow d = map_arrow(m.rotate_with_target ? 0 : t->transform().euler_angles().y, 10);

@@ -62,6 +62,7 @@ private:
     void button(const UiNode& n, const UiState& s);
     void slider(const UiNode& n);
     void minimap(const UiNode& n);
+    void far_goals(const uw::Minimap& m, float cx, float cy, float rim, float alpha);
     void crosshair(const PixelBox& box, float alpha, bool on_target);
     void bar(const PixelBox& box, float fill, Rgba colour, float alpha);
 
