@@ -58,7 +58,7 @@ bool CombatRules::damage_step(uw::CharacterHealth& health, const uw::Damage& dam
     health.set_shield(health.shield() - from_shield);
     const float rest = damage.amount - from_shield;
     if (health.health() <= 0) return true;
-    uw::debug_log("here: " + uw::format_float(health.health()) + uw::to_text(&health.game_object()));
+    uw::debug_log("here: " + uw::format_float(health.health()) + " " + uw::to_text(&health.game_object()));
     if (EnemyBehaviour* enemy = enemy_of(health))
         enemy->Hurt();
     else if (health.game_object().get_component<uw::Animator>())

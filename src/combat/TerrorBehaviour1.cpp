@@ -231,6 +231,9 @@ void TerrorBehaviour1::DeadAction() {
 
 uw::Sequence TerrorBehaviour1::AttackPlayer() {
     shootcount = 0;
+    // The target is logged when the loop takes it up, not at every step: a
+    // line a frame per gunman buries the rest of the log.
+    const uw::GameObject* logged = nullptr;
     while (uw::GameObject* player = target.get()) {
         uw::Transform& me = transform();
         const uw::Vec3 at = me.position();
@@ -240,7 +243,10 @@ uw::Sequence TerrorBehaviour1::AttackPlayer() {
         if (level.sqr_length() > 1e-8f)
             me.set_rotation(uw::slerp(me.rotation(), uw::Quat::look_rotation(level),
                                       rotInterpolation * uw::engine().delta_time()));
-        uw::debug_log("target: " + combat::transform_text(player));
+        if (player != logged) {
+            uw::debug_log("target: " + combat::transform_text(player));
+            logged = player;
+        }
 
         bool relocating = false;
         if (uw::distance(there, at) < shotRange) {

@@ -65,6 +65,7 @@ using uw::Vec3;
 constexpr Vec2 kFullScreen{1280, 720};
 constexpr int kVehicles = 3;
 constexpr float kPlayerHealth = 100;
+constexpr float kPlayerHeight = 1.85f;  // metres, the figure drawn
 
 // The district of the city each mission plays in, mission 1 first.
 // The drivable cars carry a child tagged this and their name: a traffic
@@ -118,6 +119,15 @@ T& top_row(T& element, int slot) {
     return element;
 }
 
+// How a gun of the shop looks in the player's hands.
+kit::looks::Gun gun_look(const settings::Gun& gun) {
+    const std::string_view type = gun.item_type;
+    if (type == "AssaultRifle") return kit::looks::Gun::Rifle;
+    if (type == "MachineGun") return kit::looks::Gun::MachineGun;
+    if (type == "Shotgun") return kit::looks::Gun::Shotgun;
+    return kit::looks::Gun::Pistol;
+}
+
 // A gun on the character, named as the player knows it.
 uw::ShootableWeapon& weapon(Scene& s, GameObject& character, const std::string& name,
                             const settings::Gun& gun) {
@@ -135,6 +145,7 @@ uw::ShootableWeapon& weapon(Scene& s, GameObject& character, const std::string& 
     // What the fights show, by the looks of kit::looks::define_effects().
     w.muzzle_flash = "MuzzleFlash";
     w.hit_effect = "HitSpark";
+    kit::looks::held_gun(o, gun_look(gun), kPlayerHeight);
     return w;
 }
 
@@ -225,8 +236,8 @@ GameObject& player_setup(Scene& s, GameObject& players, int vehicle, const Hud& 
     walker.canvas = hud.canvas;
     character.add_component<PlayerLife>().healthBar = hud.health;
     character.add_component<uw::MapItem>().icon = "player";
-    kit::looks::figure(character, kit::looks::Figure::Player, 1.85f);
-    // Its figure runs while it moves, the pistol held ready.
+    kit::looks::figure(character, kit::looks::Figure::Player, kPlayerHeight);
+    // Its figure runs while it moves, the gun in hand held ready.
     auto& figure = character.add_component<uw::Animator>();
     figure.add_state("Idle").add_state("Run").add_parameter(uw::Character::kMovingParameter);
     figure.add_transition("Idle", "Run", {{uw::Character::kMovingParameter, true}});
@@ -566,9 +577,11 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
         .bind(controller, "LevelManager", "MainMenu");
 
     // The coin shop opens here from the shop zone. Buying the AutoMag II
-    // shows an objective on the HUD.
+    // shows an objective on the HUD. It stays up in every later mission,
+    // whatever gun is in hand then, so it names none.
     GameObject& shop_objective =
-        kit::text(s, &hud, "ShopObjective", "New objective: put the AutoMag II to work on the gunmen.", false)
+        kit::text(s, &hud, "ShopObjective", "New objective: put the guns you bought to work on the gunmen.",
+                  false)
             .game_object();
     kit::place(shop_objective, {0, 200}, {900, 40});
     CoinShopOptions shop_options;

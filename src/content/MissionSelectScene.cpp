@@ -1,5 +1,6 @@
 #include "content/MissionSelectScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "content/MenuKit.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/HorizontalScroll.h"
 #include "platform/ui/UiCollider.h"
+#include "profile/GameManager.h"
 
 namespace {
 constexpr float kButtonSpacing = 250;
@@ -25,7 +27,8 @@ void build_mission_select_scene(uw::Scene& scene, int count) {
     kit::place(kit::text(scene, &canvas, "Title", "Choose a mission").game_object(), {0, 300}, {800, 80});
 
     // The carousel: the strip of buttons slides under a fixed focus area in
-    // the middle; mission 1 starts in focus.
+    // the middle. It opens on the mission the game is set to play: the one
+    // chosen last, or, after a mission's Next, the one it has just opened.
     auto& carousel = kit::panel(scene, &canvas, "Carousel", true, {1000, 320});
     auto& strip =
         kit::panel(scene, &carousel, "Strip", true, {kButtonSpacing * static_cast<float>(count), 300});
@@ -35,6 +38,9 @@ void build_mission_select_scene(uw::Scene& scene, int count) {
     scroll.max_offset = 0;
     scroll.step = kButtonSpacing;
     scroll.speed = 1000;
+    const int32_t current = std::clamp(GameManager::Instance().CurrentLevel, int32_t{1}, int32_t{count});
+    strip.get_component<uw::UiRect>()->anchored_position.x =
+        -kButtonSpacing * static_cast<float>(current - 1);
 
     for (int32_t n = 1; n <= count; ++n) {
         auto& b = kit::button(scene, &strip, "Level" + std::to_string(n));

@@ -238,8 +238,8 @@ TEST_F(Aim, AHeadShotDealsAHundredMoreAndCountsOncePerCharacter) {
         EXPECT_EQ(profile().AutoHeadShoot(), c.charges_after);
         EXPECT_TRUE(HitMarks::Find(*g.root)->headhitt);
         EXPECT_FALSE(HitMarks::Find(*g.root)->autoaimhit);
-        EXPECT_EQ(logged("here: 300Gunman (GameObject)"), 1u);
-        EXPECT_EQ(logged("here: 200Gunman (GameObject)"), 1u) << "then the weapon's own damage";
+        EXPECT_EQ(logged("here: 300 Gunman (GameObject)"), 1u);
+        EXPECT_EQ(logged("here: 200 Gunman (GameObject)"), 1u) << "then the weapon's own damage";
         EXPECT_EQ(logged("count"), 1u);
 
         ASSERT_TRUE(gun->fire());

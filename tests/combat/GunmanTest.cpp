@@ -71,6 +71,8 @@ TEST_F(GunmanTest, ARunCoversTwoUnitsASecondAndArrivesOnlyInsideTwoUnits) {
     frames(1);
     EXPECT_FALSE(g.brain->moveFlag);
     EXPECT_EQ(logged_starting("target: "), 1u);
+    frames(30);
+    EXPECT_EQ(logged_starting("target: "), 1u) << "the target is said once, not at every step";
 }
 
 TEST_F(GunmanTest, ARunTowardAPointTheSetLacksIsSaidOnceAndTheGunmanStands) {
@@ -140,7 +142,7 @@ TEST_F(GunmanTest, FreezingStopsTheBodyButNotTheAttackLoopNorTheGun) {
     const size_t steps = logged_starting("target: ");
     const double fired = g.turret->last_fire_time();
     seconds(2);
-    EXPECT_GT(logged_starting("target: "), steps + 90) << "one step per physics step";
+    EXPECT_EQ(logged_starting("target: "), steps) << "the loop goes on with the target it took up";
     EXPECT_GT(g.turret->last_fire_time(), fired);
     const Vec3 facing = g.root->transform().forward();
     EXPECT_NEAR(facing.x, 1, 0.01f) << "it turned to the player";
@@ -242,7 +244,7 @@ TEST_F(GunmanTest, ATurretsShotPassesItsOwnGunmanAndHitsThePlayer) {
     g.brain->isfire = true;
     seconds(1);
     EXPECT_LT(player_health->health(), 100);
-    EXPECT_GE(logged("here: 100Character (GameObject)"), 1u);
+    EXPECT_GE(logged("here: 100 Character (GameObject)"), 1u);
 }
 
 TEST_F(GunmanTest, TheTurretLetsGoOfAPlayerWhoLeavesItsSight) {

@@ -48,11 +48,11 @@ TEST_F(HitsAndDeaths, EveryHitWhileHealthRemainsIsLoggedAndReachesTheEnemyOrTheA
     };
     uw::CharacterHealth* crate = box->get_component<uw::CharacterHealth>();
     const Case cases[] = {
-        {g.health, 20, 10, 100, {"here: 100Gunman (GameObject)", "hurting"}},  // the shield takes it all
-        {g.health, 50, 0, 60, {"here: 100Gunman (GameObject)", "hurting"}},
-        {g.health, 15, 0, 45, {"here: 60Gunman (GameObject)", "hurting"}},
-        {player_health, 25, 0, 75, {"here: 100Character (GameObject)", "hitting player"}},
-        {crate, 25, 0, 75, {"here: 100Crate (GameObject)"}},
+        {g.health, 20, 10, 100, {"here: 100 Gunman (GameObject)", "hurting"}},  // the shield takes it all
+        {g.health, 50, 0, 60, {"here: 100 Gunman (GameObject)", "hurting"}},
+        {g.health, 15, 0, 45, {"here: 60 Gunman (GameObject)", "hurting"}},
+        {player_health, 25, 0, 75, {"here: 100 Character (GameObject)", "hitting player"}},
+        {crate, 25, 0, 75, {"here: 100 Crate (GameObject)"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.health->name() + " takes " + std::to_string(k.damage));
@@ -68,7 +68,7 @@ TEST_F(HitsAndDeaths, AHitOnACivilianPlaysAndSaysNothingOfItsOwn) {
     street([&](Scene& s) { c = civilian(s, {5, 0, 5}); });
     engine.log().clear();
     c.health->damage(20, {}, {}, nullptr);
-    EXPECT_EQ(log_texts(), std::vector<std::string>{"here: 100Body (GameObject)"});
+    EXPECT_EQ(log_texts(), std::vector<std::string>{"here: 100 Body (GameObject)"});
     engine.log().clear();
     c.enemy->Hurt();
     EXPECT_TRUE(log_texts().empty());

@@ -69,7 +69,7 @@ std::vector<StyledText> item_lines(const ScreenItem& item, int number, bool high
             }
             const int cells = std::clamp(width / 3, 10, 30);
             line.append(bar(item.fill, cells, {Colour::Green, Colour::Default, kBold}, {}));
-            if (item.max_value == 100 && item.label.empty())
+            if (item.label.empty())
                 line.append(" " + whole(item.fill * 100) + "%", {});
             else
                 line.append(" " + whole(item.value), {});

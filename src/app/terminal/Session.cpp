@@ -856,6 +856,31 @@ void Session::hide_door_out_of_sight(std::vector<const ScreenItem*>& hud_buttons
         }
 }
 
+namespace {
+
+// The instruction and the hints on one line, three blanks apart, wrapped to
+// the screen's width on at most two rows; what a third would hold ends in
+// an ellipsis.
+std::vector<StyledText> instruction_rows(const std::vector<StyledText>& lines, int width) {
+    StyledText joined;
+    for (const StyledText& line : lines) {
+        if (!joined.empty()) joined.append("   ", {});
+        joined.append(line);
+    }
+    if (joined.empty()) return {};
+    std::vector<StyledText> rows = wrap(joined, std::max(1, width));
+    constexpr size_t kRows = 2;
+    if (rows.size() > kRows) {
+        rows.resize(kRows);
+        StyledText& last = rows.back();
+        if (static_cast<int>(last.size()) >= width) last = last.slice(0, last.size() - 1);
+        last.append(U'\u2026', {});
+    }
+    return rows;
+}
+
+}  // namespace
+
 void Session::draw_mission(Grid& grid) {
     const int w = grid.width(), h = grid.height();
 
@@ -892,9 +917,13 @@ void Session::draw_mission(Grid& grid) {
         map_frame_.wall_from = map_frame_.centre.y + kStepOver;
     }
     hide_door_out_of_sight(hud_buttons);
-    // The HUD's buttons take a second row when one cannot hold them all.
+    // The HUD's buttons take a second row when one cannot hold them all,
+    // and the instruction bar wraps onto a second row rather than lose its
+    // end.
     const int button_rows = footer_rows(hud_buttons, w);
-    map_frame_.height = h - status_rows - 3 - button_rows;
+    const std::vector<StyledText> bar_rows = instruction_rows(lines, w);
+    const int text_rows = std::max(1, static_cast<int>(bar_rows.size()));
+    map_frame_.height = h - status_rows - 2 - text_rows - button_rows;
     cutscene_ = false;
     if (const uw::Scene* scene = screen_.scene()) {
         map_.gather(*scene);
@@ -956,13 +985,9 @@ void Session::draw_mission(Grid& grid) {
 
     // The instruction bar and the hints, then the HUD's buttons, notices
     // and keys.
-    const int text_row = h - 3 - button_rows;
-    int col = 0;
-    for (const StyledText& line : lines) {
-        if (col > 0) col += 3;
-        if (col >= w) break;
-        col += terminal::draw(grid, col, text_row, line, w - col);
-    }
+    const int text_row = h - 2 - text_rows - button_rows;
+    for (size_t k = 0; k < bar_rows.size(); ++k)
+        terminal::draw(grid, 0, text_row + static_cast<int>(k), bar_rows[k], w);
     draw_footer(grid, h - 2 - button_rows, w, hud_buttons, button_rows);
 }
 

@@ -193,12 +193,15 @@ void UiScreen::seek(const uw::GameObject& o) {
 const ScreenItem* UiScreen::numbered(int number) const {
     for (const ScreenItem* b : buttons_)
         if (b->number == number) return b;
+    for (const ScreenItem& b : off_screen_)
+        if (b.number == number) return &b;
     return nullptr;
 }
 
 int UiScreen::highest_number() const {
     int most = 0;
     for (const ScreenItem* b : buttons_) most = std::max(most, b->number);
+    for (const ScreenItem& b : off_screen_) most = std::max(most, b.number);
     return most;
 }
 
@@ -240,6 +243,7 @@ void UiScreen::look(const uw::Scene* scene, const Labels& labels) {
     pending_.clear();
     items_.clear();
     buttons_.clear();
+    off_screen_.clear();
     next_shown_at_.clear();
     canvas_ = UiRect2::centred({0, 0}, {1280, 720});
     canvas_found_ = false;
@@ -258,15 +262,19 @@ void UiScreen::look(const uw::Scene* scene, const Labels& labels) {
         return a.shown_at != b.shown_at ? a.shown_at > b.shown_at : a.pre > b.pre;
     };
     // The buttons in place, in scene order; those slid off the screen
-    // (none: not listed) hold their numbers too.
+    // (not listed) hold their numbers too, and keep them where the player
+    // can press them by number.
     std::vector<std::pair<uint64_t, size_t>> in_place;
-    constexpr size_t kOffScreen = static_cast<size_t>(-1);
+    constexpr size_t kOffScreen = size_t{1} << (sizeof(size_t) * 8 - 1);
     for (Pending& pend : pending_) {
         const Node& n = nodes_[pend.node];
         if (n.alpha < kInvisible) continue;
         const uw::Vec2 c = pend.item.rect.centre();
         if (!canvas_.holds(c)) {
-            if (pend.item.kind == ItemKind::Button) in_place.emplace_back(handle_key(n.object), kOffScreen);
+            if (pend.item.kind == ItemKind::Button) {
+                in_place.emplace_back(handle_key(n.object), kOffScreen | off_screen_.size());
+                off_screen_.push_back(std::move(pend.item));
+            }
             continue;
         }
         bool hidden = false;
@@ -288,7 +296,7 @@ void UiScreen::look(const uw::Scene* scene, const Labels& labels) {
     std::vector<std::pair<uint64_t, ScreenItem*>> numbering;
     numbering.reserve(in_place.size());
     for (const auto& [key, at] : in_place)
-        numbering.emplace_back(key, at == kOffScreen ? nullptr : &items_[at]);
+        numbering.emplace_back(key, (at & kOffScreen) != 0 ? &off_screen_[at & ~kOffScreen] : &items_[at]);
     number_buttons(numbering);
     for (const ScreenItem& item : items_)
         if (item.kind == ItemKind::Button) buttons_.push_back(&item);

@@ -109,9 +109,11 @@ public:
     const std::vector<ScreenItem>& items() const { return items_; }
     // The buttons on show, in scene order, each with its number.
     const std::vector<const ScreenItem*>& buttons() const { return buttons_; }
-    // The button on show of that number; none when no button on show has it.
+    // The button of that number, on show or slid off the screen's edge (a
+    // carousel's mission beyond the screen is still pressed by its number);
+    // none when no button in place has it.
     const ScreenItem* numbered(int number) const;
-    // The highest number of a button on show; 0 with none.
+    // The highest number of a button in place; 0 with none.
     int highest_number() const;
     // The canvas the items are placed on (the first one of the scene).
     UiRect2 canvas() const { return canvas_; }
@@ -159,6 +161,7 @@ private:
     bool canvas_found_ = false;
     std::vector<ScreenItem> items_;
     std::vector<const ScreenItem*> buttons_;
+    std::vector<ScreenItem> off_screen_;  // buttons in place but off the screen
     UiRect2 canvas_ = UiRect2::centred({0, 0}, {1280, 720});
 };
 

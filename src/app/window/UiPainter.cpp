@@ -5,6 +5,7 @@
 
 #include "app/terminal/Grid.h"
 #include "app/terminal/RichText.h"
+#include "app/window/GunIcons.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/math/Math.h"
@@ -217,13 +218,12 @@ void car(Painter& p, const PixelBox& b, Rgba c) {
     }
 }
 
-// A handgun or a long gun, by how wide the box is.
-void gun(Painter& p, const PixelBox& b, Rgba c) {
-    const float w = std::min(b.width(), b.height() * 2.8f) * 0.8f, h = w / 2.8f;
+// A gun's silhouette, as large as its proportions let it be in the box.
+void gun(Painter& p, const PixelBox& b, const GunIcon& icon, Rgba c) {
+    const float w = std::min(b.width(), b.height() * icon.aspect) * 0.9f, h = w / icon.aspect;
     const float x0 = b.cx() - w * 0.5f, y0 = b.cy() - h * 0.5f;
-    p.round_box({x0, y0 + h * 0.15f, x0 + w, y0 + h * 0.42f}, h * 0.05f, c);
-    p.round_box({x0 + w * 0.05f, y0 + h * 0.35f, x0 + w * 0.28f, y0 + h * 0.95f}, h * 0.06f, c);
-    p.rect({x0 + w * 0.3f, y0 + h * 0.42f, x0 + w * 0.36f, y0 + h * 0.7f}, c);
+    for (const GunPart& part : icon.parts)
+        p.round_box({x0 + w * part.x0, y0 + h * part.y0, x0 + w * part.x1, y0 + h * part.y1}, h * 0.04f, c);
 }
 
 // A vest worn by a figure: a head over a padded body.
@@ -286,10 +286,10 @@ void UiPainter::image(const UiNode& n, const UiState& s) {
         // holds.
         PixelBox where = n.box.inset(n.box.height() * 0.1f);
         if (n.holds_text) where.x1 = where.x0 + where.width() * 0.26f;
-        if (sprite == "shop_trevor")
-            vest(painter_, where, Rgba{0.55f, 0.62f, 0.5f, a});
+        if (const GunIcon* icon = gun_icon(sprite))
+            gun(painter_, where, *icon, Rgba{0.85f, 0.86f, 0.9f, a});
         else
-            gun(painter_, where, Rgba{0.85f, 0.86f, 0.9f, a});
+            vest(painter_, where, Rgba{0.55f, 0.62f, 0.5f, a});
         return;
     }
     if (sprite == "tap_to_play") {

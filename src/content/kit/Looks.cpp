@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -40,27 +41,66 @@ LookPart& lit(LookPart& p, Vec3 light) {
 
 struct Dress {
     Vec3 jacket, trousers, hair;
-    bool rifle = false, pistol = false, cap = false;
+    std::optional<Gun> gun = std::nullopt;
+    bool cap = false;
 };
 
 Dress dress_of(Figure who) {
     switch (who) {
         case Figure::Player:
-            return {colour::kPlayer, {0.20f, 0.20f, 0.26f}, {0.18f, 0.12f, 0.08f}, false, true};
+            return {colour::kPlayer, {0.20f, 0.20f, 0.26f}, {0.18f, 0.12f, 0.08f}, Gun::Pistol};
         case Figure::Hero:
             return {colour::kPlayer, {0.20f, 0.20f, 0.26f}, {0.18f, 0.12f, 0.08f}};
         case Figure::Gunman:
-            return {colour::kGunman, {0.14f, 0.14f, 0.16f}, {0.06f, 0.06f, 0.06f}, true};
+            return {colour::kGunman, {0.14f, 0.14f, 0.16f}, {0.06f, 0.06f, 0.06f}, Gun::Rifle};
         case Figure::Boss:
-            return {{0.42f, 0.05f, 0.08f}, {0.08f, 0.08f, 0.09f}, {0.55f, 0.55f, 0.55f}, true};
+            return {{0.42f, 0.05f, 0.08f}, {0.08f, 0.08f, 0.09f}, {0.55f, 0.55f, 0.55f}, Gun::Rifle};
         case Figure::Civilian:
             return {colour::kCivilian, {0.22f, 0.30f, 0.50f}, {0.35f, 0.22f, 0.12f}};
         case Figure::Friend:
             return {{0.16f, 0.48f, 0.22f}, {0.35f, 0.30f, 0.24f}, {0.10f, 0.08f, 0.06f}};
         case Figure::Officer:
-            return {colour::kPolice, {0.10f, 0.12f, 0.25f}, {0.10f, 0.12f, 0.25f}, false, true, true};
+            return {colour::kPolice, {0.10f, 0.12f, 0.25f}, {0.10f, 0.12f, 0.25f}, Gun::Pistol, true};
         case Figure::Dealer:
             return {{0.55f, 0.16f, 0.58f}, {0.12f, 0.10f, 0.14f}, {0.08f, 0.07f, 0.06f}};
+    }
+    return {};
+}
+
+constexpr Vec3 kWood{0.40f, 0.24f, 0.12f};
+
+// A gun's pieces as it is aimed (+z ahead, +y up), from the middle of the
+// hand on its grip; the first is its body, which tells how long it is.
+struct GunPiece {
+    Primitive shape;
+    Vec3 at, size, colour;
+};
+
+std::vector<GunPiece> pieces_of(Gun gun) {
+    switch (gun) {
+        case Gun::Pistol:
+            return {{Primitive::Box, {0, 0.06f, 0.05f}, {0.05f, 0.07f, 0.22f}, kGun},
+                    {Primitive::Box, {0, 0, -0.01f}, {0.045f, 0.12f, 0.05f}, kGun}};
+        case Gun::Rifle:  // a wooden stock, a curved magazine under it
+            return {{Primitive::Box, {0, 0.05f, 0.1f}, {0.06f, 0.08f, 0.34f}, kGun},
+                    {Primitive::Box, {0, 0.02f, -0.2f}, {0.05f, 0.11f, 0.26f}, kWood},
+                    {Primitive::Box, {0, 0.04f, 0.2f}, {0.065f, 0.06f, 0.16f}, kWood},
+                    {Primitive::Cylinder, {0, 0.06f, 0.42f}, {0.03f, 0.03f, 0.3f}, kGun},
+                    {Primitive::Box, {0, -0.07f, 0.13f}, {0.035f, 0.16f, 0.05f}, kGun},
+                    {Primitive::Box, {0, -0.02f, -0.02f}, {0.04f, 0.1f, 0.05f}, kGun}};
+        case Gun::MachineGun:  // longer, its magazine standing on top
+            return {{Primitive::Box, {0, 0.05f, 0.12f}, {0.07f, 0.09f, 0.4f}, kGun},
+                    {Primitive::Box, {0, 0.02f, -0.2f}, {0.05f, 0.11f, 0.26f}, kWood},
+                    {Primitive::Cylinder, {0, 0.06f, 0.52f}, {0.035f, 0.035f, 0.42f}, kGun},
+                    {Primitive::Box, {0, 0.16f, 0.14f}, {0.035f, 0.16f, 0.07f}, kGun},
+                    {Primitive::Box, {0, -0.02f, -0.02f}, {0.04f, 0.1f, 0.05f}, kGun}};
+        case Gun::Shotgun:  // a long barrel over its tube, the wooden pump
+            return {{Primitive::Box, {0, 0.05f, 0.06f}, {0.06f, 0.08f, 0.22f}, kGun},
+                    {Primitive::Box, {0, 0.02f, -0.2f}, {0.05f, 0.11f, 0.28f}, kWood},
+                    {Primitive::Cylinder, {0, 0.07f, 0.46f}, {0.035f, 0.035f, 0.62f}, kGun},
+                    {Primitive::Cylinder, {0, 0.035f, 0.4f}, {0.03f, 0.03f, 0.5f}, kGun},
+                    {Primitive::Box, {0, 0.03f, 0.24f}, {0.06f, 0.06f, 0.16f}, kWood},
+                    {Primitive::Box, {0, -0.02f, -0.02f}, {0.04f, 0.1f, 0.05f}, kGun}};
     }
     return {};
 }
@@ -111,11 +151,13 @@ void body(Look& look, const Dress& d, float k) {
             shoulder - lower;
         look.add(Primitive::Sphere, hand, at(0.1f, 0.1f, 0.1f), kSkin, forearm).pivot = shoulder - hand;
     }
-    if (d.pistol || d.rifle) {
-        const Vec3 shoulder = at(kShoulder, 1.45f, 0);
-        const Vec3 gun = d.rifle ? at(kShoulder, 0.62f, 0.06f) : at(kShoulder, 0.78f, 0.05f);
-        const Vec3 size = d.rifle ? at(0.06f, 0.85f, 0.1f) : at(0.05f, 0.22f, 0.12f);
-        look.add(Primitive::Box, gun, size, kGun, "gun").pivot = shoulder - gun;
+    if (!d.gun) return;
+    // Hanging from the hand, its muzzle down: ahead is down, up is ahead.
+    const Vec3 shoulder = at(kShoulder, 1.45f, 0), hand = at(kShoulder, 0.85f, 0);
+    for (const GunPiece& g : pieces_of(*d.gun)) {
+        const Vec3 centre = hand + Vec3{g.at.x, -g.at.z, g.at.y} * k;
+        look.add(g.shape, centre, Vec3{g.size.x, g.size.z, g.size.y} * k, g.colour, "gun").pivot =
+            shoulder - centre;
     }
 }
 
@@ -166,33 +208,79 @@ uw::PosePart laid(const LookPart& part, Vec3 from, Vec3 toward, float middle) {
     return {part.part, from + d * middle - placed, turn, {}};
 }
 
-// An arm bent to put its hand at `hand`, the elbow out to its side and down.
-void reach_to(uw::Pose& p, const Look& look, bool left, Vec3 hand, float k) {
+// An arm bent to put its hand at `hand`, the elbow out to its side and
+// down, from its shoulder where the pose has put it.
+void reach_to(uw::Pose& p, const Look& look, bool left, Vec3 shoulder, Vec3 hand, float k) {
     const LookPart* upper = named_part(look, left ? "arm_left" : "arm_right");
     const LookPart* lower = named_part(look, left ? "forearm_left" : "forearm_right");
     if (!upper || !lower) return;
-    const Vec3 shoulder = upper->offset + upper->pivot;
     const Vec3 elbow = elbow_for(shoulder, hand, kUpperArm * k, kForearm * k, {left ? -1.0f : 1.0f, -1, 0});
     p.parts.push_back(laid(*upper, shoulder, elbow, 0.15f * k));
     p.parts.push_back(laid(*lower, elbow, hand, 0.14f * k));
 }
 
-// Both hands on the gun in front of the chest, the gun level and pointing
-// ahead: a pistol held out in both hands, a rifle at the shoulder, the
-// left hand under its barrel.
-void aiming(uw::Pose& p, const Look& look) {
-    const LookPart* shoulder = named_part(look, "arm_right");
-    if (!shoulder) return;
-    const float k = (shoulder->offset + shoulder->pivot).y / 1.45f;  // the figure's height over 1.8 m
-    const LookPart* gun = named_part(look, "gun");
-    const bool rifle = gun && gun->size.y > 0.5f * k;
-    const Vec3 right = (rifle ? Vec3{0.2f, 1.27f, 0.3f} : Vec3{0.05f, 1.27f, 0.5f}) * k;
-    const Vec3 left = (rifle ? Vec3{0.17f, 1.29f, 0.42f} : Vec3{-0.01f, 1.24f, 0.46f}) * k;
-    reach_to(p, look, false, right, k);
-    reach_to(p, look, true, left, k);
-    if (!gun) return;
-    const Vec3 held = right + (rifle ? Vec3{0, 0.05f, 0.3f} : Vec3{0, 0.06f, 0.04f}) * k;
-    p.parts.push_back(laid(*gun, held, held + Vec3{0, 0, 1}, 0));
+// How long the gun a look holds is, grip to muzzle and stock (0: none).
+float gun_length(const Look& look) {
+    float lo = 0, hi = 0;
+    bool any = false;
+    for (const LookPart& p : look.parts) {
+        if (p.part != "gun") continue;
+        const float a = p.offset.y - p.size.y / 2, b = p.offset.y + p.size.y / 2;
+        lo = any ? std::min(lo, a) : a;
+        hi = any ? std::max(hi, b) : b;
+        any = true;
+    }
+    return hi - lo;
+}
+
+// The figure's height over 1.8 m, from where its right shoulder is.
+float scale_of(const Look& look) {
+    const LookPart* arm = named_part(look, "arm_right");
+    return arm ? (arm->offset + arm->pivot).y / 1.45f : 1;
+}
+
+bool holds_long_gun(const Look& look) { return gun_length(look) > 0.5f * scale_of(look); }
+
+// Both hands on the gun: a pistol held out in both hands, level; a long
+// gun's stock at the right shoulder, the body turned a little to bring the
+// left hand under its barrel, the muzzle `lowered` degrees below level
+// (0: aimed).
+void holding(uw::Pose& p, const Look& look, float lowered) {
+    if (!named_part(look, "arm_right")) return;
+    const float k = scale_of(look);
+    const float length = gun_length(look);
+    const bool long_gun = holds_long_gun(look);
+    const uw::Quat pitch = uw::Quat::from_euler({long_gun ? lowered : 0.0f, 0, 0});
+    const Vec3 ahead = pitch * Vec3{0, 0, 1};
+    // The stock stays at the shoulder as the muzzle goes down.
+    const Vec3 right = long_gun ? Vec3{0.17f, 1.4f, 0.34f} * k + (ahead - Vec3{0, 0, 1}) * (0.33f * k)
+                                : Vec3{0.05f, 1.27f, 0.5f} * k;
+    const Vec3 left = long_gun ? right + pitch * Vec3{0, -0.04f, 0.2f} * k : Vec3{-0.01f, 1.24f, 0.46f} * k;
+    const float twist = long_gun ? 35.0f : 0.0f;
+    const uw::Quat turn = uw::Quat::from_euler({0, twist, 0});
+    if (long_gun) p.parts.push_back(moved("body", {0, twist, 0}));
+    const Vec3 shoulder_r = turn * (Vec3{kShoulder, 1.45f, 0} * k),
+               shoulder_l = turn * (Vec3{-kShoulder, 1.45f, 0} * k);
+    reach_to(p, look, false, shoulder_r, right, k);
+    reach_to(p, look, true, shoulder_l, left, k);
+    if (length <= 0) return;
+    // The grip, where the hanging hand holds it, into the right hand.
+    const Vec3 joint = Vec3{kShoulder, 1.45f, 0} * k, grip = Vec3{kShoulder, 0.85f, 0} * k;
+    const Vec3 laid_along = pointing(ahead);
+    p.parts.push_back(
+        {"gun", right - (joint + uw::Quat::from_euler(laid_along) * (grip - joint)), laid_along, {}});
+}
+
+void aiming(uw::Pose& p, const Look& look) { holding(p, look, 0); }
+
+// On the move a long gun is carried at the ready in both hands, its muzzle
+// down, instead of swinging in one hand; the legs stride as they do.
+void carried_at_the_ready(uw::Pose& p, const Look& look) {
+    if (!holds_long_gun(look)) return;
+    std::erase_if(p.parts, [](const uw::PosePart& q) {
+        return q.part.starts_with("arm") || q.part.starts_with("forearm") || q.part == "gun";
+    });
+    holding(p, look, 35);
 }
 
 // A pose that names an arm and not its forearm moves the whole arm.
@@ -221,11 +309,13 @@ void figure_poses(Look& look) {
     walk.parts = {moved("leg_left", {}, {28, 0, 0}), moved("leg_right", {}, {-28, 0, 0}),
                   moved("arm_left", {}, {-22, 0, 0}), moved("arm_right", {}, {22, 0, 0}),
                   moved("gun", {}, {22, 0, 0})};
+    carried_at_the_ready(walk, look);  // before the next pose moves the poses
     uw::Pose& run = pose(look, "run", {"Run", "Run2", "InjuryRun", "run"}, 0.7f);
     run.rotation = {10, 0, 0};
     run.parts = {moved("leg_left", {-10, 0, 0}, {42, 0, 0}), moved("leg_right", {-10, 0, 0}, {-42, 0, 0}),
                  moved("arm_left", {-20, 0, 0}, {-40, 0, 0}), moved("arm_right", {-20, 0, 0}, {40, 0, 0}),
                  moved("gun", {-20, 0, 0}, {40, 0, 0})};
+    carried_at_the_ready(run, look);
     uw::Pose& hit = pose(look, "hit", {"hit", "HittedStand", "HittedShootPos", "Hurt"});
     hit.rotation = {-14, 0, 0};
     hit.parts = {moved("arm_left", {-20, 0, -40}), moved("arm_right", {-20, 0, 40}),
@@ -251,6 +341,38 @@ void figure_poses(Look& look) {
     for (uw::Pose& p : look.poses) straight_arms(p);
 }
 
+namespace {
+
+// What of the player's figure its gun's look carries: the body that turns
+// to hold it, the arms and the gun.
+bool held_with_gun(const std::string& part) {
+    return part == "body" || part.starts_with("arm") || part.starts_with("forearm") || part == "gun";
+}
+
+// The player has no clips of its own: it stands with its gun held ready,
+// as the third-person view expects, and on the move the legs stride and
+// the arms keep the gun ready.
+void hold_ready(Look& look) {
+    uw::PoseBlend ready;
+    ready.first = look.pose_for("ShootForward");
+    for (size_t i = 0; i < look.parts.size(); ++i) {
+        const uw::PlacedPart p = look.place(i, ready);
+        const uw::PlacedPart rest = look.place(i);
+        if (uw::near(p.position, rest.position) && uw::near(p.rotation, rest.rotation)) continue;
+        // Kept turned about its pivot, so that other poses still move it
+        // about the same joint.
+        look.parts[i].pivot = look.parts[i].pivot + look.parts[i].offset - p.position;
+        look.parts[i].offset = p.position;
+        look.parts[i].rotation = p.rotation.euler_angles();
+    }
+    for (uw::Pose& p : look.poses)
+        if (p.name == "walk" || p.name == "run")
+            std::erase_if(p.parts, [](const uw::PosePart& q) { return held_with_gun(q.part); });
+    look.refresh();
+}
+
+}  // namespace
+
 Look& figure(uw::GameObject& o, Figure who, float height) {
     Look& look = look_on(o);
     const Dress d = dress_of(who);
@@ -261,28 +383,28 @@ Look& figure(uw::GameObject& o, Figure who, float height) {
     if (who == Figure::Gunman || who == Figure::Boss) look.map.kind = on_map::kGunman;
     if (who == Figure::Civilian) look.map.kind = on_map::kCivilian;
     if (who == Figure::Player) {
-        // The player has no clips of its own: it stands with its pistol
-        // held ready, as the third-person view expects.
-        uw::PoseBlend ready;
-        ready.first = look.pose_for("ShootForward");
-        for (size_t i = 0; i < look.parts.size(); ++i) {
-            const uw::PlacedPart p = look.place(i, ready);
-            const uw::PlacedPart rest = look.place(i);
-            if (uw::near(p.position, rest.position) && uw::near(p.rotation, rest.rotation)) continue;
-            // Kept turned about its pivot, so that other poses still move
-            // it about the same joint.
-            look.parts[i].pivot = look.parts[i].pivot + look.parts[i].offset - p.position;
-            look.parts[i].offset = p.position;
-            look.parts[i].rotation = p.rotation.euler_angles();
-        }
-        // On the move the legs stride and the arms keep the gun ready.
-        for (uw::Pose& p : look.poses)
-            if (p.name == "walk" || p.name == "run")
-                std::erase_if(p.parts, [](const uw::PosePart& q) {
-                    return q.part.starts_with("arm") || q.part.starts_with("forearm") || q.part == "gun";
-                });
+        // Its body, arms and gun come with the gun in hand (held_gun()).
+        std::erase_if(look.parts, [](const LookPart& p) { return held_with_gun(p.part); });
         look.refresh();
     }
+    return look;
+}
+
+Look& held_gun(uw::GameObject& weapon, Gun gun, float height) {
+    Look& look = look_on(weapon);
+    Dress d = dress_of(Figure::Player);
+    d.gun = gun;
+    body(look, d, height / 1.8f);
+    figure_poses(look);
+    hold_ready(look);
+    std::erase_if(look.parts, [](const LookPart& p) { return !held_with_gun(p.part); });
+    // Drawn from the weapon's place on the figure: the parts shift back by
+    // it, and a pose that turns the whole figure about its feet turns
+    // these about the same point.
+    const Vec3 at = weapon.transform().local_position();
+    for (LookPart& p : look.parts) p.offset = p.offset - at;
+    for (uw::Pose& p : look.poses) p.offset = p.offset + uw::Quat::from_euler(p.rotation) * at - at;
+    look.refresh();
     return look;
 }
 

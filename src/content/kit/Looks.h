@@ -73,8 +73,12 @@ inline constexpr char kParking[] = "parking";
 inline constexpr char kCashMachine[] = "cash machine";
 }  // namespace on_map
 
+// The guns a figure holds, each held as its kind is: a pistol out in both
+// hands, the others at the shoulder with the left hand under the barrel.
+enum class Gun { Pistol, Rifle, MachineGun, Shotgun };
+
 enum class Figure {
-    Player,    // yellow, a pistol held ready
+    Player,    // yellow, its gun held ready: legs and head here, the rest with the gun
     Hero,      // the player in a story's scene: yellow, unarmed, free to take every pose
     Gunman,    // red, a rifle
     Boss,      // the gunmen's boss: taller, dark red
@@ -89,6 +93,10 @@ enum class Figure {
 // gunman (the boss too) or a civilian; the others are shown by the zones
 // they stand in, or as the figures of their cutscene.
 uw::Look& figure(uw::GameObject& o, Figure who, float height = 1.8f);
+// The player's gun in hand on the weapon's object (a child of the player's
+// figure of `height`): the gun, and the body and arms that hold it ready,
+// so that the figure shows whichever gun is in hand.
+uw::Look& held_gun(uw::GameObject& weapon, Gun gun, float height = 1.8f);
 // A figure of a cutscene: on a map, a figure in `colour` (a map's colour
 // name: "red", "green", ...).
 uw::Look& cutscene_figure(uw::GameObject& o, Figure who, const std::string& colour);

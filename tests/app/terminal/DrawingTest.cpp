@@ -122,6 +122,11 @@ TEST(ItemLines, ButtonsAreNumberedLabelsComeFirstAndBarsShowHowFull) {
     bar.value = 50;
     bar.max_value = 100;
     EXPECT_EQ(terminal::item_lines(bar, 0, false, 36)[0].plain(), "[#####.....] 50%");
+    // A loading slider runs 0 to 1: full, it is done, not "1".
+    bar.fill = 1;
+    bar.value = 1;
+    bar.max_value = 1;
+    EXPECT_EQ(terminal::item_lines(bar, 0, false, 36)[0].plain(), "[##########] 100%");
     bar.label = "Health";
     bar.fill = 0.8f;
     bar.value = 80;

@@ -84,13 +84,14 @@ TEST(Play, AWaitTooLongOrNotANumberAndUnknownTapsAreRefusedAndTheGameGoesOn) {
     const Played p =
         play("w 1e7\nw 1e300\nw nan\nw inf\nw -1\nw soon\ntap Horn\n" + too_long + "\nw 0.5\nq\n", dir);
     EXPECT_EQ(p.code, 0) << p.out;
+    const char* refused_tap =
+        "tap needs a virtual button: Enter, BEnter, Exit, BExit, NextWeapon, PreviousWeapon or Reload, not "
+        "'Horn'";
     for (const char* said :
          {"w 1e7 is too long: at most 3600 s (an hour) at once",
           "w 1e300 is too long: at most 3600 s (an hour) at once", "w needs a number of seconds, got 'nan'",
           "w needs a number of seconds, got 'inf'", "w needs a number of seconds above 0, got '-1'",
-          "w needs a number of seconds, got 'soon'",
-          "tap needs a virtual button: Enter, BEnter, Exit, BExit, NextWeapon, PreviousWeapon or Reload, not "
-          "'Horn'",
+          "w needs a number of seconds, got 'soon'", refused_tap,
           "that line is too long (at most 4096 characters)"})
         EXPECT_NE(p.out.find(said), std::string::npos) << said << "\n" << p.out;
     // The game went on: the half second passed.

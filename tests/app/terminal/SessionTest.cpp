@@ -489,6 +489,38 @@ TEST_F(SessionTest, ButtonNumbersStayPutAsButtonsComeAndTheCarouselSlides) {
     EXPECT_TRUE(shows("] Mission 9")) << screen();
 }
 
+// A mission's number picks it whether or not the carousel has slid it
+// onto the screen yet, as the player reads the missions' numbers.
+TEST_F(SessionTest, ANumberKeyPicksItsMissionWhereverTheCarouselStands) {
+    engine.service<uw::SettingsStore>().set_int("levelUnlock", 10);
+    start(2);
+    ASSERT_FALSE(shows("] Mission 9")) << "off the screen to begin with\n" << screen();
+    key(U'9');
+    run(0.2);
+    EXPECT_FALSE(shows("there is no button")) << screen();
+    EXPECT_EQ(GameManager::Instance().CurrentLevel, 9);
+    // Ten is two keys away, as on show.
+    start(2);
+    key(U'1');
+    key(U'0');
+    run(0.2);
+    EXPECT_EQ(GameManager::Instance().CurrentLevel, 10) << screen();
+}
+
+// An instruction too long for the screen's width goes on below, not off
+// its edge.
+TEST_F(SessionTest, TheInstructionBarWrapsRatherThanLoseItsEnd) {
+    into_mission();
+    const std::string longest =
+        "The car is delivered. Now deal with the buyers in the square's north-west corner, "
+        "past the fountain and the bus stop, and then come back here.";
+    engine.active_scene()->find_path("Canvas/Instruction")->set_active(true);
+    engine.active_scene()->find_path("Canvas/Instruction/Text")->get_component<uw::Text>()->text = longest;
+    run(0.1);
+    EXPECT_TRUE(shows("The car is delivered.")) << screen();
+    EXPECT_TRUE(shows("come back here.")) << screen();
+}
+
 // Touching a traffic car shows the car door button for it, wherever the
 // car drives on: the map marks the car it takes, and the button (and its
 // key) are there only while that car is on the map.

@@ -4,13 +4,17 @@
 // With UW_PICTURES=DIR in the environment the pictures are also written
 // there, mission_1.png to mission_10.png, to look at.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 #include "content/Content.h"
 #include "mission/LevelManager.h"
+#include "platform/packages/onfoot/Inventory.h"
 #include "platform/ui/Button.h"
+#include "platform/view/Look.h"
 #include "profile/GameManager.h"
 #include "profile/Preferences.h"
 #include "support/GameFixture.h"
@@ -30,10 +34,10 @@ protected:
 
     // Mission n as mission and vehicle selection leave it, its opening
     // story told (the first mission's) and its briefing closed, `seconds`
-    // into it.
-    void play(int n, double seconds) {
+    // into it, with the set-up of that vehicle.
+    void play(int n, double seconds, int vehicle = 1) {
         GameManager::Instance().CurrentLevel = n;
-        Preferences::Instance().set_CurrentPlayer(1);
+        Preferences::Instance().set_CurrentPlayer(vehicle);
         engine.load_scene(4);
         step_for(1);  // the load, and a story that opens the mission under way
         const std::string briefing = "Canvas/WholeInstruction/Mission" + std::to_string(n);
@@ -121,6 +125,53 @@ TEST_F(MissionPictures, TheStorySoFarIsSeenThroughItsScenesOwnCameras) {
     step_for(12);  // the chase, five seconds in: the cars pass the camera
     const uw::render::Image chase = picture("story_chase");
     EXPECT_GT(count_in(chase, 0, 1, 0, 1, police_blue), 1000) << "the police cars, close by";
+}
+
+// How long the gun drawn in the player's hands is, front to back, from
+// the looks on the figure's active objects; 0 when none is, -1 when more
+// than one is.
+float gun_in_hands(const uw::GameObject& character) {
+    float length = 0;
+    int guns = 0;
+    for (const uw::Look* look : character.get_components_in_children<uw::Look>()) {
+        if (!look->is_active_and_enabled()) continue;
+        float lo = 1e9f, hi = -1e9f;
+        for (size_t i = 0; i < look->parts.size(); ++i) {
+            if (look->parts[i].part != "gun") continue;
+            const uw::PlacedPart p = look->place(i);
+            const uw::Vec3 h = p.size * 0.5f;
+            const float reach = std::fabs((p.rotation * uw::Vec3{h.x, 0, 0}).z) +
+                                std::fabs((p.rotation * uw::Vec3{0, h.y, 0}).z) +
+                                std::fabs((p.rotation * uw::Vec3{0, 0, h.z}).z);
+            lo = std::min(lo, p.position.z - reach);
+            hi = std::max(hi, p.position.z + reach);
+        }
+        if (hi < lo) continue;
+        ++guns;
+        length = hi - lo;
+    }
+    return guns > 1 ? -1 : length;
+}
+
+TEST_F(MissionPictures, TheFigureHoldsTheGunInHand) {
+    // The second vehicle's set-up starts with the StG 44 in hand beside
+    // the pistol.
+    play(2, 1, 2);
+    uw::GameObject* character = engine.active_scene()->find_path("Players/Player2/Character");
+    ASSERT_NE(character, nullptr);
+    auto* inventory = character->get_component<uw::Inventory>();
+    ASSERT_NE(inventory, nullptr);
+    const struct {
+        const char* item_type;
+        float shortest, longest;
+    } kHeld[] = {{"AssaultRifle", 0.8f, 1.0f}, {"Pistol", 0.15f, 0.35f}, {"AssaultRifle", 0.8f, 1.0f}};
+    for (const auto& held : kHeld) {
+        ASSERT_TRUE(inventory->equip(held.item_type)) << held.item_type;
+        step_for(0.1);
+        const float length = gun_in_hands(*character);
+        EXPECT_GE(length, held.shortest) << held.item_type << " in hand (-1: more than one gun drawn)";
+        EXPECT_LE(length, held.longest) << held.item_type << " in hand";
+    }
 }
 
 }  // namespace
