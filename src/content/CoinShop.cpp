@@ -19,7 +19,9 @@ StoreManager& build_coin_shop(uw::Scene& scene, uw::GameObject& parent, const Co
     auto& tabs = kit::panel(scene, &parent, "Tabs", true, {1000, 80});
     kit::place(tabs, {0, 200}, {1000, 80});
     shop.gunsIconBar = tabs;
-    auto& pages = kit::panel(scene, &parent, "Items", true, {1000, 360});
+    // Under the tabs, not over their lower edge.
+    auto& pages = kit::panel(scene, &parent, "Items", true, {1000, 340});
+    kit::place(pages, {0, -20}, {1000, 340});
     for (size_t k = 0; k < settings::kShopItems.size(); ++k) {
         const settings::ShopItem& item = settings::kShopItems[k];
         auto& tab = kit::wired_button(scene, &tabs, "Tab" + std::to_string(k + 1), item.name, parent,

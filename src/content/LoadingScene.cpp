@@ -16,8 +16,10 @@ void build_loading_scene(uw::Scene& scene) {
 
     auto& canvas = kit::object(scene, nullptr, "Canvas");
     canvas.add_component<uw::Canvas>();
-    kit::place(kit::text(scene, &canvas, "Disclaimer", settings::kDisclaimer).game_object(), {0, 200},
-               {1000, 120});
+    // Along the top, above the consent panel: under it the line would show
+    // through the panel's box.
+    kit::place(kit::text(scene, &canvas, "Disclaimer", settings::kDisclaimer).game_object(), {0, 300},
+               {1100, 80});
     auto& instruction = kit::text(scene, &canvas, "Instruction");
     kit::place(instruction.game_object(), {0, -120}, {1000, 80});
     auto& bar = kit::image(scene, &canvas, "Bar", "loading_bar");

@@ -15,7 +15,9 @@ namespace {
 
 // The rating panel: five stars, submit, and a thank-you box.
 uw::GameObject& build_rating_panel(uw::Scene& scene, uw::GameObject& canvas) {
+    // Under the title, and over the whole of the menu's column.
     auto& panel = kit::panel(scene, &canvas, "RateUs", false, {800, 560});
+    kit::place(panel, {0, -30}, {800, 560});
     auto& rate = panel.add_component<RateSystem>();
     rate.ClickedStar = "star_on";
     rate.UnclickedStar = "star_off";
@@ -45,7 +47,7 @@ uw::GameObject& build_rating_panel(uw::Scene& scene, uw::GameObject& canvas) {
         .bind(box, "GameObject", "SetActive", uw::Value(true))
         .bind(thanks, "GameObject", "SetActive", uw::Value(false))
         .bind(submit.game_object(), "GameObject", "SetActive", uw::Value(false));
-    kit::place(close.game_object(), {330, 210}, {120, 50});
+    kit::place(close.game_object(), {330, 240}, {120, 50});
 
     rate.contentText = question;
     rate.Stars = stars;

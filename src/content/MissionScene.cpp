@@ -306,7 +306,7 @@ void vehicle_spawners(Scene& s, const kit::Stage& stage, GameObject& car, GameOb
     // Just round the buttons: on the screen a panel lies over whatever was
     // made before it where it stands.
     constexpr uw::Vec2 kColumn{200, 160};
-    kit::place(*stage.hud.human_controls, {540, -240}, kColumn);
+    kit::place(*stage.hud.human_controls, {530, -240}, kColumn);
     for (size_t k = 0; k < stage.characters.size(); ++k) {
         GameObject& character = *stage.characters[k];
         auto& spawn = character.add_component<CarAndBikeSpawn>();
@@ -389,7 +389,8 @@ void build_missions(Scene& s, const kit::Stage& stage, GameObject& canvas, GameO
         GameObject& briefing = full_screen_panel(s, &briefings, "Mission" + number);
         uw::Text& title = placed_text(s, briefing, "Title", "Mission " + number, {0, 210}, {1000, 90});
         uw::Text& text = placed_text(s, briefing, "Text", {}, {0, 20}, {1000, 240});
-        uw::Button& play = labelled_button(s, &briefing, "Close", "Play", {0, -210});
+        // Below the hints, which show over the briefing.
+        uw::Button& play = labelled_button(s, &briefing, "Close", "Play", {0, -265});
         play.bind(m.game_object(), "LevelManager", "HideInstruction");
 
         missions::Context c{n,        s,    stage, root, canvas,
@@ -477,7 +478,7 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
           &weapon_change()})
         stage.play_controls.push_back(&control->game_object());
     GameObject& pause = full_screen_panel(s, &canvas, "Pause");
-    labelled_button(s, &hud, "Pause", "Pause", {580, 250}, {120, 56})
+    labelled_button(s, &hud, "Pause", "Pause", {565, 255}, {120, 56})
         .bind(controller, "LevelManager", "PauseGame")
         .bind(pause, "GameObject", "SetActive", uw::Value(true));
 
@@ -531,13 +532,15 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
 
     GameObject& failed = full_screen_panel(s, &canvas, "LevelFailed");
     placed_text(s, failed, "Title", "Mission Failed", {0, 200}, {900, 90});
-    labelled_button(s, &failed, "Retry", "Retry", {-405, -160}, {250, 76})
+    // Between the HUD's buttons down either side and above the vehicle
+    // buttons at the bottom right, which show dimmed under it.
+    labelled_button(s, &failed, "Retry", "Retry", {-345, -100}, {210, 76})
         .bind(controller, "LevelManager", "RetryLevel");
-    labelled_button(s, &failed, "MainMenu", "Main Menu", {-135, -160}, {250, 76})
+    labelled_button(s, &failed, "MainMenu", "Main Menu", {-115, -100}, {210, 76})
         .bind(controller, "LevelManager", "MainMenu");
-    labelled_button(s, &failed, "Store", "Shop", {135, -160}, {250, 76})
+    labelled_button(s, &failed, "Store", "Shop", {115, -100}, {210, 76})
         .bind(controller, "LevelManager", "Store");
-    labelled_button(s, &failed, "Info", "Why?", {405, -160}, {250, 76})
+    labelled_button(s, &failed, "Info", "Why?", {345, -100}, {210, 76})
         .bind(controller, "LevelManager", "FailedInformation");
     m.LevelFailed = failed;
     // The hints "Why?" opens, one panel for each mission that has one; the
@@ -547,9 +550,10 @@ void build_mission_scene(Scene& s, std::span<const missions::Entry> catalogue) {
     for (const missions::Entry& entry : catalogue) {
         if (!entry.failure_hint) continue;
         GameObject& p = kit::panel(s, &failed, "Info" + std::to_string(entry.number), false);
-        kit::place(p, {0, 40}, {820, 260});
-        placed_text(s, p, "Text", entry.failure_hint, {0, 40}, {760, 140});
-        kit::place(kit::toggle_button(s, &p, "Close", p, false).game_object(), {0, -80}, {200, 64});
+        // Between the panel's title and its buttons.
+        kit::place(p, {0, 46}, {820, 210});
+        placed_text(s, p, "Text", entry.failure_hint, {0, 30}, {760, 110});
+        kit::place(kit::toggle_button(s, &p, "Close", p, false).game_object(), {0, -60}, {200, 64});
         hint_panels.emplace_back(entry.number, &p);
         if (uw::Ref<GameObject>* named = hint_field(m, entry.number)) *named = p;
     }

@@ -43,18 +43,23 @@ void build_vehicle_select_scene(uw::Scene& scene) {
     bus.totalEarning = coins;
 
     // The first panel shows until the player browses.
-    auto& specs = kit::panel(scene, &canvas, "Specs", true, {700, 300});
+    auto& specs = kit::panel(scene, &canvas, "Specs", true, {700, 250});
+    // Clear of the strip below it.
+    kit::place(specs, {0, 25}, {700, 250});
     auto& strip = kit::panel(scene, &canvas, "Strip", true, {900, 140});
     kit::place(strip, {0, -180}, {900, 140});
     for (int32_t n = 1; n <= BusSelection::kVehicleCount; ++n) {
         const VehicleSpec& v = kSpecs[n - 1];
         const std::string name = "Vehicle" + std::to_string(n);
-        auto& panel = kit::panel(scene, &specs, name, n == 1, {700, 300});
+        auto& panel = kit::panel(scene, &specs, name, n == 1, {700, 250});
         // In a row above the lock a vehicle not owned shows under, so that
         // what it is and what it carries read before it is bought.
-        kit::place(kit::text(scene, &panel, "Name", v.name).game_object(), {-260, 140}, {200, 40});
-        kit::place(kit::text(scene, &panel, "Speed", v.speed).game_object(), {0, 140}, {260, 40});
-        kit::place(kit::text(scene, &panel, "Gun", gun_text(n, v)).game_object(), {280, 140}, {300, 40});
+        kit::place(kit::text(scene, &panel, "Name", v.name).game_object(), {-240, 100}, {200, 40});
+        kit::place(kit::text(scene, &panel, "Speed", v.speed).game_object(), {0, 100}, {220, 40});
+        kit::place(kit::text(scene, &panel, "Gun", gun_text(n, v)).game_object(), {240, 100}, {220, 40});
+        // The vehicle itself in the middle, under the lock when it is not owned.
+        auto& picture = kit::image(scene, &panel, "Picture", "vehicle" + std::to_string(n));
+        kit::place(picture.game_object(), {0, 0}, {340, 150});
         bus.specs.emplace_back(panel);
 
         auto& thumb = kit::wired_button(scene, &strip, name, v.name, manager, "BusSelection",
@@ -75,10 +80,10 @@ void build_vehicle_select_scene(uw::Scene& scene) {
     }
 
     auto& lock_image = kit::image(scene, &canvas, "LockImage", "lock_big");
-    kit::place(lock_image.game_object(), {0, 40}, {160, 160});
+    kit::place(lock_image.game_object(), {0, 25}, {140, 140});
     bus.lockImage = lock_image.game_object();
     auto& tag = kit::panel(scene, &canvas, "PriceTag", true, {240, 60});
-    kit::place(tag, {0, -60}, {240, 60});
+    kit::place(tag, {0, -80}, {240, 60});
     bus.price = kit::text(scene, &tag, "Price");
 
     const auto control = [&](const char* name, const char* caption, const char* op,
@@ -89,8 +94,9 @@ void build_vehicle_select_scene(uw::Scene& scene) {
     };
     bus.buyButton = control("Buy", "Buy", "BuyButton", {0, -290}).game_object();
     bus.PlayBtn = control("Play", "Play", "SelectVehicle", {0, -290}).game_object();
-    control("Left", "<", "LeftFun", {-580, 40});
-    control("Right", ">", "RightFun", {580, 40});
+    // Inside the screen's edges, clear of the advert box at the right.
+    control("Left", "<", "LeftFun", {-530, -20});
+    control("Right", ">", "RightFun", {530, -20});
     control("Back", "Back", "BackButton", {-540, -300});
     control("Store", "Store", "Store", {540, -300});
 

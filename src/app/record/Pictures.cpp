@@ -61,9 +61,19 @@ bool Pictures::ready(int width, int height, std::string& error) {
         error = "the GL context is lost";
         return false;
     }
-    if (gl_) gl_->context->make_current();
+    // The interface's reading of the game goes on at the new size: what
+    // opened over what stays so, as in a window dragged to another size.
+    std::unique_ptr<window::WindowSession> ui;
+    const uw::Engine* ui_of = nullptr;
+    if (gl_) {
+        gl_->context->make_current();
+        ui = std::move(gl_->ui);
+        ui_of = gl_->ui_of;
+    }
     gl_.reset();
     auto gl = std::make_unique<Gl>();
+    gl->ui = std::move(ui);
+    gl->ui_of = ui_of;
     gl->context = uw::render::OffscreenContext::open(width, height, error, kSamples);
     if (!gl->context) gl->context = uw::render::OffscreenContext::open(width, height, error);
     if (!gl->context) {

@@ -26,6 +26,15 @@ std::string whole(float v) {
 
 }  // namespace
 
+PixelBox weapon_readout_box(float width, float height, float k) {
+    const float cx = width * 0.5f - 295 * k, cy = height * 0.5f + 322 * k;
+    return {cx - 125 * k, cy - 22 * k, cx + 125 * k, cy + 22 * k};
+}
+
+PixelBox banner_strip_box(float width, float height, float k) {
+    return {width * 0.5f - 160 * k, height - 50 * k, width * 0.5f + 160 * k, height};
+}
+
 void WindowSession::draw_hud(Painter& painter, UiPainter& ui, float width, float height) {
     const float k = layout_.canvas_scale();
     // Canvas units about the middle of the view, to pixels.
@@ -41,7 +50,7 @@ void WindowSession::draw_hud(Painter& painter, UiPainter& ui, float width, float
 
     const std::string mission = "<b>Mission " + std::to_string(hud_.mission) +
                                 "</b>   <color=#ffdb73>Objectives</color> " + std::to_string(hud_.objectives);
-    ui.text_in(at(-470, 288, 340, 34), mission, true, 20 * k, kWhite, Align::Left, alpha);
+    ui.text_in(at(-455, 288, 350, 34), mission, true, 20 * k, kWhite, Align::Left, alpha);
 
     // The shield under the health bar.
     const UiNode* health = nullptr;
@@ -74,7 +83,7 @@ void WindowSession::draw_hud(Painter& painter, UiPainter& ui, float width, float
                                        std::to_string(hud_.clip) + "   <color=#bfc6d1>+ " +
                                        std::to_string(hud_.spare) + "</color>";
         if (hud_.reloading) w += "   <color=#73f273>reloading</color>";
-        const PixelBox box = at(-270, -322, 340, 44);
+        const PixelBox box = weapon_readout_box(width, height, k);
         painter.round_box(box, 12 * k, Rgba{0, 0, 0, 0.45f * alpha});
         ui.text_in(box.inset(4 * k), w, true, 22 * k, kWhite, Align::Centre, alpha);
     }
@@ -84,7 +93,9 @@ void WindowSession::draw_hud(Painter& painter, UiPainter& ui, float width, float
         const PixelBox box = at(0, -40, 400, 30);
         ui.text_in(box, hud_.target, false, 16 * k, kRed, Align::Centre, alpha);
     }
-    if (hud_.dead) ui.text_in(at(0, 120, 600, 80), "<b>DOWN</b>", true, 54 * k, kRed, Align::Centre, 1);
+    // Over the crosshair, between the titles and the buttons of the panels
+    // that follow (revive, mission failed).
+    if (hud_.dead) ui.text_in(at(0, 15, 600, 70), "<b>DOWN</b>", true, 54 * k, kRed, Align::Centre, 1);
 }
 
 void WindowSession::draw_keys(Painter& painter, UiPainter& ui, float width, float height) {
@@ -112,13 +123,13 @@ void WindowSession::draw_notices(Painter& painter, UiPainter& ui, float width, f
     // The advert banners, where the game has one up: a strip along the
     // bottom, the big one at the right.
     if (notices_.banner_shown()) {
-        const PixelBox b{width * 0.5f - 160 * k, height - 50 * k, width * 0.5f + 160 * k, height};
+        const PixelBox b = banner_strip_box(width, height, k);
         painter.rect(b, Rgba{0.95f, 0.95f, 0.9f, 0.9f});
         painter.frame(b, 1, Rgba{0, 0, 0, 0.4f});
         ui.text_in(b.inset(4), "Advert", false, 18 * k, Rgba{0.25f, 0.25f, 0.3f, 1});
     }
     if (notices_.big_banner_shown()) {
-        const PixelBox b{width - 250 * k, 100 * k, width - 10 * k, 290 * k};
+        const PixelBox b{width - 250 * k, 145 * k, width - 10 * k, 315 * k};
         painter.rect(b, Rgba{0.95f, 0.95f, 0.9f, 0.9f});
         painter.frame(b, 1, Rgba{0, 0, 0, 0.4f});
         ui.text_in(b.inset(8), "Advert", false, 24 * k, Rgba{0.25f, 0.25f, 0.3f, 1});

@@ -124,6 +124,9 @@ void UiLayout::walk(const uw::GameObject& o, Walk w) {
 
     UiNode& done = nodes_[me];
     done.end = static_cast<uint32_t>(nodes_.size());
+    // A picture that holds a panel's contents (a dialog's) is its box.
+    if (done.kind == NodeKind::Image && !done.in_button && done.end > me + 1)
+        done.covers = lies_over_others(me);
     for (size_t k = me + 1; k < nodes_.size() && !done.holds_text; ++k)
         done.holds_text = nodes_[k].kind == NodeKind::Text;
     if (done.kind == NodeKind::Panel && p.rect && !p.canvas && !scrolled) {
@@ -141,12 +144,26 @@ void UiLayout::decide_backdrop(UiNode& n, uint32_t me, const Walk& w, bool full_
     if (!inside) return;
     if (!full_screen) {
         n.backdrop = true;
+        n.covers = lies_over_others(me);
         return;
     }
     // A screen of its own dims only what it opened over.
     if (!w.top_level) return;
     for (uint32_t k = w.canvas_node; k < me && !n.backdrop; ++k)
         n.backdrop = solid(nodes_[k].kind) && nodes_[k].alpha >= kInvisible;
+}
+
+bool UiLayout::lies_over_others(uint32_t me) const {
+    const PixelBox& box = nodes_[me].box;
+    // Those drawn before it whose subtrees are done: not its own parents.
+    for (uint32_t k = 0; k < me; ++k) {
+        const UiNode& o = nodes_[k];
+        if (o.end == 0 || o.alpha < kInvisible) continue;
+        if (!solid(o.kind) && o.kind != NodeKind::Text) continue;
+        const PixelBox cut = box.intersect(o.box.intersect(o.clip));
+        if (cut.width() > 1 && cut.height() > 1) return true;
+    }
+    return false;
 }
 
 void UiLayout::seek(const uw::GameObject& o) {

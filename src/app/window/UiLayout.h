@@ -16,8 +16,10 @@
 // A panel shows a backdrop when it holds something solid: a box behind its
 // contents when it is smaller than the screen, a dimming of what lies
 // beneath when it is a screen-sized panel of the canvas opened over other
-// things (a pause panel over the HUD). The strip a carousel scrolls shows
-// none: it is what slides in the carousel's own box.
+// things (a pause panel over the HUD). A box laid over texts or solid
+// things drawn before it hides them, as a dialog's picture does on a
+// phone; one over the 3D view alone lets it through. The strip a carousel
+// scrolls shows none: it is what slides in the carousel's own box.
 
 #include <cstdint>
 #include <string>
@@ -49,6 +51,7 @@ struct UiNode {
     float alpha = 1;
     float scale = 1;  // pixels per canvas unit here (the canvas's and the local scales')
     bool backdrop = false;
+    bool covers = false;      // its backdrop box lies over things drawn before it: it hides them
     bool in_button = false;   // a caption or picture of a button
     bool holds_text = false;  // a text lies inside it (its own label, for an image)
     uint32_t button = 0;      // the node of the button it is part of (itself for a button), + 1; 0: none
@@ -80,6 +83,7 @@ private:
     struct Walk;
     void walk(const uw::GameObject& o, Walk w);
     void decide_backdrop(UiNode& n, uint32_t me, const Walk& w, bool full_screen);
+    bool lies_over_others(uint32_t me) const;
     void seek(const uw::GameObject& o);
     uint64_t shown_at(const uw::GameObject& o);
 

@@ -149,7 +149,8 @@ void UiPainter::panel(const UiNode& n) {
         return;
     }
     painter_.round_box(n.box, 16 * k, kEdge.with_alpha(n.alpha));
-    painter_.round_box(n.box.inset(std::max(1.0f, 2 * k)), 14 * k, kBackdrop.with_alpha(n.alpha));
+    const Rgba fill = n.covers ? Rgba{kBackdrop.r, kBackdrop.g, kBackdrop.b, 1} : kBackdrop;
+    painter_.round_box(n.box.inset(std::max(1.0f, 2 * k)), 14 * k, fill.with_alpha(n.alpha));
 }
 
 void UiPainter::bar(const PixelBox& box, float fill, Rgba colour, float alpha) {
@@ -253,7 +254,7 @@ void UiPainter::image(const UiNode& n, const UiState& s) {
     if (sprite == "dialog") {
         painter_.round_box(n.box, 16 * n.scale, kEdge.with_alpha(a));
         painter_.round_box(n.box.inset(std::max(1.0f, 2 * n.scale)), 14 * n.scale,
-                           Rgba{kBackdrop.r, kBackdrop.g, kBackdrop.b, 0.96f * a});
+                           Rgba{kBackdrop.r, kBackdrop.g, kBackdrop.b, (n.covers ? 1 : 0.96f) * a});
         return;
     }
     if (terminal::Rgba8 c; terminal::rgba_by_name(sprite, c)) {
@@ -366,6 +367,22 @@ void UiPainter::slider(const UiNode& n) {
     bar(n.box, f, colour, n.alpha);
 }
 
+MapArrow map_arrow(float heading_degrees, float size) {
+    // Along the heading and across it, with the screen's y running down.
+    const float h = heading_degrees * uw::kDegToRad;
+    const float fx = std::sin(h), fy = -std::cos(h);
+    const auto at = [&](float ahead, float across, float& x, float& y) {
+        x = (fx * ahead - fy * across) * size;
+        y = (fy * ahead + fx * across) * size;
+    };
+    MapArrow d{};
+    at(1.2f, 0, d.x[0], d.y[0]);
+    at(-0.5f, -0.5f, d.x[1], d.y[1]);
+    at(-0.15f, 0, d.x[2], d.y[2]);
+    at(-0.5f, 0.5f, d.x[3], d.y[3]);
+    return d;
+}
+
 // The package lists only what lies within the map's range, but a goal
 // farther off is where the player must go: it sits on the rim the way it
 // lies, so the map still points the way however far the drive strays.
@@ -427,11 +444,10 @@ void UiPainter::minimap(const UiNode& n) {
     far_goals(m, cx, cy, radius - 8, a);
     // You: an arrow the way the map's target faces (on foot or at the wheel).
     if (const uw::GameObject* t = m.target.get()) {
-        const float h = m.rotate_with_target ? 0 : t->transform().euler_angles().y * uw::kDegToRad;
-        const float sz = 9, fx = std::sin(h), fy = -std::cos(h);
-        painter_.triangle(cx + fx * sz, cy + fy * sz, cx - fx * sz * 0.6f + fy * sz * 0.7f,
-                          cy - fy * sz * 0.6f - fx * sz * 0.7f, cx - fx * sz * 0.6f - fy * sz * 0.7f,
-                          cy - fy * sz * 0.6f + fx * sz * 0.7f, Rgba{1, 0.85f, 0.2f, a});
+        const MapArrow d = map_arrow(m.rotate_with_target ? 0 : t->transform().euler_angles().y, 10);
+        const Rgba c{1, 0.85f, 0.2f, a};
+        painter_.triangle(cx + d.x[0], cy + d.y[0], cx + d.x[1], cy + d.y[1], cx + d.x[2], cy + d.y[2], c);
+        painter_.triangle(cx + d.x[0], cy + d.y[0], cx + d.x[2], cy + d.y[2], cx + d.x[3], cy + d.y[3], c);
     }
 }
 

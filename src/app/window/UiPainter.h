@@ -30,6 +30,16 @@ struct UiState {
     std::vector<std::string> aids_on;
 };
 
+// The minimap's "you" as a dart seen from above: its tip, one wing, the
+// notch between the wings and the other wing, in pixels from the map's
+// middle, for a heading in degrees clockwise from the map's up. A plain
+// triangle whose corners lie nearly as far out as its tip reads as
+// pointing along one of its corners; the notch leaves one way to read it.
+struct MapArrow {
+    float x[4], y[4];
+};
+MapArrow map_arrow(float heading_degrees, float size);
+
 class UiPainter {
 public:
     UiPainter(Painter& painter, Fonts& fonts) : painter_(painter), fonts_(fonts) {}

@@ -31,6 +31,10 @@ constexpr float kAspect = 16.0f / 9.0f;
 // Pictures at most this often when the display does not pace them.
 constexpr double kMinFrameSeconds = 1.0 / 60.0;
 
+// SDL's milliseconds, which wrap after 49 days.
+bool later(Uint32 a, Uint32 b) { return static_cast<int32_t>(a - b) > 0; }
+double seconds_between(Uint32 from, Uint32 to) { return static_cast<double>(to - from) / 1000.0; }
+
 bool key_of(SDL_Keycode k, Key& out) {
     switch (k) {
         case SDLK_w:
@@ -430,6 +434,9 @@ void WindowLoop::draw() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (view_.width > 0 && view_.height > 0) {
         world_.draw(engine_, view_);
+        // What came in while the world was drawn is read with its moment,
+        // to land on its own frames once this picture is up.
+        SDL_PumpEvents();
         session_.draw(painter_, fonts_, view_);
     }
     SDL_GL_SwapWindow(sdl_.window);
@@ -459,18 +466,28 @@ void WindowLoop::pump(int ms, const std::function<bool()>& until) {
 int WindowLoop::run() {
     using Clock = std::chrono::steady_clock;
     view_ = game_view(sdl_.window);
-    auto last = Clock::now();
+    Uint32 last = SDL_GetTicks();
     while (!quit_ && !session_.wants_quit()) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
+        while (SDL_PollEvent(&e)) {
+            // Each event lands on the frames of the moment it came, not of
+            // the moment it is read: read only once a slow picture is done,
+            // a tap would be held for the whole picture.
+            if (const Uint32 at = e.common.timestamp; later(at, last)) {
+                session_.advance(seconds_between(last, at));
+                last = at;
+            }
+            handle(e);
+        }
         if (quit_) break;
         const auto now = Clock::now();
-        tick(std::chrono::duration<double>(now - last).count());
-        last = now;
+        const Uint32 ticks = SDL_GetTicks();
+        tick(later(ticks, last) ? seconds_between(last, ticks) : 0);
+        last = later(ticks, last) ? ticks : last;
         if (session_.hidden()) {
             // Nothing to draw; wait for the window to come back.
             SDL_WaitEventTimeout(nullptr, 100);
-            last = Clock::now();
+            last = SDL_GetTicks();
             continue;
         }
         draw();

@@ -58,6 +58,12 @@ enum class Action : uint8_t {
 // (a row with no heading goes on with the one above).
 std::vector<std::pair<std::string, std::string>> window_key_help();
 
+// Where the window's own pieces of the HUD lie on a view of `width` x
+// `height` pixels at `k` pixels a canvas unit: the weapon readout, in the
+// bottom row between the minimap and the advert banner's strip.
+PixelBox weapon_readout_box(float width, float height, float k);
+PixelBox banner_strip_box(float width, float height, float k);
+
 enum class PadButton : uint8_t {
     A,
     B,

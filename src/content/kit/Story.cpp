@@ -30,16 +30,18 @@ constexpr const char* kClosingDialog = "ClosingDialog";
 // The panel, its typed line and its Next control.
 myDialogSystem& panel_with_next(uw::Scene& s, uw::GameObject& parent, const std::string& name,
                                 const Stage& stage) {
-    uw::GameObject& p = panel(s, &parent, name, false, {1000, 260});
-    place(p, {0, -200}, {1000, 260});
+    // Between the buttons down the left side and those down the right, above
+    // the advert banner's strip.
+    uw::GameObject& p = panel(s, &parent, name, false, {840, 240});
+    place(p, {0, -180}, {840, 240});
     // Solid, so it lies over the HUD beneath it.
     p.add_component<uw::Image>().sprite = "dialog";
     auto& d = p.add_component<myDialogSystem>();
     uw::Text& line = text(s, &p, "Text");
-    place(line.game_object(), {0, 30}, {900, 140});
+    place(line.game_object(), {0, 25}, {780, 130});
     d.DialogText = line;
     uw::Button& next = wired_button(s, &p, "Next", "Next", p, "myDialogSystem", "btnNext");
-    place(next.game_object(), {380, -80}, {180, 64});
+    place(next.game_object(), {300, -72}, {180, 64});
     d.headerButtonsCanvas = stage.header_group;
     d.mobileControlCanvas = stage.controls_group;
     d.minimapCanvas = stage.minimap_group;

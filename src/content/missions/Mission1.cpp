@@ -48,11 +48,12 @@ constexpr Vec3 kGunman1{-75, 0, -5};
 constexpr Vec3 kGunman2{-75, 0, 5};
 
 // A line along the bottom of the screen while a scene of the story plays:
-// the scenes' figures are only seen as what they do.
+// the scenes' figures are only seen as what they do. Above the advert
+// banner's strip.
 void caption(Context& c, uw::GameObject& scene, const std::string& line) {
     uw::GameObject& screen = kit::object(c.scene, &scene, "Caption");
     screen.add_component<uw::Canvas>();
-    kit::place(kit::text(c.scene, &screen, "Text", line).game_object(), {0, -300}, {1000, 60});
+    kit::place(kit::text(c.scene, &screen, "Text", line).game_object(), {0, -250}, {1000, 60});
 }
 
 void street_life(Context& c, uw::GameObject& street) {

@@ -112,4 +112,21 @@ TEST_F(UiLayoutTest, TouchesReachTheTopmostThingDrawnUnderThem) {
     EXPECT_EQ(at(0, 250), &far.game_object());
 }
 
+// A box laid over a line of text hides it (on a phone a dialog's picture
+// does); one over the 3D view alone lets the view through.
+TEST_F(UiLayoutTest, ABoxOverTextHidesItAndOneOverTheViewDoesNot) {
+    GameObject& canvas = object("Canvas");
+    canvas.add_component<uw::Canvas>();
+    element("Line", &canvas, {0, 200}, {1000, 120}).add_component<uw::Text>().text = "a line";
+    GameObject& over = element("Over", &canvas, {0, 100}, {900, 300});
+    button("Yes", &over, {0, 0}, {200, 70});
+    GameObject& clear = element("Clear", &canvas, {0, -250}, {400, 100});
+    button("Ok", &clear, {0, 0}, {200, 70});
+    lay(1280, 720);
+    ASSERT_TRUE(layout.node_of(&over)->backdrop);
+    EXPECT_TRUE(layout.node_of(&over)->covers);
+    ASSERT_TRUE(layout.node_of(&clear)->backdrop);
+    EXPECT_FALSE(layout.node_of(&clear)->covers);
+}
+
 }  // namespace
