@@ -95,7 +95,13 @@ struct Quat {
 };
 
 Quat operator*(Quat a, Quat b);  // a applied after b
-Vec3 operator*(Quat q, Vec3 v);  // rotate v
+// Rotates v. Inline: every collider read again and every box's bounds
+// rotate a few vectors, and the call cost as much as the sum.
+inline Vec3 operator*(Quat q, Vec3 v) {
+    const Vec3 u{q.x, q.y, q.z};
+    const Vec3 t = cross(u, v) * 2.0f;
+    return v + t * q.w + cross(u, t);
+}
 float dot(Quat a, Quat b);
 float angle(Quat a, Quat b);  // degrees between two rotations
 // Spherical interpolation along the shorter arc; t clamped to [0, 1].

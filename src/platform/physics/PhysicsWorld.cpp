@@ -749,6 +749,14 @@ bool PhysicsWorld::linecast(Vec3 start, Vec3 end, const QueryFilter& filter) {
     return linecast(start, end, hit, filter);
 }
 
+bool PhysicsWorld::any_within(Vec3 lo, Vec3 hi, const QueryFilter& filter) {
+    update_moved();
+    bool found = false;
+    for_each_near(geom::Aabb{uw::min(lo, hi), uw::max(lo, hi)}, filter.layer_mask,
+                  [&](uint32_t i) { found = found || passes(proxies_[i], filter); });
+    return found;
+}
+
 std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, float max_distance,
                                                   const QueryFilter& filter) {
     std::vector<RaycastHit> out;

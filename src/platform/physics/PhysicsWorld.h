@@ -165,6 +165,10 @@ public:
                                        const QueryFilter& filter = {});
     std::vector<Collider*> overlap_capsule(Vec3 p0, Vec3 p1, float radius, const QueryFilter& filter = {});
     bool check_sphere(Vec3 center, float radius, const QueryFilter& filter = {});
+    // Whether the bounds of any collider the filter passes overlap the box
+    // from `lo` to `hi`: a cheap look before casts that can meet only what
+    // is there (nothing there, none of them can hit).
+    bool any_within(Vec3 lo, Vec3 hi, const QueryFilter& filter = {});
 
     // ---- stepping
     void on_physics_simulate(double dt) override;

@@ -322,9 +322,20 @@ TEST_F(PhysicsTest, CastsAndOverlapsChooseWhatTheySee) {
     EXPECT_EQ(
         world().overlap_box({0, 1, 5}, {0.1f, 0.1f, 0.1f}, {}, {kAllLayers, QueryTriggers::Collide}).size(),
         1u);
+    // The broad look before casts: bounds alone, through the same filter.
+    EXPECT_TRUE(world().any_within({-0.1f, 0.9f, 9.4f}, {0.1f, 1.1f, 9.6f}));
+    EXPECT_FALSE(world().any_within({-0.1f, 0.9f, 9.4f}, {0.1f, 1.1f, 9.6f}, {~layer_mask(7)}));
+    EXPECT_FALSE(world().any_within({-0.1f, 0.9f, 4.9f}, {0.1f, 1.1f, 5.1f}));
+    EXPECT_TRUE(
+        world().any_within({-0.1f, 0.9f, 4.9f}, {0.1f, 1.1f, 5.1f}, {kAllLayers, QueryTriggers::Collide}));
+    EXPECT_FALSE(world().any_within({0.1f, 1.1f, 0.5f}, {-0.1f, 0.9f, 0.7f},
+                                    {kAllLayers, QueryTriggers::Ignore, shooter}))
+        << "its own colliders are not seen, whichever way round the corners are given";
+    EXPECT_TRUE(world().any_within({0.1f, 1.1f, 0.5f}, {-0.1f, 0.9f, 0.7f}));
     // Queries see objects where they stand now, not where the last step left them.
     shooter->transform().set_position({20, 0, 0});
     EXPECT_TRUE(world().overlap_sphere({0, 1, 0.55f}, 0.1f).empty());
+    EXPECT_FALSE(world().any_within({-0.1f, 0.9f, 0.5f}, {0.1f, 1.1f, 0.7f}));
 }
 
 TEST_F(PhysicsTest, TheGridAndTheAllPairsTestFindTheSamePairs) {

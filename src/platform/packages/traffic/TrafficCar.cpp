@@ -190,6 +190,10 @@ float TrafficCar::look(float reach) {
     // turning across the lane's edge, which waits for it in turn.
     const float front = size.z * 0.5f, half_width = std::max(0.0f, size.x * 0.5f);
     seen_car_ = nullptr;
+    if (!anything_ahead(along_ + front + reach, half_width)) {
+        waiting_for_ = nullptr;
+        return kClear;
+    }
     float nearest = cast_along(along_, along_ + front + reach, 0);
     TrafficCar* waiting_for = seen_car_;
     for (const float side : {half_width, -half_width}) {
@@ -221,10 +225,9 @@ bool TrafficCar::counts(const RaycastHit& hit) const {
     return !car || !car->waits_for(*this);
 }
 
-// Metres along the way ahead from `from` to the first solid a line cast
-// `side` metres to the right of the lane's middle meets (only when it is
-// someone on foot, for `people`); the car's own colliders are left out.
-float TrafficCar::cast_along(float from, float to, float side, bool people) {
+// The points where the way from `from` to `to` along the lane (and on
+// into the next one) bends: its ends and the waypoints between.
+void TrafficCar::fill_breaks(float from, float to) {
     const TrafficLane& l = *lane;
     breaks_.clear();
     breaks_.push_back(from);
@@ -239,7 +242,33 @@ float TrafficCar::cast_along(float from, float to, float side, bool people) {
         }
     }
     breaks_.push_back(to);
+}
 
+// Whether anything but the car itself stands near the way ahead as far as
+// `to`, `side` metres either side of the lane's middle: the bounds of every
+// cast of the look ahead, so on an open road none of them is made. The
+// margin is wider than any cast's own, so what a cast could meet is seen.
+bool TrafficCar::anything_ahead(float to, float side) {
+    fill_breaks(along_, to);
+    const Vec3 lift{0, size.y * 0.5f, 0};
+    Vec3 lo = path_point(breaks_.front()) + lift, hi = lo;
+    for (size_t i = 1; i < breaks_.size(); ++i) {
+        const Vec3 p = path_point(breaks_[i]) + lift;
+        lo = uw::min(lo, p);
+        hi = uw::max(hi, p);
+    }
+    const float margin = 0.01f + 1e-3f * std::max(1.0f, (hi - lo).length());
+    const Vec3 pad{std::fabs(side) + margin, margin, std::fabs(side) + margin};
+    QueryFilter filter;
+    filter.ignore_root = &game_object();
+    return engine().service<PhysicsWorld>().any_within(lo - pad, hi + pad, filter);
+}
+
+// Metres along the way ahead from `from` to the first solid a line cast
+// `side` metres to the right of the lane's middle meets (only when it is
+// someone on foot, for `people`); the car's own colliders are left out.
+float TrafficCar::cast_along(float from, float to, float side, bool people) {
+    fill_breaks(from, to);
     PhysicsWorld& world = engine().service<PhysicsWorld>();
     QueryFilter filter;
     filter.ignore_root = &game_object();

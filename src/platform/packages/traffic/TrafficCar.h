@@ -82,6 +82,8 @@ private:
     void advance(float metres);
     float look(float reach);
     float cast_along(float from, float to, float side, bool people = false);
+    void fill_breaks(float from, float to);
+    bool anything_ahead(float to, float side);
     Vec3 path_point(float along) const;
     void set_pose();
     bool waits_for(const TrafficCar& car) const;
