@@ -496,6 +496,11 @@ void LevelManager::onRewardedVideoCompleted() { revive_player(); }
 
 void LevelManager::revive_player() {
     set_active(retrive, false);
+    // Every failure still under way was started by the death being undone
+    // (a gunman shot down by the player's last bullets checks the level
+    // again while it is lost): let none of them open the failure panel
+    // over the revived player.
+    stop_sequence("Game_LevelFailed");
     // The respawner stands the character up where it fell; an inactive
     // character stays as it is, and the mission goes on all the same.
     if (Player_Main)
