@@ -96,7 +96,7 @@ constexpr const ShopItem* vehicle_gun(int32_t vehicle) {
 inline constexpr const char* kDisclaimer =
     "This game is a work of fiction. Its people, places and crimes are made up; do not try any of it.";
 inline constexpr std::array<const char*, 3> kInstructions = {
-    "Walk up to a car or a motorbike and tap Enter to take it.",
+    "Walk up to a car or a motorbike and tap its Get in or Ride button to take it.",
     "Shoot first: head shots pay a bonus at the end of a mission.",
     "Finish fast and unhurt for the biggest rewards.",
 };
