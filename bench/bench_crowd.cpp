@@ -26,6 +26,7 @@
 #include "content/SceneKit.h"
 #include "content/kit/Civilians.h"
 #include "content/kit/Gunman.h"
+#include "content/kit/Vehicles.h"
 #include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
 #include "platform/nav/NavMeshSource.h"
@@ -158,15 +159,7 @@ void traffic(uw::Scene& s, int n) {
     uw::GameObject& fleet = kit::object(s, nullptr, "Traffic");
     for (int i = 0; i < n; ++i) {
         uw::GameObject& o = kit::object(s, &fleet, "Car" + std::to_string(i));
-        auto& body = o.add_component<uw::Rigidbody>();
-        body.is_kinematic = true;
-        body.use_gravity = false;
-        auto& car = o.add_component<uw::TrafficCar>();
-        car.trigger_tag = "ITSTrafic";
-        car.cruise_speed = 9;
-        auto& box = o.add_component<uw::BoxCollider>();
-        box.size = car.size;
-        box.center = {0, car.size.y / 2, 0};
+        auto& car = kit::traffic_car(o);
         car.place(*lanes[static_cast<size_t>(i / per_loop)], kGap * static_cast<float>(i % per_loop));
     }
 }

@@ -254,15 +254,7 @@ void build_traffic(Scene& s, GameObject& root, City& out) {
         // Waiting in the spawners' pool until one brings it out of sight.
         GameObject& o = kit::object(s, &traffic, (n < 10 ? "Traffic0" : "Traffic") + std::to_string(n),
                                     {0, 0, 0}, {}, false);
-        auto& body = o.add_component<uw::Rigidbody>();
-        body.is_kinematic = true;
-        body.use_gravity = false;
-        auto& car = o.add_component<uw::TrafficCar>();
-        car.trigger_tag = "ITSTrafic";
-        car.cruise_speed = 9;
-        auto& box = o.add_component<uw::BoxCollider>();
-        box.size = car.size;
-        box.center = {0, car.size.y / 2, 0};
+        auto& car = kit::traffic_car(o);
         kit::looks::car(o, kit::looks::traffic_paint(n), car.size).map.kind = kit::looks::on_map::kTraffic;
         out.fleet.emplace_back(&car);
     }

@@ -223,6 +223,19 @@ Bike motorbike(uw::Scene& s, uw::GameObject* parent, const Stage& stage, const B
     return b;
 }
 
+uw::TrafficCar& traffic_car(uw::GameObject& o) {
+    auto& body = o.add_component<uw::Rigidbody>();
+    body.is_kinematic = true;
+    body.use_gravity = false;
+    auto& car = o.add_component<uw::TrafficCar>();
+    car.trigger_tag = "ITSTrafic";
+    car.cruise_speed = 9;
+    auto& box = o.add_component<uw::BoxCollider>();
+    box.size = car.size;
+    box.center = {0, car.size.y / 2, 0};
+    return car;
+}
+
 void link_traffic(const std::vector<uw::Ref<uw::TrafficCar>>& fleet, const std::string& link_tag) {
     for (const uw::Ref<uw::TrafficCar>& car : fleet) {
         uw::TrafficCar* c = car.get();

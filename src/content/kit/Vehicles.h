@@ -117,6 +117,11 @@ BikeExit& wire_bike(uw::Scene& s, uw::GameObject& bike, const Stage& stage, uw::
 // car first comes onto the road.
 void link_traffic(const std::vector<uw::Ref<uw::TrafficCar>>& fleet, const std::string& link_tag);
 
+// A car of the road traffic on `o`: a kinematic body, the traffic car at
+// the city's cruising speed with its trigger tagged "ITSTrafic", and its
+// solid box sized by the car. It has no look: the city paints its own.
+uw::TrafficCar& traffic_car(uw::GameObject& o);
+
 struct SpawnerOptions {
     float car_distance = 6;   // metres: a car comes half this far to the side
     float bike_distance = 3;  // the same for the motorbike

@@ -212,15 +212,19 @@ bool PhysicsWorld::collision_ignored(const Collider& a, const Collider& b) const
 
 // ---- the grid
 
-void PhysicsWorld::set_cell_size(float metres) {
-    if (!(metres > 0) || !std::isfinite(metres)) return;
-    cell_size_ = metres;
+void PhysicsWorld::empty_grid() {
     for (auto& b : buckets_) b.clear();
     big_.clear();
     filed_on_layer_.fill(0);
     layers_filed_ = 0;
     filings_ = 0;
     span_x1_ = span_z1_ = -1;
+}
+
+void PhysicsWorld::set_cell_size(float metres) {
+    if (!(metres > 0) || !std::isfinite(metres)) return;
+    cell_size_ = metres;
+    empty_grid();
     for (Proxy& p : proxies_) {
         p.filed.clear();
         p.cx1 = -1;
@@ -612,12 +616,7 @@ void PhysicsWorld::on_scene_unloading(Scene& scene) {
     movers_.clear();
     moved_.clear();
     touched_.clear();
-    for (auto& b : buckets_) b.clear();
-    big_.clear();
-    filed_on_layer_.fill(0);
-    layers_filed_ = 0;
-    filings_ = 0;
-    span_x1_ = span_z1_ = -1;
+    empty_grid();
     for (uint32_t i = 0; i < proxies_.size(); ++i) {
         Proxy& p = proxies_[i];
         p.collider->proxy_ = static_cast<int32_t>(i);

@@ -300,6 +300,9 @@ private:
     void file(uint32_t index);
     void unfile(uint32_t index);
     void refile_all();
+    // Every cell and the big list emptied, nothing counted as filed: the
+    // proxies are filed again from scratch after it.
+    void empty_grid();
     size_t bucket_of(int32_t cx, int32_t cz, int layer) const;
     void grow_grid();
     template <class Fn>
