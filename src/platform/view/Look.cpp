@@ -8,6 +8,15 @@
 
 namespace uw {
 
+Vec3 PlacedPart::reach() const {
+    const Vec3 h = size * 0.5f;
+    const Vec3 ax = rotation * Vec3{h.x, 0, 0}, ay = rotation * Vec3{0, h.y, 0},
+               az = rotation * Vec3{0, 0, h.z};
+    return {std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x),
+            std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
+            std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
+}
+
 namespace {
 
 const PosePart* pose_part(const Pose& pose, const std::string& name) {
@@ -93,13 +102,7 @@ const LookBounds& Look::bounds() const {
     bounds_ = {};
     for (size_t i = 0; i < parts.size(); ++i) {
         const PlacedPart p = place_in(i, -1, 0);
-        // The box's half extents along the look's axes, however it is turned.
-        const Vec3 h = p.size * 0.5f;
-        const Vec3 ax = p.rotation * Vec3{h.x, 0, 0}, ay = p.rotation * Vec3{0, h.y, 0},
-                   az = p.rotation * Vec3{0, 0, h.z};
-        const Vec3 e{std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x),
-                     std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
-                     std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
+        const Vec3 e = p.reach();
         bounds_.rest_min = i == 0 ? p.position - e : min(bounds_.rest_min, p.position - e);
         bounds_.rest_max = i == 0 ? p.position + e : max(bounds_.rest_max, p.position + e);
     }

@@ -113,6 +113,10 @@ struct PlacedPart {
     Vec3 position{};
     Quat rotation{};
     Vec3 size{1, 1, 1};
+
+    // The half extents, along the look's axes, of the box the part fills
+    // however it is turned.
+    Vec3 reach() const;
 };
 
 // In the look's own space: a sphere holding every part in any of its

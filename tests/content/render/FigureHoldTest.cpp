@@ -35,12 +35,7 @@ Placed placed(const uw::Look& look, const std::string& part, const uw::PoseBlend
     for (size_t i = 0; i < look.parts.size(); ++i) {
         if (look.parts[i].part != part) continue;
         const uw::PlacedPart p = look.place(i, blend);
-        const Vec3 h = p.size * 0.5f;
-        const Vec3 ax = p.rotation * Vec3{h.x, 0, 0}, ay = p.rotation * Vec3{0, h.y, 0},
-                   az = p.rotation * Vec3{0, 0, h.z};
-        const Vec3 e{std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x),
-                     std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
-                     std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
+        const Vec3 e = p.reach();
         out.lo = uw::min(out.lo, p.position - e);
         out.hi = uw::max(out.hi, p.position + e);
         out.last = p.position;
